@@ -39,3 +39,9 @@ int RunProgram(const std::vector<std::string>&) {
     }
     return 0;
 }
+
+#include "platform/event_log.h"
+#include "platform/key_names.h"
+void LogEvent(std::string_view) {}
+std::string KeyScriptName(const KeyText&) { return {}; }
+std::optional<KeyText> KeyFromScriptName(std::string_view) { return std::nullopt; }
