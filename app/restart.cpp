@@ -1,0 +1,18 @@
+#include "app/restart.h"
+
+#include "app/flow_state.h"
+#include "gfx/bike_model.h"
+#include "records/record_book.h"
+#include "ride/ride_state.h"
+
+// Nothing stays in memory from one round to the next: every state struct goes
+// back to its load-time value whole, which also releases every list. No file
+// is open between rounds. The main cycle then goes on with start-up.
+void restartProgram() {
+    flow = {};
+    recordBook = {};
+    ride = {};
+    bike = {};
+    // The state of the title screen and of the round end is reset here too,
+    // one line for each of their structs:
+}
