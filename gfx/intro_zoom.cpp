@@ -1,0 +1,36 @@
+// The intro zoom: the figure shrinks by half a unit of size a frame.
+#include "gfx/intro_zoom.h"
+
+#include <utility>
+
+#include "gfx/bike_model.h"
+#include "gfx/scene.h"
+#include "platform/kit.h"
+#include "platform/numbers.h"
+
+namespace {
+constexpr int16_t figurePoints = 12;
+constexpr double modelScale = 95.0; // the resting scale, 95/256
+}
+
+void introZoom() {
+    buildBikeModel();
+    int16_t shown = 1;
+    int16_t drawn = 0;
+    float size = 10.0f;
+    while (size >= 1.0f) {
+        ShowPage(0, 0, shown);
+        SetDrawPage(drawn);
+        ClearPage(0);
+        const int16_t scale = RoundToInt16(double(size) * modelScale);
+        Point2* model = &bike.bikeModel[1];
+        if (bike.bikePose.size() < static_cast<size_t>(pointListSize)) bike.bikePose.resize(pointListSize);
+        Point2* pose = &bike.bikePose[1];
+        ScalePoints(figurePoints, scale, scale, model, pose);
+        TranslatePoints(figurePoints, 200, 569, pose, pose);
+        DrawLine(drawReplace, 15, 0, 570, 800, 570);
+        drawBikeFigure(15, 10, 7, RoundToInt16(double(size) * 7.0), RoundToInt16(double(size) * 4.0));
+        std::swap(shown, drawn);
+        size = float(double(size) - 0.5);
+    }
+}

@@ -1,0 +1,131 @@
+// The ride trace. Its counters live here, outside the structs that the
+// restart clears, because runs are counted across restarts.
+#include "ride/ride_trace.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/key_names.h"
+#include "platform/machine.h"
+#include "ride/ride_state.h"
+
+namespace {
+
+bool headerWritten = false;
+int runNumber = 0;
+int frameNumber = 0;
+// The emulated clock only goes forward within a program run; a clock that
+// stands at or before the last traced moment means a new program run.
+int64_t lastTracedNs = -1;
+
+void noteProgramRun() {
+    const int64_t now = NowNs();
+    if (now <= lastTracedNs) resetRideTrace();
+    lastTracedNs = now;
+}
+
+void addFloat(std::string& line, float v) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, v);
+    line.push_back(',');
+    line.append(text, result.ptr);
+}
+
+void addInt(std::string& line, int v) {
+    line.push_back(',');
+    line += std::to_string(v);
+}
+
+// A key name holding a comma or a quote is quoted the CSV way.
+void addKey(std::string& line, std::string_view name) {
+    line.push_back(',');
+    if (name.find_first_of(",\"") == std::string_view::npos) {
+        line += name;
+        return;
+    }
+    line.push_back('"');
+    for (char c : name) {
+        if (c == '"') line.push_back('"');
+        line.push_back(c);
+    }
+    line.push_back('"');
+}
+
+std::string_view eventName(LandingResult landing) {
+    switch (landing) {
+    case LandingResult::scored: return "scored";
+    case LandingResult::missed: return "missed";
+    case LandingResult::crash: return "crash";
+    case LandingResult::none: break;
+    }
+    return "";
+}
+
+} // namespace
+
+std::string rideTraceHeader() {
+    return "run,frame,ms,key,event,rampX,rampHeight,speed,pitch,height,flipAngle,frontSpin,"
+           "backSpin,climb,recovery,trickPoints,frontFlips,backFlips,score,landingPercent,"
+           "landingPoints,landedFrontFlips,landedBackFlips,newBestTrick";
+}
+
+std::string rideTraceLine(int run, int frame, LandingResult landing) {
+    std::string line;
+    line.reserve(200);
+    line += std::to_string(run);
+    addInt(line, frame);
+    char ms[48];
+    std::snprintf(ms, sizeof ms, ",%.3f", EmulatedMs());
+    line += ms;
+    addKey(line, ride.frameKey.empty() ? std::string() : KeyScriptName(ride.frameKey));
+    line.push_back(',');
+    line += eventName(landing);
+    addInt(line, ride.rampX);
+    addInt(line, ride.rampHeight);
+    addFloat(line, ride.speed);
+    addFloat(line, ride.pitch);
+    addFloat(line, ride.height);
+    addFloat(line, ride.flipAngle);
+    addFloat(line, ride.frontSpin);
+    addFloat(line, ride.backSpin);
+    addInt(line, ride.climb);
+    addInt(line, ride.recovery);
+    addInt(line, ride.trickPoints);
+    addInt(line, ride.frontFlips);
+    addInt(line, ride.backFlips);
+    addInt(line, ride.score);
+    addInt(line, ride.landingPercent);
+    addInt(line, ride.landingPoints);
+    addInt(line, ride.landedFrontFlips);
+    addInt(line, ride.landedBackFlips);
+    addInt(line, ride.newBestTrick);
+    return line;
+}
+
+void resetRideTrace() {
+    headerWritten = false;
+    runNumber = 0;
+    frameNumber = 0;
+    lastTracedNs = -1;
+}
+
+void beginRideTrace() {
+    if (!TraceEnabled()) return;
+    noteProgramRun();
+    ++runNumber;
+    frameNumber = 0;
+}
+
+void traceRideFrame(LandingResult landing) {
+    if (!TraceEnabled()) return;
+    noteProgramRun();
+    ++frameNumber;
+    if (!headerWritten) {
+        TraceLine(rideTraceHeader());
+        headerWritten = true;
+    }
+    TraceLine(rideTraceLine(runNumber, frameNumber, landing));
+}
