@@ -1,4 +1,97 @@
-// Placeholder until the round end exists.
+// The end of a round: the crashed bike burns, "You Crashed!", the "GAME OVER"
+// shatter, a key, then the announcements and saves of the records beaten.
 #include "app/round_end.h"
 
-void runRoundEnd() {}
+#include <string>
+
+#include "app/flow_state.h"
+#include "app/round_end_state.h"
+#include "gfx/bike_model.h"
+#include "gfx/crash_flames.h"
+#include "gfx/scene.h"
+#include "gfx/shatter.h"
+#include "gfx/text.h"
+#include "platform/kit.h"
+#include "platform/machine.h"
+#include "records/record_book.h"
+#include "records/score_file.h"
+#include "ride/ride_state.h"
+
+namespace {
+
+constexpr const char* gameOverText = "GAME OVER";
+constexpr int16_t gameOverWidth = 72; // 8 x the length of "GAME OVER"
+constexpr int16_t gameOverHeight = 12;
+
+void emptyKeyboard() {
+    while (!ReadKey().empty()) {
+    }
+}
+
+void announce(const char* firstLine) {
+    SetMode800x600();
+    emptyKeyboard();
+    DrawText(drawReplace, 15, 0, firstLine, 0, 0);
+    DrawText(drawReplace, 15, 0, "Congrats!!!  Press any key...", 0, 15);
+    WaitForKey();
+}
+
+// The record book with the current mode's trick name set to the new trick's.
+RecordBook withNewTrickName(RecordBook image) {
+    if (flow.gameMode == arcadeMode) image.arcadeTrickName = ride.newTrickName;
+    else image.simTrickName = ride.newTrickName;
+    return image;
+}
+
+RecordBook withNewHighScore(RecordBook image) {
+    if (flow.gameMode == arcadeMode) image.arcadeHighScore = ride.score;
+    else image.simHighScore = ride.score;
+    return ride.newBestTrick > 0 ? withNewTrickName(image) : image;
+}
+
+void burnCrashedBike() {
+    liftBikePose(ride.height);
+    setCrashPalette();
+    drawBike();
+    drawGroundAndRamp();
+    burnBike();
+}
+
+void showGameOver() {
+    roundEnd.gameOverPixels.assign(gameOverPixelsSize, 0);
+    DrawText(drawReplace, 15, 0, gameOverText, 0, 0);
+    captureBox(1, 1, gameOverWidth, gameOverHeight);
+    DrawText(drawReplace, 0, 0, gameOverText, 0, 0);
+    // A key pressed during the flames is taken and leaves the shatter out.
+    if (ReadKey().empty())
+        shatterText(1, 1, gameOverWidth, gameOverHeight, 400 - gameOverWidth / 2,
+                    300 - gameOverHeight / 2, 5);
+}
+
+} // namespace
+
+void runRoundEnd() {
+    emptyKeyboard();
+    ShowPage(0, 0, flow.drawPage);
+    burnCrashedBike();
+    drawCentredText(15, "You Crashed!", 500, 0);
+    drawCentredText(15, "You Crashed!", 300, 0);
+    drawCentredText(15, "You Crashed!", 200, 587);
+    drawCentredText(15, "You Crashed!", 600, 587);
+    showGameOver();
+    drawCentredText(-1, "Press any key...", 400, 350);
+    emptyKeyboard();
+    WaitForKey();
+
+    if (ride.newBestTrick > 0) {
+        announce("You set a new Best Trick!");
+        writeScoreFile(withNewTrickName(recordBook));
+    }
+    roundEnd.highScoreTarget =
+        flow.gameMode == arcadeMode ? recordBook.arcadeHighScore : recordBook.simHighScore;
+    // A score equal to the record counts as a new high score.
+    if (ride.score >= roundEnd.highScoreTarget) {
+        announce("You set a new High Score!");
+        writeScoreFile(withNewHighScore(recordBook));
+    }
+}

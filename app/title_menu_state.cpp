@@ -1,0 +1,3 @@
+#include "app/title_menu_state.h"
+
+TitleMenuState titleMenu;
