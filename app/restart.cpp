@@ -1,7 +1,10 @@
 #include "app/restart.h"
 
 #include "app/flow_state.h"
+#include "app/round_end_state.h"
+#include "app/title_menu_state.h"
 #include "gfx/bike_model.h"
+#include "gfx/crash_flames.h"
 #include "records/record_book.h"
 #include "ride/ride_state.h"
 
@@ -15,4 +18,7 @@ void restartProgram() {
     bike = {};
     // The state of the title screen and of the round end is reset here too,
     // one line for each of their structs:
+    titleMenu = {};
+    roundEnd = {};
+    crashFlames = {};
 }
