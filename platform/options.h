@@ -1,0 +1,44 @@
+// The program's own options (arguments beginning with "--") and the game's
+// command line (the rest, as DOS hands it over).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ShotRequest {
+    double ms = 0;
+    std::string path;
+};
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool fullscreen = false;
+    bool mute = false;
+    int scale = 0;
+    std::string keysFile;
+    std::string recordFile;
+    std::string logFile;
+    std::string traceFile;
+    std::string dir;
+    std::optional<double> clockSeconds;
+    std::optional<double> untilMs;
+    std::vector<ShotRequest> shots;
+    std::string commandLine; // as DOS hands it over
+};
+
+// Reads the arguments that follow the program's name. False with a one-line
+// message naming the option and --help when an option is unknown or its value bad.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The text of --help, one line for every option.
+std::string UsageText();
+
+// The command line as DOS hands it to the game: blanks in front removed, a to
+// z upper-cased, blanks at the end kept.
+std::string DosCommandLine(const std::string& typed);
+
+// A whole decimal number (sign, digits, fraction, exponent), finite; nothing else.
+std::optional<double> ParseNumber(const std::string& text);
