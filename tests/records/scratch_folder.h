@@ -1,0 +1,53 @@
+// A fresh folder made the current directory for one test, removed afterwards,
+// and a way to learn which error report a piece of game code ends with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "platform/test_machine.h"
+
+class ScratchFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::string name = (std::filesystem::temp_directory_path() / "farrowick-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        folder = name;
+        std::filesystem::current_path(folder);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(folder);
+    }
+
+    static void writeBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string readBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path previous;
+    std::filesystem::path folder;
+};
+
+// The message of the error report that body ends the program with, or "" when
+// it returns normally or ends without one.
+inline std::string errorReportOf(const std::function<void()>& body) {
+    ResetMachineForTest();
+    if (RunUntilEndForTest(body) == -1) return "";
+    const std::string marker = " error ";
+    for (const std::string& line : LogLinesForTest()) {
+        const size_t at = line.find(marker);
+        if (at != std::string::npos) return line.substr(at + marker.size());
+    }
+    return "";
+}
