@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/flow_state.h"
 #include "app/restart.h"
 #include "app/startup.h"
@@ -34,7 +36,8 @@ void expectEverythingAtLoadValue() {
 
 TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
     SetCommandLineForTest("brixwold");
-    ASSERT_EQ(RunUntilEndForTest(prepareRound), -1);
+    PressKeyForTest(std::string(1, keyEnter)); // the title screen's choice: Arcade
+    ASSERT_EQ(RunUntilEndForTest(startUp), -1);
     EXPECT_EQ(flow.masterMode, 1);
     // What a round leaves behind, and the save its end makes.
     flow.gameMode = simulationMode;
@@ -54,11 +57,13 @@ TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
     restartProgram();
     expectEverythingAtLoadValue();
 
-    ASSERT_EQ(RunUntilEndForTest(prepareRound), -1);
+    PressKeyForTest(std::string(1, keyEnter));
+    ASSERT_EQ(RunUntilEndForTest(startUp), -1);
     EXPECT_EQ(recordBook, saved);
     EXPECT_EQ(flow.masterMode, 1); // the same command line, read again
     EXPECT_EQ(flow.drawPage, 1);
-    EXPECT_EQ(bike.bikePose, PointList(25));
+    EXPECT_EQ(bike.bikeModel.size(), 25u);
+    EXPECT_EQ(bike.bikePose.size(), 25u);
 }
 
 } // namespace

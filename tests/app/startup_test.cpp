@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cmath>
 #include <set>
 #include <string>
@@ -86,6 +89,71 @@ TEST_F(StartUp, SeedKeepsTheHundredthsOfASecond) {
     };
     EXPECT_EQ(firstRandomAt(3600.25), firstRandomAt(3600.25));
     EXPECT_NE(firstRandomAt(3600.25), firstRandomAt(3600.26));
+}
+
+} // namespace
+
+#include <png.h>
+
+#include "platform/program.h"
+
+namespace {
+
+using HeadlessStartUp = GameFolder;
+
+std::vector<uint32_t> readPicture(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    pixels.resize(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
+    for (uint32_t& p : pixels) p &= 0x00FFFFFF;
+    return pixels;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(HeadlessStartUp, MasterGreetingShowsCentredOnTheShot) {
+    // The picture of the greeting alone, drawn whole where its characters land.
+    SetMode800x600();
+    DrawText(drawReplace, 10, 0, "WELCOME MASTER GORVANE.", 317, 51);
+    const std::vector<uint32_t> expected = ScanOutNowForTest();
+
+    const std::string shot = (folder / "greeting.png").string();
+    ASSERT_EQ(RunProgram({"--headless", "--dir", folder.string(), "--shot", "19000:" + shot, "--until", "20000",
+                          "Brixwold"}),
+              0);
+    const std::vector<uint32_t> picture = readPicture(shot);
+    ASSERT_EQ(picture.size(), expected.size());
+    int greetingPixels = 0;
+    for (int y = 40; y < 80; ++y) {
+        for (int x = 300; x < 520; ++x) {
+            const size_t at = static_cast<size_t>(y * screenWidth + x);
+            EXPECT_EQ(picture[at], expected[at]) << x << ", " << y;
+            greetingPixels += expected[at] != 0;
+        }
+    }
+    EXPECT_GT(greetingPixels, 200);
+}
+
+TEST_F(HeadlessStartUp, MissingScoreFileStopsWithFileNotFound) {
+    std::filesystem::remove("bikehigh.sco");
+    const std::string log = (folder / "run.log").string();
+    ::testing::internal::CaptureStderr();
+    const int status = RunProgram({"--headless", "--log", log, "--until", "5000"});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("File not found"), std::string::npos) << errors;
+    const std::string events = fileText(log);
+    const size_t mode = events.find(" mode\n");
+    const size_t error = events.find(" error File not found\n");
+    ASSERT_NE(error, std::string::npos) << events;
+    EXPECT_LT(mode, error) << events;
 }
 
 } // namespace
