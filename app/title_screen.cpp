@@ -24,8 +24,15 @@ void drawBall() {
     DrawFilledCircle(drawXor, white, titleMenu.menuBall.x, titleMenu.menuBall.y, ballRadius);
 }
 
+// The cross borrows points 1 to 4 of the bike's pose, which start-up creates;
+// a list that is missing or short is made whole rather than stepped past.
+PointList& crossPoints() {
+    if (bike.bikePose.size() < static_cast<size_t>(pointListSize)) bike.bikePose.resize(pointListSize);
+    return bike.bikePose;
+}
+
 void drawCross() {
-    const PointList& pose = bike.bikePose;
+    const PointList& pose = crossPoints();
     DrawLine(drawXor, white, pose[1].x, pose[1].y, pose[2].x, pose[2].y);
     DrawLine(drawXor, white, pose[3].x, pose[3].y, pose[4].x, pose[4].y);
 }
@@ -57,7 +64,7 @@ void turnCross() {
     titleMenu.pointerAngle = static_cast<int16_t>(titleMenu.pointerAngle + 1);
     if (titleMenu.pointerAngle > 360) titleMenu.pointerAngle = 0;
     const Point2 ball = titleMenu.menuBall;
-    Point2* cross = &bike.bikePose[1];
+    Point2* cross = &crossPoints()[1];
     TranslatePoints(4, ball.x, ball.y, &titleMenu.pointerShape[1], cross);
     RotatePoints(4, ball.x, ball.y, titleMenu.pointerAngle, cross, cross);
     drawCross();
