@@ -1,0 +1,161 @@
+// Draws the game's icon with the game's own kit: the bike and rider as the
+// intro zoom draws them at four times their size, cut out and shrunk to the
+// sizes a desktop asks for. Run at build time: render_icon OUTDIR SIZE...
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/bike_model.h"
+#include "platform/kit.h"
+#include "platform/numbers.h"
+#include "platform/test_machine.h"
+#include "platform/video_state.h"
+
+namespace {
+
+struct Rgba {
+    double r = 0, g = 0, b = 0, a = 0;
+};
+
+// The figure of the intro zoom at one size, on a cleared page 0.
+void drawFigure(float size) {
+    SetMode800x600();
+    buildBikeModel();
+    const Point2* model = &bike.bikeModel[1];
+    Point2* pose = &bike.bikePose[1];
+    ScalePoints(12, RoundToInt16(size * 95.0), RoundToInt16(size * 95.0), model, pose);
+    TranslatePoints(12, 400, 300, pose, pose);
+    const auto& p = bike.bikePose;
+    const int16_t wheel = RoundToInt16(size * 7.0);
+    const int16_t head = RoundToInt16(size * 4.0);
+    // Thick strokes read better on a small icon: each line three times, a pixel apart.
+    auto line = [](int16_t colour, Point2 a, Point2 b) {
+        for (int d = -1; d <= 1; ++d) {
+            DrawLine(drawReplace, colour, a.x + d, a.y, b.x + d, b.y);
+            DrawLine(drawReplace, colour, a.x, a.y + d, b.x, b.y + d);
+        }
+    };
+    for (int d = -1; d <= 1; ++d) {
+        DrawCircle(drawReplace, 15, p[1].x, p[1].y, wheel + d);
+        DrawCircle(drawReplace, 15, p[2].x, p[2].y, wheel + d);
+    }
+    line(10, p[2], p[3]);
+    line(10, p[3], p[4]);
+    line(10, p[1], p[5]);
+    DrawFilledCircle(drawReplace, 7, p[6].x, p[6].y, head);
+    line(7, p[6], p[7]);
+    line(7, p[7], p[8]);
+    line(7, p[8], p[9]);
+    line(7, p[10], p[11]);
+    line(7, p[11], p[12]);
+}
+
+bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < size; ++y) {
+        png_write_row(png, rgba.data() + static_cast<size_t>(y) * size * 4);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: render_icon OUTDIR SIZE...\n");
+        return 2;
+    }
+    ResetMachineForTest();
+    bike.bikeModel.assign(pointListSize, Point2{});
+    bike.bikePose.assign(pointListSize, Point2{});
+    drawFigure(4.0f);
+
+    // The square around everything drawn, with a small margin.
+    int left = screenWidth, right = -1, top = screenHeight, bottom = -1;
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            if (video.memory[static_cast<size_t>(y) * screenWidth + x] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const int side = std::max(right - left, bottom - top) * 13 / 10 + 1;
+    const int x0 = (left + right) / 2 - side / 2;
+    const int y0 = (top + bottom) / 2 - side / 2;
+
+    const auto& dac = video.dac;
+    for (int argi = 2; argi < argc; ++argi) {
+        const int size = std::atoi(argv[argi]);
+        if (size <= 0) return 2;
+        std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+        for (int iy = 0; iy < size; ++iy) {
+            for (int ix = 0; ix < size; ++ix) {
+                // Average the source pixels under the icon pixel (a box filter).
+                const int sx0 = x0 + ix * side / size, sx1 = x0 + (ix + 1) * side / size;
+                const int sy0 = y0 + iy * side / size, sy1 = y0 + (iy + 1) * side / size;
+                Rgba sum;
+                int count = 0;
+                for (int sy = sy0; sy < std::max(sy1, sy0 + 1); ++sy) {
+                    for (int sx = sx0; sx < std::max(sx1, sx0 + 1); ++sx) {
+                        ++count;
+                        if (sx < 0 || sy < 0 || sx >= screenWidth || sy >= screenHeight) continue;
+                        const uint8_t index = video.memory[static_cast<size_t>(sy) * screenWidth + sx];
+                        if (index == 0) continue;
+                        sum.r += dac[index].red * 255.0 / 63.0;
+                        sum.g += dac[index].green * 255.0 / 63.0;
+                        sum.b += dac[index].blue * 255.0 / 63.0;
+                        sum.a += 255.0;
+                    }
+                }
+                // Lit pixels over a dark round backdrop, so that the white wheels
+                // show on light desktops too.
+                uint8_t* out = &rgba[(static_cast<size_t>(iy) * size + ix) * 4];
+                const double cx = ix + 0.5 - size / 2.0, cy = iy + 0.5 - size / 2.0;
+                const double edge = size / 2.0 - std::hypot(cx, cy);
+                const double backdrop = std::clamp(edge + 0.5, 0.0, 1.0);
+                const double cover = std::min(1.0, 1.6 * sum.a / 255.0 / count);
+                const double lit = sum.a / 255.0;
+                const double dark[3] = {12, 14, 40};
+                const double colour[3] = {lit > 0 ? sum.r / lit : 0, lit > 0 ? sum.g / lit : 0,
+                                          lit > 0 ? sum.b / lit : 0};
+                const double alpha = std::max(backdrop, cover);
+                for (int c = 0; c < 3; ++c) {
+                    const double v = alpha > 0
+                        ? (colour[c] * cover + dark[c] * backdrop * (1 - cover)) / alpha : 0;
+                    out[c] = static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+                }
+                out[3] = static_cast<uint8_t>(alpha * 255.0 + 0.5);
+            }
+        }
+        const std::string folder = std::string(argv[1]) + "/" + std::to_string(size) + "x" +
+                                   std::to_string(size) + "/apps";
+        std::filesystem::create_directories(folder);
+        if (!writePng(folder + "/farrowick.png", size, rgba)) {
+            std::fprintf(stderr, "render_icon: cannot write %s/farrowick.png\n", folder.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
