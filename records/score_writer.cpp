@@ -42,7 +42,9 @@ int writeAll(int fd, std::string_view bytes) {
 }
 
 int writePendingFile(const std::string& pending, std::string_view bytes, mode_t mode) {
-    const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever a killed save left there, even read-only, gives way.
+    ::unlink(pending.c_str());
+    const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return errno;
     int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
     if (error == 0) error = writeAll(fd, bytes);

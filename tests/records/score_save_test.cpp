@@ -67,6 +67,7 @@ TEST_F(ScoreSave, ReadOnlyFolderGivesPermissionDeniedAndLeavesTheFile) {
 
 TEST_F(ScoreSave, LeftoverOfAKilledSaveIsOverwritten) {
     writeBytes(pendingSavePath(scoreFileName), "half a sa");
+    std::filesystem::permissions(pendingSavePath(scoreFileName), std::filesystem::perms::owner_read);
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(scoreFileName), scoreFileText(newBook));
     EXPECT_FALSE(std::filesystem::exists(pendingSavePath(scoreFileName)));
