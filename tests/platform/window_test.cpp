@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/machine.h"
@@ -47,6 +48,25 @@ TEST(WindowLayout, StartScaleIsTheLargestThatFitsTheDesktop) {
     EXPECT_EQ(LargestScaleThatFits(2560, 1400), 2);
     EXPECT_EQ(LargestScaleThatFits(3840, 2100), 3);
     EXPECT_EQ(LargestScaleThatFits(640, 480), 1);
+}
+
+TEST(WindowWithoutDisplay, OpenFailsWithAMessage) {
+    const char* previous = std::getenv("SDL_VIDEODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(OpenWindow({}));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("cannot open a window"), std::string::npos) << message;
+    EXPECT_FALSE(WindowIsOpen());
+    WindowEvents events;
+    PollWindowEvents(events); // harmless without a window
+    CloseWindow();
+    if (previous != nullptr) {
+        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
 }
 
 // The window opened on the dummy driver in an empty current directory of its own.
