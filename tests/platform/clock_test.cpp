@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/machine_profile.h"
+#include "platform/realtime_sync.h"
 #include "platform/test_machine.h"
 
 namespace {
@@ -84,6 +85,17 @@ TEST_F(Clock, UntilEndsTheProgramWhenTheClockReachesIt) {
     SetUntilForTest(100);
     EXPECT_EQ(RunUntilEndForTest([] { AdvanceClock(99'999'999); }), -1);
     EXPECT_EQ(RunUntilEndForTest([] { AdvanceClock(1); }), 0);
+}
+
+TEST(RealtimeSync, SleepsWhenAheadAndReanchorsAfterAStall) {
+    RealtimeSync sync;
+    EXPECT_EQ(SleepNeeded(sync, 1'000, 5'000'000'000), 0) << "the first call anchors";
+    EXPECT_EQ(SleepNeeded(sync, 16'001'000, 5'010'000'000), 6'000'000);
+    EXPECT_EQ(SleepNeeded(sync, 32'001'000, 5'200'000'000), 0) << "behind, catching up";
+    EXPECT_EQ(SleepNeeded(sync, 48'001'000, 5'030'000'000), 18'000'000) << "not re-anchored";
+    // A stall of a second: the machine goes on from now instead of racing.
+    EXPECT_EQ(SleepNeeded(sync, 64'001'000, 6'100'000'000), 0);
+    EXPECT_EQ(SleepNeeded(sync, 80'001'000, 6'100'000'000), 16'000'000);
 }
 
 TEST(Random, SeededSequencesRepeatAndStayInTheUnitInterval) {
