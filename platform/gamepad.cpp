@@ -5,13 +5,16 @@
 
 namespace {
 
+// The keys, numbered as the entries of PadKeyRepeat::nextRepeatMs.
+enum PadKey { gasKey, brakeKey, upKey, downKey, enterKey, escKey };
+
 KeyText padKeyText(int padKey) {
     switch (padKey) {
-    case 0: return " ";
-    case 1: return "b";
-    case 2: return KeyText{'\0', 'H'};
-    case 3: return KeyText{'\0', 'P'};
-    case 4: return KeyText(1, keyEnter);
+    case gasKey: return " ";
+    case brakeKey: return "b";
+    case upKey: return KeyText{'\0', 'H'};
+    case downKey: return KeyText{'\0', 'P'};
+    case enterKey: return KeyText(1, keyEnter);
     default: return KeyText(1, keyEsc);
     }
 }
@@ -20,15 +23,15 @@ KeyText padKeyText(int padKey) {
 int padKeyOf(PadInput input) {
     switch (input) {
     case PadInput::south:
-    case PadInput::rightTrigger: return 0;
+    case PadInput::rightTrigger: return gasKey;
     case PadInput::east:
-    case PadInput::leftTrigger: return 1;
-    case PadInput::dpadUp: return 2;
-    case PadInput::dpadDown: return 3;
-    case PadInput::start: return 4;
-    case PadInput::back: return 5;
+    case PadInput::leftTrigger: return brakeKey;
+    case PadInput::dpadUp: return upKey;
+    case PadInput::dpadDown: return downKey;
+    case PadInput::start: return enterKey;
+    case PadInput::back: return escKey;
     }
-    return 5;
+    return escKey;
 }
 
 bool padKeyHeld(const PadKeyRepeat& pad, int padKey) {
