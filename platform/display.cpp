@@ -48,7 +48,10 @@ void ScanOutRefreshes(int64_t firstRefresh, int64_t lastRefresh) {
     if (machine.windowOpen) {
         WindowEvents events;
         PollWindowEvents(events);
-        for (const std::string& key : events.keys) KeyEntersBuffer(key, RefreshNs(lastRefresh));
+        // A replay plays its script alone: the player's keys would change the run.
+        if (!PlayingBackScript()) {
+            for (const std::string& key : events.keys) KeyEntersBuffer(key, RefreshNs(lastRefresh));
+        }
         closed = events.quit;
     }
     WriteDueShots(lastRefresh, false);

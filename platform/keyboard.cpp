@@ -50,7 +50,7 @@ KeyText WaitForKey() {
     for (;;) {
         KeyText key = ReadKey();
         if (!key.empty()) return key;
-        const bool noneToCome = !machine.windowOpen && machine.buffer.empty() &&
+        const bool noneToCome = (!machine.windowOpen || PlayingBackScript()) && machine.buffer.empty() &&
                                 machine.nextScripted >= machine.script.size();
         if (noneToCome) EndProgram(ForcedEndStatus());
     }

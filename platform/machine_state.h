@@ -64,6 +64,9 @@ struct MachineState {
 
 extern MachineState machine;
 
+// A key script feeds the keyboard: in a window, the player's own keys are ignored.
+inline bool PlayingBackScript() { return !machine.options.keysFile.empty(); }
+
 // Refresh k comes at k * 1e9 / 60 ns (rounded down).
 inline int64_t RefreshNs(int64_t k) { return k * profile::nsPerSecond / profile::refreshHz; }
 // The last refresh at or before ns.
