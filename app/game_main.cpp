@@ -6,8 +6,13 @@
 #include "app/startup.h"
 #include "platform/program.h"
 #include "ride/ride_loop.h"
+#include "ride/ride_trace.h"
 
 void GameMain() {
+    // The program as loaded: every variable zero or empty, no run traced yet.
+    // (A test may run the program many times in one process.)
+    resetRideTrace();
+    restartProgram();
     for (;;) {
         startUp();
         runRide(flow.gameMode);

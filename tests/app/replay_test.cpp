@@ -1,0 +1,100 @@
+// A recorded run replays exactly: the same trace, log and score file, whether
+// it was recorded headless or in the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Arcade, four gas presses in the air of the first jump: the bike lands on
+// its back. A score of 0 equals the record of 0, so the round end announces
+// and saves a new high score before the next title screen.
+constexpr const char* crashScript =
+    "clock 1000\n"
+    "300 enter\n"
+    "2990 space\n3010 space\n3030 space\n3050 space\n"
+    "10500 x\n"
+    "11000 x\n";
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "farrowick-replay-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        root = name;
+        std::ofstream(root / "script.keys") << crashScript;
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    struct Outcome {
+        int status = -1;
+        std::string trace, log, scores;
+    };
+
+    Outcome run(const std::string& name, const fs::path& keys, const std::string& until,
+                bool headless, const fs::path& record = {}) {
+        std::vector<std::string> args = {"--dir", (root / name).string(), "--keys", keys.string(),
+                                         "--trace", (root / (name + ".csv")).string(),
+                                         "--log", (root / (name + ".log")).string(),
+                                         "--until", until};
+        if (headless) args.push_back("--headless");
+        else args.push_back("--mute");
+        if (!record.empty()) {
+            args.push_back("--record");
+            args.push_back(record.string());
+        }
+        Outcome outcome;
+        outcome.status = RunProgram(args);
+        outcome.trace = readFile(root / (name + ".csv"));
+        outcome.log = readFile(root / (name + ".log"));
+        outcome.scores = readFile(root / name / "bikehigh.sco");
+        return outcome;
+    }
+
+    fs::path root;
+};
+
+TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
+    const Outcome played = run("played", root / "script.keys", "14000", true, root / "run.keys");
+    ASSERT_EQ(played.status, 0);
+    ASSERT_NE(played.trace.find(",crash,"), std::string::npos);
+    EXPECT_EQ(played.scores, "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+    ASSERT_NE(played.log.find("key x"), std::string::npos);
+
+    const Outcome replayed = run("replayed", root / "run.keys", "14000", true);
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.trace, played.trace);
+    EXPECT_EQ(replayed.log, played.log);
+    EXPECT_EQ(replayed.scores, played.scores);
+}
+
+TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
+    // The window needs a video driver; SDL's dummy one needs no display.
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Four seconds of real time: the title screen, the zoom and the first jump.
+    const Outcome windowed = run("window", root / "script.keys", "4000", false, root / "window.keys");
+    ASSERT_EQ(windowed.status, 0);
+    ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos);
+
+    const Outcome replayed = run("replayed", root / "window.keys", "4000", true);
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.trace, windowed.trace);
+    EXPECT_EQ(replayed.log, windowed.log);
+}
+
+} // namespace
