@@ -24,7 +24,7 @@ protected:
 
 TEST_F(Physics, GroundKeysChangeTheSpeedOnlyBeforeTheRampOrWhileSettling) {
     struct Case {
-        const char* key;
+        std::string key;
         float speed;
         int16_t rampX, recovery;
         float height;
@@ -45,7 +45,7 @@ TEST_F(Physics, GroundKeysChangeTheSpeedOnlyBeforeTheRampOrWhileSettling) {
         {"B", 5.5f, 0, 0, 0, 0, 5},    // floored
         {"b", 4, 900, 0, 0, 1, 5},     // the floor applies even when the speed stays
         {"x", 10, 0, 0, 0, 0, 10},
-        {"\0H", 10, 0, 0, 0, 0, 10},
+        {std::string("\0H", 2), 10, 0, 0, 0, 0, 10}, // the up arrow
         {"", 10, 0, 0, 0, 0, 10},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,7 @@ TEST_F(Physics, GroundKeysChangeTheSpeedOnlyBeforeTheRampOrWhileSettling) {
         ride.recovery = c.recovery;
         ride.height = c.height;
         flow.masterMode = c.master;
-        press(std::string(c.key, c.key[0] == 0 ? 2 : std::char_traits<char>::length(c.key)));
+        press(c.key);
         EXPECT_EQ(ride.speed, c.after) << c.key << " " << c.speed << " " << c.rampX;
         EXPECT_EQ(ride.frontSpin, 0.0f);
         EXPECT_EQ(ride.backSpin, 0.0f);
