@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/restart.h"
 #include "platform/program.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
@@ -102,9 +101,6 @@ protected:
         for (const std::string& k : keys) script << k << "\n";
         script.close();
         Outcome out;
-        // A run that the test cut short inside a round left the game's state
-        // behind; a program run in the same process starts from a clean one.
-        restartProgram();
         out.status = RunProgram({"--headless", "--dir", (root / "game").string(), "--keys",
                                  (root / "keys").string(), "--log", (root / "log").string(),
                                  "--trace", (root / "trace").string(), "--clock", "1000",
