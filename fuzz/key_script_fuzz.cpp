@@ -1,0 +1,37 @@
+// Key scripts: any text is either refused with "NAME:LINE: what is wrong" or
+// gives keys in time order; what is accepted, written back as a recording
+// writes it, reads back to the very same keys at the very same times.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/key_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    KeyScript script;
+    std::string error;
+    if (!ParseKeyScript(text, "fuzz", script, error)) {
+        if (error.rfind("fuzz:", 0) != 0 || error.find(": ", 5) == std::string::npos)
+            fuzz::fail("refusal without NAME:LINE:", error);
+        return 0;
+    }
+    int64_t last = 0;
+    for (const ScheduledKey& key : script.keys) {
+        if (key.ns < last) fuzz::fail("keys out of time order");
+        if (key.key.empty()) fuzz::fail("an empty key");
+        last = key.ns;
+    }
+    std::string recording;
+    if (script.clockSeconds) recording += KeyScriptClockLine(*script.clockSeconds);
+    for (const ScheduledKey& key : script.keys) recording += KeyScriptEntryLine(key.ns, key.key);
+    KeyScript again;
+    if (!ParseKeyScript(recording, "again", again, error)) fuzz::fail("a recording is refused", error);
+    if (again.clockSeconds != script.clockSeconds) fuzz::fail("the clock changes", recording);
+    if (again.keys.size() != script.keys.size()) fuzz::fail("keys lost", recording);
+    for (size_t i = 0; i < again.keys.size(); ++i)
+        if (again.keys[i].ns != script.keys[i].ns || again.keys[i].key != script.keys[i].key)
+            fuzz::fail("a key changes", recording);
+    return 0;
+}
