@@ -96,7 +96,7 @@ protected:
         std::filesystem::remove_all(folder);
     }
     // Runs the program once in its own folder; returns the exit status.
-    int runIn(const std::string& sub) {
+    int runIn(const std::string& sub, const std::string& keys = "keys.txt") {
         const std::filesystem::path dir = folder / sub;
         std::filesystem::create_directories(dir);
         std::filesystem::copy_file(std::filesystem::path(FARROWICK_SOURCE_DIR) / "data/bikehigh.sco",
@@ -105,7 +105,7 @@ protected:
         // An earlier program run in this process may have ended inside a ride
         // (Esc); the game starts from its load-time state.
         restartProgram();
-        const int status = RunProgram({"--headless", "--clock", "43200", "--keys", (folder / "keys.txt").string(), "--trace",
+        const int status = RunProgram({"--headless", "--clock", "43200", "--keys", (folder / keys).string(), "--trace",
                                        "trace.csv", "--log", "events.log", "--shot", "12000:shot.png",
                                        "--until", "60000"});
         std::filesystem::current_path(previous);
@@ -140,6 +140,36 @@ TEST_F(HeadlessRun, SameScriptSameTraceLogAndPicture) {
     EXPECT_NE(all.find(",space,"), std::string::npos);
     EXPECT_NE(all.find(",~,"), std::string::npos);
     EXPECT_NE(all.find(",esc,"), std::string::npos);
+}
+
+TEST_F(HeadlessRun, RunsCountAcrossTheRestartAfterACrash) {
+    {
+        std::ofstream script(folder / "crash.txt");
+        script << "400 enter\n";
+        for (int ms = 3000; ms <= 3400; ms += 50) script << ms << " space\n"; // spun over
+        for (int ms = 8000; ms <= 13000; ms += 500) script << ms << " enter\n"; // through the round end
+        script << "16000 esc\n";
+    }
+    ASSERT_EQ(runIn("crash", "crash.txt"), 0);
+    const std::vector<std::string> lines = linesOf(readFile(folder / "crash" / "trace.csv"));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), rideTraceHeader()), 1);
+    int crashes = 0;
+    std::string lastRun = "1";
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> cells = splitCsv(lines[i]);
+        if (cells[4] == "crash") {
+            ++crashes;
+            EXPECT_EQ(cells[3], ""); // the crash frame takes no key
+            ASSERT_LT(i + 1, lines.size());
+            const std::vector<std::string> next = splitCsv(lines[i + 1]);
+            EXPECT_EQ(next[0], "2");
+            EXPECT_EQ(next[1], "1");
+        }
+        lastRun = cells[0];
+    }
+    EXPECT_EQ(crashes, 1);
+    EXPECT_EQ(lastRun, "2");
 }
 
 } // namespace
