@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/machine_state.h"
 #include "platform/png_writer.h"
@@ -17,8 +18,21 @@ void ScanOutPicture(uint32_t* pixels) {
         const DacColour& c = video.dac[i];
         colours[i] = DacTo8Bit(c.red) << 16 | DacTo8Bit(c.green) << 8 | DacTo8Bit(c.blue);
     }
+    // The game's pictures are mostly long runs of one colour: eight pixels
+    // of one index are looked up once and stored as a run.
     const uint8_t* page = PageMemory(video.shownPage);
-    for (int i = 0; i < screenWidth * screenHeight; ++i) pixels[i] = colours[page[i]];
+    constexpr int count = screenWidth * screenHeight;
+    static_assert(count % 8 == 0);
+    for (int i = 0; i < count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, page + i, sizeof eight);
+        if (eight == page[i] * 0x0101010101010101ull) {
+            const uint32_t colour = colours[page[i]];
+            for (int k = 0; k < 8; ++k) pixels[i + k] = colour;
+        } else {
+            for (int k = 0; k < 8; ++k) pixels[i + k] = colours[page[i + k]];
+        }
+    }
 }
 
 std::vector<uint32_t> ScanOutPicture() {

@@ -23,6 +23,8 @@ void CloseWindow();
 bool WindowIsOpen();
 
 // Shows one scanned-out picture: 800 x 600 pixels of 0x00RRGGBB, row by row.
+// The pixels must stay as they are until the next PresentPicture or
+// CloseWindow: the window redraws and screenshots from them without a copy.
 void PresentPicture(const uint32_t* pixels);
 
 // Gathers the events since the last call. The platform's own keys (Alt+Enter

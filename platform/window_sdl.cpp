@@ -20,7 +20,7 @@ struct HostWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    std::vector<uint32_t> lastPicture; // for screenshots; empty until the first present
+    const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
 };
 
 HostWindow host;
@@ -37,10 +37,42 @@ void drawLastPicture() {
     SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight);
     const PictureRect r = LetterboxRect(outputWidth, outputHeight);
     const SDL_Rect destination{r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(host.renderer);
-    if (!host.lastPicture.empty()) SDL_RenderCopy(host.renderer, host.texture, nullptr, &destination);
+    // Black bars only where the picture leaves room for them.
+    if (r.x > 0 || r.y > 0 || r.w < outputWidth || r.h < outputHeight || host.lastPicture == nullptr) {
+        SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(host.renderer);
+    }
+    if (host.lastPicture != nullptr) SDL_RenderCopy(host.renderer, host.texture, nullptr, &destination);
     SDL_RenderPresent(host.renderer);
+}
+
+// A GL renderer that the CPU draws itself (Mesa's llvmpipe in a VM or under
+// Xvfb) costs far more than SDL's plain software renderer for one 800 x 600
+// picture a refresh: take the software one there, unless the player chose.
+bool rendersOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return false;
+    const unsigned char* name = getString(0x1F01); // GL_RENDERER
+    if (name == nullptr) return false;
+    const std::string renderer_name(reinterpret_cast<const char*>(name));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (renderer_name.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return renderer;
+    if (!rendersOnTheCpu(renderer)) return renderer;
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
 }
 
 void toggleFullscreen() {
@@ -78,7 +110,7 @@ bool OpenWindow(const WindowOptions& options) {
     host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    pictureWidth * scale, pictureHeight * scale, flags);
     // The game paces its frames itself: no waiting for the host's retrace here.
-    if (host.window != nullptr) host.renderer = SDL_CreateRenderer(host.window, -1, 0);
+    if (host.window != nullptr) host.renderer = createRenderer(host.window);
     if (host.renderer != nullptr) {
         host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                          pictureWidth, pictureHeight);
@@ -111,8 +143,8 @@ bool WindowIsOpen() { return host.window != nullptr; }
 
 void PresentPicture(const uint32_t* pixels) {
     if (host.window == nullptr || pixels == nullptr) return;
-    host.lastPicture.assign(pixels, pixels + pictureWidth * pictureHeight);
-    SDL_UpdateTexture(host.texture, nullptr, host.lastPicture.data(), pictureWidth * 4);
+    host.lastPicture = pixels;
+    SDL_UpdateTexture(host.texture, nullptr, pixels, pictureWidth * 4);
     drawLastPicture();
 }
 
@@ -141,7 +173,7 @@ void PollWindowEvents(WindowEvents& events) {
 }
 
 void SaveScreenshotOfLastPicture() {
-    if (host.lastPicture.empty()) {
+    if (host.lastPicture == nullptr) {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;
     }
@@ -150,7 +182,7 @@ void SaveScreenshotOfLastPicture() {
         const std::string name = ScreenshotFileName(n);
         if (std::filesystem::exists(name, error) || error) continue;
         std::string why;
-        if (WritePicturePng(name, host.lastPicture.data(), &why)) {
+        if (WritePicturePng(name, host.lastPicture, &why)) {
             std::fprintf(stderr, "farrowick: saved %s\n", name.c_str());
         } else {
             std::fprintf(stderr, "farrowick: cannot write %s: %s\n", name.c_str(), why.c_str());
