@@ -31,7 +31,27 @@ int readWholeFile(const char* path, std::string& bytes) {
 }
 
 std::string numberLine(int16_t value) { return std::to_string(value) + "\r\n"; }
-std::string textLine(const std::string& text) { return "\"" + text + "\"\r\n"; }
+// A text goes between double quotes. The file has no way to quote a quote,
+// so a name holding one (it can only come from a hand-made file, as a field
+// without quotes) is written without them, exactly as it was read: after a
+// lone line feed, which the reader drops, where it begins with a quote or a
+// blank. One that could not be read back that way either has its quotes
+// turned into apostrophes, so that it can never run into the next field.
+std::string textLine(const std::string& text) {
+    if (text.find('"') == std::string::npos) return "\"" + text + "\"\r\n";
+    const bool readsBackBare = text.back() != ' ' && text.back() != '\t' &&
+                               text.find_first_of(",\r\n\x1a") == std::string::npos;
+    if (readsBackBare) {
+        const bool needsLead = text.front() == '"' || text.front() == ' ' || text.front() == '\t';
+        return (needsLead ? "\n" : "") + text + "\r\n";
+    }
+    std::string kept;
+    for (char c : text) {
+        if (c == '"') kept += '\'';
+        else if (c != '\r' && c != '\n' && c != '\x1a') kept += c;
+    }
+    return "\"" + kept + "\"\r\n";
+}
 
 } // namespace
 
