@@ -4,36 +4,27 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/restart.h"
 #include "platform/test_machine.h"
+#include "support/scratch_folder.h"
 
-class GameFolder : public ::testing::Test {
+class GameFolder : public ScratchFolder {
 protected:
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::string name = (std::filesystem::temp_directory_path() / "farrowick-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder = name;
-        std::filesystem::current_path(folder);
+        ScratchFolder::SetUp();
         writeScoreBytes("0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
         ResetMachineForTest();
         restartProgram();
     }
     void TearDown() override {
         restartProgram();
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
+        ScratchFolder::TearDown();
     }
 
-    static void writeScoreBytes(const std::string& bytes) {
-        std::ofstream("bikehigh.sco", std::ios::binary) << bytes;
-    }
+    static void writeScoreBytes(const std::string& bytes) { writeBytes("bikehigh.sco", bytes); }
 
     // The log's events without their times.
     static std::vector<std::string> events() {
@@ -44,7 +35,4 @@ protected:
         }
         return found;
     }
-
-    std::filesystem::path previous;
-    std::filesystem::path folder;
 };

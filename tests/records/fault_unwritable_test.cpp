@@ -13,7 +13,7 @@
 
 #include "records/score_file.h"
 #include "records/score_writer.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

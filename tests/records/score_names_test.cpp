@@ -5,7 +5,7 @@
 
 #include "records/record_book.h"
 #include "records/score_file.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
