@@ -20,15 +20,17 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Arcade, four gas presses in the air of the first jump: the bike lands on
-// its back. A score of 0 equals the record of 0, so the round end announces
-// and saves a new high score before the next title screen.
+// Arcade: the first jump lands level for 40 points, one gas press in the air
+// of the second makes the bike land on its back. 40 beats the record of 0, so
+// after "Press any key..." the round end announces and saves a new high score.
 constexpr const char* crashScript =
     "clock 1000\n"
     "300 enter\n"
-    "2990 space\n3010 space\n3030 space\n3050 space\n"
-    "10500 x\n"
-    "11000 x\n";
+    "6520 space\n"
+    "15000 x\n"
+    "15500 x\n";
+
+constexpr const char* savedScores = "40\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
 
 class Replay : public ::testing::Test {
 protected:
@@ -69,13 +71,12 @@ protected:
 };
 
 TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
-    const Outcome played = run("played", root / "script.keys", "14000", true, root / "run.keys");
+    const Outcome played = run("played", root / "script.keys", "16500", true, root / "run.keys");
     ASSERT_EQ(played.status, 0);
     ASSERT_NE(played.trace.find(",crash,"), std::string::npos);
-    EXPECT_EQ(played.scores, "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
-    ASSERT_NE(played.log.find("key x"), std::string::npos);
+    EXPECT_EQ(played.scores, savedScores);
 
-    const Outcome replayed = run("replayed", root / "run.keys", "14000", true);
+    const Outcome replayed = run("replayed", root / "run.keys", "16500", true);
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.trace, played.trace);
     EXPECT_EQ(replayed.log, played.log);
@@ -86,15 +87,18 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     // The window needs a video driver; SDL's dummy one needs no display.
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // Four seconds of real time: the title screen, the zoom and the first jump.
-    const Outcome windowed = run("window", root / "script.keys", "4000", false, root / "window.keys");
+    // Sixteen and a half seconds of real time: the title screen, the ride, the
+    // crash, the round end and the save of the new high score.
+    const Outcome windowed = run("window", root / "script.keys", "16500", false, root / "window.keys");
     ASSERT_EQ(windowed.status, 0);
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos);
+    EXPECT_EQ(windowed.scores, savedScores);
 
-    const Outcome replayed = run("replayed", root / "window.keys", "4000", true);
+    const Outcome replayed = run("replayed", root / "window.keys", "16500", true);
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.trace, windowed.trace);
     EXPECT_EQ(replayed.log, windowed.log);
+    EXPECT_EQ(replayed.scores, windowed.scores);
 }
 
 } // namespace
