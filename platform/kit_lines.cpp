@@ -6,6 +6,7 @@
 // so the loop itself runs without a bounds check.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/machine_profile.h"
@@ -86,7 +87,10 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
         const int majorStride = xMajor ? sx : sy * screenWidth;
         const int minorStride = xMajor ? sy * screenWidth : sx;
         const uint8_t c = static_cast<uint8_t>(colour);
-        WithDrawMode(mode, [&]<class Writer>() {
+        if (minor == 0 && xMajor && mode == drawReplace) {
+            // The ground line: one run of a row, written at once.
+            std::memset(page + (sx > 0 ? start : start - (count - 1)), c, static_cast<size_t>(count));
+        } else WithDrawMode(mode, [&]<class Writer>() {
             int64_t at = start; // an index, so that no pointer steps past the page
             int64_t rem = num % twoSteps;
             const int64_t rise = 2 * minor;
