@@ -1,6 +1,7 @@
 // The machine's event log: kept in memory for the tests, written to --log.
 #include "platform/event_log.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,13 @@ void LogEventAt(int64_t ns, std::string_view what) {
     if (machine.logFile) {
         std::fputs(line.c_str(), machine.logFile);
         std::fputc('\n', machine.logFile);
+    }
+    // The tests read the latest events; a long session keeps only those, so
+    // that the log in memory does not grow from round to round.
+    constexpr size_t kept = 8192;
+    if (machine.logLines.size() >= 2 * kept) {
+        machine.logLines.erase(machine.logLines.begin(),
+                               machine.logLines.begin() + static_cast<std::ptrdiff_t>(kept));
     }
     machine.logLines.push_back(std::move(line));
 }

@@ -54,7 +54,7 @@ struct MachineState {
     bool shotFailed = false;
 
     // Files and the log.
-    std::vector<std::string> logLines;
+    std::vector<std::string> logLines; // the latest events, for the tests
     std::FILE* logFile = nullptr;
     std::FILE* recordFile = nullptr;
     std::FILE* traceFile = nullptr;

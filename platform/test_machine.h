@@ -29,7 +29,7 @@ void ScheduleKeyForTest(double ms, const KeyText& key);
 std::vector<KeyText> KeysWaitingForTest();
 
 // The event log so far ("MS what" lines), also without --log.
-std::vector<std::string> LogLinesForTest();
+std::vector<std::string> LogLinesForTest(); // the latest 8192 events at least
 
 // The shown page through the current palette, 800 x 600 pixels of 0x00RRGGBB.
 std::vector<uint32_t> ScanOutNowForTest();
