@@ -28,5 +28,7 @@ inline int16_t RoundToInt16(double v) { return Saturate16(RoundHalfEven(v)); }
 
 // NumberText: a blank for zero or more, "-" for a negative value, then the digits.
 inline std::string NumberText(int v) {
-    return (v >= 0 ? " " : "") + std::to_string(v);
+    std::string text(v >= 0 ? 1 : 0, ' ');
+    text += std::to_string(v);
+    return text;
 }
