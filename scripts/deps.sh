@@ -26,4 +26,4 @@ ensure_packages() {
 }
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
-test_packages=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev xvfb xauth dpkg-dev file)
+test_packages=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev xvfb xauth dpkg-dev file time gzip)
