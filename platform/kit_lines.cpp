@@ -90,20 +90,22 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
         if (minor == 0 && xMajor && mode == drawReplace) {
             // The ground line: one run of a row, written at once.
             std::memset(page + (sx > 0 ? start : start - (count - 1)), c, static_cast<size_t>(count));
-        } else WithDrawMode(mode, [&]<class Writer>() {
-            int64_t at = start; // an index, so that no pointer steps past the page
-            int64_t rem = num % twoSteps;
-            const int64_t rise = 2 * minor;
-            for (int64_t i = 0; i < count; ++i) {
-                Writer::Put(page + at, c);
-                at += majorStride;
-                rem += rise;
-                if (rem >= twoSteps) {
-                    rem -= twoSteps;
-                    at += minorStride;
+        } else {
+            WithDrawMode(mode, [&]<class Writer>() {
+                int64_t at = start; // an index, so that no pointer steps past the page
+                int64_t rem = num % twoSteps;
+                const int64_t rise = 2 * minor;
+                for (int64_t i = 0; i < count; ++i) {
+                    Writer::Put(page + at, c);
+                    at += majorStride;
+                    rem += rise;
+                    if (rem >= twoSteps) {
+                        rem -= twoSteps;
+                        at += minorStride;
+                    }
                 }
-            }
-        });
+            });
+        }
     }
     AdvanceClock(profile::lineCall + profile::linePixel * std::max<int64_t>(count, 0));
 }

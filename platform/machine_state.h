@@ -58,8 +58,6 @@ struct MachineState {
     std::FILE* logFile = nullptr;
     std::FILE* recordFile = nullptr;
     std::FILE* traceFile = nullptr;
-    std::string traceHeader; // the first trace line, written once
-    bool traceWritten = false;
 };
 
 extern MachineState machine;

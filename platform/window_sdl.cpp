@@ -58,9 +58,9 @@ bool rendersOnTheCpu(SDL_Renderer* renderer) {
     if (getString == nullptr) return false;
     const unsigned char* name = getString(0x1F01); // GL_RENDERER
     if (name == nullptr) return false;
-    const std::string renderer_name(reinterpret_cast<const char*>(name));
+    const std::string rendererName(reinterpret_cast<const char*>(name));
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (renderer_name.find(soft) != std::string::npos) return true;
+        if (rendererName.find(soft) != std::string::npos) return true;
     }
     return false;
 }

@@ -17,15 +17,6 @@ namespace {
 bool headerWritten = false;
 int runNumber = 0;
 int frameNumber = 0;
-// The emulated clock only goes forward within a program run; a clock that
-// stands at or before the last traced moment means a new program run.
-int64_t lastTracedNs = -1;
-
-void noteProgramRun() {
-    const int64_t now = NowNs();
-    if (now <= lastTracedNs) resetRideTrace();
-    lastTracedNs = now;
-}
 
 void addFloat(std::string& line, float v) {
     char text[32];
@@ -109,19 +100,16 @@ void resetRideTrace() {
     headerWritten = false;
     runNumber = 0;
     frameNumber = 0;
-    lastTracedNs = -1;
 }
 
 void beginRideTrace() {
     if (!TraceEnabled()) return;
-    noteProgramRun();
     ++runNumber;
     frameNumber = 0;
 }
 
 void traceRideFrame(LandingResult landing) {
     if (!TraceEnabled()) return;
-    noteProgramRun();
     ++frameNumber;
     if (!headerWritten) {
         TraceLine(rideTraceHeader());
