@@ -1,0 +1,106 @@
+// Golden runs: whole programs played headless from key scripts, in both modes,
+// in master mode and with a frame delay, through crashes, round ends and saves.
+// Their trace, event log, score file and pictures must stay byte for byte what
+// they were when the runs were recorded. FARROWICK_UPDATE_GOLDEN=1 records
+// them anew (after a change that is meant to change the game).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GoldenRun {
+    const char* name;
+    const char* untilMs;
+    std::vector<const char*> shotsMs;
+    std::vector<const char*> gameArgs;
+};
+
+const GoldenRun goldenRuns[] = {
+    {"arcade", "20000", {"1500", "5000", "9000", "12500", "14500"}, {}},
+    {"simulation", "18100", {"1500", "4000", "8000", "11000", "16000"}, {}},
+    {"master", "32000", {"500", "6000", "18500", "24000"}, {"BRIXWOLD"}},
+    {"delay", "25000", {"5000", "12000"}, {"1"}},
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program itself, as a player's shell would, and returns its status.
+int runProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string binary = FARROWICK_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+class GoldenRuns : public ::testing::TestWithParam<GoldenRun> {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "farrowick-golden-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        scratch = name;
+    }
+    void TearDown() override { fs::remove_all(scratch); }
+    fs::path scratch;
+};
+
+TEST_P(GoldenRuns, GiveTheRecordedOutputsByteForByte) {
+    const GoldenRun& run = GetParam();
+    const fs::path golden = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden" / run.name;
+    std::vector<std::string> args = {"--headless",
+                                     "--dir", (scratch / "game").string(),
+                                     "--keys", (golden / "run.keys").string(),
+                                     "--until", run.untilMs,
+                                     "--trace", (scratch / "trace.csv").string(),
+                                     "--log", (scratch / "events.log").string()};
+    std::vector<std::string> outputs = {"trace.csv", "events.log", "bikehigh.sco"};
+    for (const char* ms : run.shotsMs) {
+        const std::string file = std::string("shot-") + ms + ".png";
+        args.push_back("--shot");
+        args.push_back(std::string(ms) + ":" + (scratch / file).string());
+        outputs.push_back(file);
+    }
+    args.push_back("--");
+    for (const char* a : run.gameArgs) args.push_back(a);
+    ASSERT_EQ(runProgram(args), 0);
+    fs::copy_file(scratch / "game/bikehigh.sco", scratch / "bikehigh.sco");
+
+    const bool update = std::getenv("FARROWICK_UPDATE_GOLDEN") != nullptr;
+    for (const std::string& file : outputs) {
+        const std::string made = readFile(scratch / file);
+        ASSERT_FALSE(made.empty()) << file;
+        if (update) {
+            std::ofstream(golden / file, std::ios::binary) << made;
+            continue;
+        }
+        EXPECT_TRUE(made == readFile(golden / file)) << run.name << "/" << file << " differs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, GoldenRuns, ::testing::ValuesIn(goldenRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
