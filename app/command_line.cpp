@@ -2,8 +2,9 @@
 
 #include "app/flow_state.h"
 #include "app/master_greeting.h"
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "pc/dos.h"
+#include "pc/run_time_error.h"
+#include "kit/numbers.h"
 #include "records/decimal_number.h"
 
 bool beginsWithMasterWord(std::string_view commandLine) {

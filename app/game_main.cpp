@@ -4,7 +4,7 @@
 #include "app/restart.h"
 #include "app/round_end.h"
 #include "app/startup.h"
-#include "platform/program.h"
+#include "app/game_main.h"
 #include "ride/ride_loop.h"
 #include "ride/ride_trace.h"
 

@@ -1,7 +1,7 @@
 #include "app/master_greeting.h"
 
 #include "gfx/text.h"
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 
 int16_t masterGreetingX(int i) {
     const double n = static_cast<double>(masterGreeting.size());

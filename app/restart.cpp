@@ -5,6 +5,7 @@
 #include "app/title_menu_state.h"
 #include "gfx/bike_model.h"
 #include "gfx/crash_flames.h"
+#include "gfx/shatter_state.h"
 #include "records/record_book.h"
 #include "ride/ride_state.h"
 
@@ -21,4 +22,5 @@ void restartProgram() {
     titleMenu = {};
     roundEnd = {};
     crashFlames = {};
+    shatter = {};
 }

@@ -10,9 +10,10 @@
 #include "gfx/crash_flames.h"
 #include "gfx/scene.h"
 #include "gfx/shatter.h"
+#include "gfx/shatter_state.h"
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
+#include "kit/kit.h"
+#include "pc/keyboard.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
 #include "ride/ride_state.h"
@@ -58,7 +59,7 @@ void burnCrashedBike() {
 }
 
 void showGameOver() {
-    roundEnd.gameOverPixels.assign(gameOverPixelsSize, 0);
+    shatter.gameOverPixels.assign(gameOverPixelsSize, 0);
     DrawText(drawReplace, 15, 0, gameOverText, 0, 0);
     captureBox(1, 1, gameOverWidth, gameOverHeight);
     DrawText(drawReplace, 0, 0, gameOverText, 0, 0);

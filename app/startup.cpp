@@ -6,9 +6,10 @@
 #include "app/flow_state.h"
 #include "app/title_screen.h"
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "pc/timer.h"
+#include "pc/random.h"
+#include "kit/numbers.h"
 #include "records/score_file.h"
 
 uint32_t seedFromTimeOfDay(double secondsSinceMidnight) {

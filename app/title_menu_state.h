@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 // The two places of the ball, beside "Arcade Mode" and "Simulation Mode".
 inline constexpr Point2 arcadeBallPlace{332, 105};

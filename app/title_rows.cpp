@@ -1,7 +1,7 @@
 // The rows of the title screen.
 #include "app/title_rows.h"
 
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 
 std::string trickWithCount(const std::string& name, int16_t flips) {
     std::string count = NumberText(flips);

@@ -1,6 +1,7 @@
 // The title screen and the mode menu: a fixed page of text with the records,
 // then a loop that moves a ball between the two modes while a cross spins
 // round it, row 9 pulses in red and now and then a hint flickers up.
+#include "gfx/colours.h"
 #include "app/title_screen.h"
 
 #include <cmath>
@@ -10,15 +11,16 @@
 #include "app/title_rows.h"
 #include "gfx/bike_model.h"
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "pc/keyboard.h"
+#include "pc/dos.h"
+#include "pc/random.h"
+#include "kit/numbers.h"
 
 namespace {
 
 constexpr int16_t pulsingEntry = 12;
 constexpr int16_t ballRadius = 5;
-constexpr int16_t white = 15;
 
 void drawBall() {
     DrawFilledCircle(drawXor, white, titleMenu.menuBall.x, titleMenu.menuBall.y, ballRadius);
@@ -104,7 +106,7 @@ bool runMenuPass() {
     pulse();
     turnCross();
     const KeyText key = ReadKey();
-    if (key == std::string("\0H", 2) || key == std::string("\0P", 2)) moveBallToOtherMode();
+    if (key == keyTextUp || key == keyTextDown) moveBallToOtherMode();
     else if (key == std::string(1, keyEnter)) return true;
     else if (key == std::string(1, keyEsc)) EndProgram(0);
     return false;

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "bench/floor.h"
-#include "platform/kit.h"
-#include "platform/test_machine.h"
+#include "kit/kit.h"
+#include "support/test_machine.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "app/startup.h"
 #include "app/restart.h"
 #include "bench/floor.h"
-#include "platform/display.h"
-#include "platform/test_machine.h"
+#include "kit/scan_out.h"
+#include "support/test_machine.h"
 #include "ride/ride_frame.h"
 
 namespace {
@@ -65,7 +65,7 @@ void ScanOut(benchmark::State& state) {
     bench::againstFloor(
         state,
         [&] {
-            ScanOutPicture(pixels.data());
+            ScanOutPicture(video, pixels.data());
             benchmark::DoNotOptimize(pixels.data());
         },
         bench::copyFloorNs);

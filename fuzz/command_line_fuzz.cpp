@@ -11,8 +11,8 @@
 #include "app/command_line.h"
 #include "app/flow_state.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/numbers.h"
-#include "platform/options.h"
+#include "kit/numbers.h"
+#include "program/options.h"
 #include "records/decimal_number.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/test_machine.h"
+#include "support/test_machine.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/machine.h"
+
 #include "records/record_book.h"
 #include "records/score_file.h"
 

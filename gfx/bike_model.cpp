@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 
 BikeState bike;
 

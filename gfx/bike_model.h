@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 // A list of points with indices 0 to 24, created by start-up.
 using PointList = std::vector<Point2>;

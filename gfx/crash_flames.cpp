@@ -3,9 +3,9 @@
 
 #include "gfx/bike_model.h"
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "pc/random.h"
+#include "kit/numbers.h"
 
 CrashFlameState crashFlames;
 

@@ -5,8 +5,8 @@
 
 #include "gfx/bike_model.h"
 #include "gfx/scene.h"
-#include "platform/kit.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "kit/numbers.h"
 
 namespace {
 constexpr int16_t figurePoints = 12;

@@ -1,14 +1,14 @@
 // Drawing the bike, the ground line and the ramp.
+#include "gfx/colours.h"
 #include "gfx/scene.h"
 
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "kit/numbers.h"
 #include "ride/ride_state.h"
 
 namespace {
 
-constexpr int16_t white = 15;
 constexpr int16_t lightGreen = 10;
 constexpr int16_t lightGrey = 7;
 constexpr int16_t crashWhite = 250; // near-white in the flame ramp

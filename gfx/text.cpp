@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "pc/random.h"
+#include "kit/numbers.h"
 
 void drawCentredText(int16_t colourCode, std::string_view text, int16_t centreX, int16_t topY) {
     // 8 x length is even, so the half width is a whole number of pixels.

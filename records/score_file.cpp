@@ -1,34 +1,10 @@
 #include "records/score_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "platform/machine.h"
+#include "pc/dos_files.h"
+#include "pc/run_time_error.h"
 #include "records/score_reader.h"
-#include "records/score_writer.h"
 
 namespace {
-
-// The whole file, or the errno of the failure.
-int readWholeFile(const char* path, std::string& bytes) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[4096];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return error;
-}
 
 std::string numberLine(int16_t value) { return std::to_string(value) + "\r\n"; }
 // A text goes between double quotes. The file has no way to quote a quote,
@@ -58,7 +34,7 @@ std::string textLine(const std::string& text) {
 void loadRecordBook() {
     constexpr const char* place = "loadRecordBook";
     std::string bytes;
-    if (const int error = readWholeFile(scoreFileName, bytes)) RunTimeError(fileErrorMessage(error), place);
+    if (const int error = ReadDosFile(scoreFileName, bytes)) RunTimeError(DosErrorMessage(error), place);
 
     ScoreFieldReader reader{bytes};
     recordBook.arcadeHighScore = readNumberField(reader, place);
@@ -81,7 +57,7 @@ std::string scoreFileText(const RecordBook& image) {
 }
 
 void writeScoreFile(const RecordBook& image) {
-    if (const int error = saveFileSafely(scoreFileName, scoreFileText(image))) {
-        RunTimeError(fileErrorMessage(error), "writeScoreFile");
+    if (const int error = ReplaceDosFile(scoreFileName, scoreFileText(image))) {
+        RunTimeError(DosErrorMessage(error), "writeScoreFile");
     }
 }

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "records/record_book.h"
 
 inline constexpr const char* scoreFileName = "bikehigh.sco";
+
+// The score file that comes with the game, compiled into the program.
+std::string_view DefaultScoreFileBytes();
 
 // Fills recordBook from the score file. A missing file stops the program with
 // "File not found", fewer than nine values with "Input past end of file", a

@@ -1,7 +1,7 @@
 #include "records/score_reader.h"
 
-#include "platform/machine.h"
-#include "platform/numbers.h"
+#include "pc/run_time_error.h"
+#include "kit/numbers.h"
 #include "records/decimal_number.h"
 
 namespace {

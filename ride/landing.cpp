@@ -5,8 +5,8 @@
 
 #include "app/flow_state.h"
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/numbers.h"
+#include "kit/kit.h"
+#include "kit/numbers.h"
 #include "records/record_book.h"
 #include "ride/ride_state.h"
 

@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "app/flow_state.h"
-#include "platform/machine.h"
+#include "pc/speaker.h"
+#include "pc/random.h"
 #include "ride/physics.h"
 #include "ride/ride_state.h"
 

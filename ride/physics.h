@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 #include "ride/landing.h"
 
 void advanceSpin();

@@ -1,6 +1,6 @@
 // The bike on the ramp: tilt, lift, take-off and rise, fall and landing.
 #include "app/flow_state.h"
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 #include "ride/physics.h"
 #include "ride/ride_state.h"
 

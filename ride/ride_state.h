@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "pc/keyboard.h"
 
 struct RideState {
     int16_t rampX = 0;

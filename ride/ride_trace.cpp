@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/key_names.h"
-#include "platform/machine.h"
+#include "pc/clock.h"
+#include "pc/key_names.h"
+#include "pc/trace.h"
 #include "ride/ride_state.h"
 
 namespace {

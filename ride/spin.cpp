@@ -1,7 +1,7 @@
 // Spinning in the air, counting flips, and turning level after a landing.
 #include <cmath>
 
-#include "platform/numbers.h"
+#include "kit/numbers.h"
 #include "ride/physics.h"
 #include "ride/ride_state.h"
 

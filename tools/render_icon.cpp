@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
-#include "platform/numbers.h"
-#include "platform/test_machine.h"
-#include "platform/video_state.h"
+#include "kit/kit.h"
+#include "kit/numbers.h"
+#include "kit/video_state.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_icon OUTDIR SIZE...\n");
         return 2;
     }
-    ResetMachineForTest();
+    ResetVideo();
     bike.bikeModel.assign(pointListSize, Point2{});
     bike.bikePose.assign(pointListSize, Point2{});
     drawFigure(4.0f);

@@ -29,13 +29,14 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "platform/clock.h"
-#include "platform/event_log.h"
-#include "platform/key_script.h"
-#include "platform/machine_state.h"
-#include "platform/program.h"
-#include "platform/score_folder.h"
-#include "platform/test_machine.h"
+#include "app/game_main.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/pc.h"
+#include "program/key_script.h"
+#include "program/score_folder.h"
+#include "program/options.h"
+#include "program/scripted_keys.h"
+#include "records/score_file.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ struct Sample {
     double ms = 0;
     size_t heap = 0;
     size_t rssKb = 0;
-    size_t logBytes = 0; // what the machine's in-memory log had gathered in the round
 };
 
 std::vector<Sample> samples;
@@ -67,11 +67,6 @@ size_t residentKb() {
     return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
 }
 
-// The trace's lines come here as the game writes them. At frame 1 the heap
-// is sampled; the machine's in-memory copy of the log (kept for tests,
-// never released during a run) is emptied first so that it is not counted.
-std::string pending; // the trace line being written
-
 // Is this "run,frame,ms,..." line the first frame of a run? Its ms, or -1.
 double firstFrameMs(std::string_view line) {
     const size_t first = line.find(',');
@@ -81,19 +76,16 @@ double firstFrameMs(std::string_view line) {
     return std::strtod(std::string(line.substr(second + 1, 20)).c_str(), nullptr);
 }
 
-ssize_t onTraceWrite(void*, const char* data, size_t size) {
-    pending.append(data, size);
-    if (pending.empty() || pending.back() != '\n') return static_cast<ssize_t>(size);
-    const double ms = firstFrameMs(pending);
-    pending.clear(); // keeps its capacity: no allocation of the tool's own between samples
-    if (ms < 0) return static_cast<ssize_t>(size);
-    size_t logBytes = 0;
-    for (const std::string& l : machine.logLines) logBytes += l.capacity() + sizeof l;
-    machine.logLines.clear();
-    machine.logLines.shrink_to_fit();
-    samples.push_back({ms, liveHeapBytes(), residentKb(), logBytes});
-    return static_cast<ssize_t>(size);
-}
+// Headless, with the trace's lines coming here as the game writes them: at
+// frame 1 of every run the heap is sampled.
+class SoakHost : public HeadlessHost {
+public:
+    bool Tracing() override { return true; }
+    void TraceLine(std::string_view line) override {
+        const double ms = firstFrameMs(line);
+        if (ms >= 0) samples.push_back({ms, liveHeapBytes(), residentKb()});
+    }
+};
 
 } // namespace
 
@@ -111,34 +103,20 @@ int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 4; i < argc; ++i) commandLine += (i > 4 ? " " : "") + std::string(argv[i]);
 
-    ResetMachineForTest();
-    if (!EnterScoreFolder(argv[1], error)) {
+    if (!EnterScoreFolder(argv[1], scoreFileName, DefaultScoreFileBytes(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    for (const ScheduledKey& key : script.keys) ScheduleKeyForTest(static_cast<double>(key.ns) / 1e6, key.key);
-    SetCommandLineForTest(commandLine);
-    SetTimeOfDayForTest(script.clockSeconds ? *script.clockSeconds : 1000);
-    SetUntilForTest(std::atof(argv[3]));
     samples.reserve(100'000);
-    pending.reserve(4096);
-    cookie_io_functions_t hooks{};
-    hooks.write = onTraceWrite;
-    machine.traceFile = fopencookie(nullptr, "w", hooks);
-    std::setvbuf(machine.traceFile, nullptr, _IONBF, 0);
+    SoakHost soak;
+    ScriptedKeys host(soak, script.keys);
+    StartPc(host, {script.clockSeconds ? *script.clockSeconds : 1000,
+                   static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine)});
+    const int status = RunOnPc(GameMain);
 
-    const int status = RunUntilEndForTest([] {
-        LogEvent("start");
-        AdvanceClock(0);
-        GameMain();
-    });
-    std::fclose(machine.traceFile);
-    machine.traceFile = nullptr;
-
-    std::printf("round  frame_1_ms   heap_bytes  rss_kb  log_bytes_of_round\n");
+    std::printf("round  frame_1_ms   heap_bytes  rss_kb\n");
     for (size_t i = 0; i < samples.size(); ++i)
-        std::printf("%5zu  %11.3f  %10zu  %6zu  %zu\n", i + 1, samples[i].ms, samples[i].heap,
-                    samples[i].rssKb, samples[i].logBytes);
+        std::printf("%5zu  %11.3f  %10zu  %6zu\n", i + 1, samples[i].ms, samples[i].heap, samples[i].rssKb);
     if (samples.size() < 3) {
         std::printf("FAIL: only %zu rounds began (status %d)\n", samples.size(), status);
         return 1;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/restart.h"
-#include "platform/test_machine.h"
+#include "support/test_machine.h"
 #include "support/scratch_folder.h"
 
 class GameFolder : public ScratchFolder {

@@ -7,7 +7,7 @@
 #include "app/flow_state.h"
 #include "app/master_greeting.h"
 #include "app_fixture.h"
-#include "platform/video_state.h"
+#include "kit/video_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app_fixture.h"
-#include "platform/program.h"
+#include "app/game_main.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ protected:
             args.push_back(record.string());
         }
         Outcome outcome;
-        outcome.status = RunProgram(args);
+        outcome.status = RunGameForTest(args);
         outcome.trace = readFile(root / (name + ".csv"));
         outcome.log = readFile(root / (name + ".log"));
         outcome.scores = readFile(root / name / "bikehigh.sco");

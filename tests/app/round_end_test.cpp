@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "gfx/shatter_state.h"
 #include "app/app_fixture.h"
 #include "app/flow_state.h"
 #include "app/round_end.h"
 #include "app/restart.h"
 #include "app/round_end_state.h"
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/test_machine.h"
+#include "kit/kit.h"
+#include "host/key_text.h"
+#include "support/test_machine.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
 #include "ride/ride_state.h"
@@ -178,7 +179,7 @@ TEST_F(RoundEnd, CrashSceneBurnsOnTheDrawingPageShown) {
         for (int16_t x = 161; x < 230; ++x) flames += GetPoint(x, y) > 15;
     EXPECT_GT(flames, 100);
     EXPECT_EQ(GetPoint(160, 540), 0);
-    EXPECT_EQ(roundEnd.gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
+    EXPECT_EQ(shatter.gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/program.h"
+#include "support/test_machine.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
 
@@ -101,7 +101,7 @@ protected:
         for (const std::string& k : keys) script << k << "\n";
         script.close();
         Outcome out;
-        out.status = RunProgram({"--headless", "--dir", (root / "game").string(), "--keys",
+        out.status = RunGameForTest({"--headless", "--dir", (root / "game").string(), "--keys",
                                  (root / "keys").string(), "--log", (root / "log").string(),
                                  "--trace", (root / "trace").string(), "--clock", "1000",
                                  "--until", std::to_string(untilMs)});

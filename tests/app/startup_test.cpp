@@ -13,9 +13,9 @@
 #include "app/startup.h"
 #include "app_fixture.h"
 #include "gfx/bike_model.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/video_state.h"
+#include "kit/kit.h"
+#include "pc/random.h"
+#include "kit/video_state.h"
 #include "records/record_book.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(StartUp, SeedKeepsTheHundredthsOfASecond) {
 
 #include <png.h>
 
-#include "platform/program.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ TEST_F(HeadlessStartUp, MasterGreetingShowsCentredOnTheShot) {
     const std::vector<uint32_t> expected = ScanOutNowForTest();
 
     const std::string shot = (folder / "greeting.png").string();
-    ASSERT_EQ(RunProgram({"--headless", "--dir", folder.string(), "--shot", "19000:" + shot, "--until", "20000",
+    ASSERT_EQ(RunGameForTest({"--headless", "--dir", folder.string(), "--shot", "19000:" + shot, "--until", "20000",
                           "Brixwold"}),
               0);
     const std::vector<uint32_t> picture = readPicture(shot);
@@ -145,7 +145,7 @@ TEST_F(HeadlessStartUp, MissingScoreFileStopsWithFileNotFound) {
     std::filesystem::remove("bikehigh.sco");
     const std::string log = (folder / "run.log").string();
     ::testing::internal::CaptureStderr();
-    const int status = RunProgram({"--headless", "--log", log, "--until", "5000"});
+    const int status = RunGameForTest({"--headless", "--log", log, "--until", "5000"});
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(errors.find("File not found"), std::string::npos) << errors;

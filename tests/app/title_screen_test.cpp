@@ -11,11 +11,11 @@
 #include "app/title_rows.h"
 #include "app/title_screen.h"
 #include "gfx/bike_model.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
-#include "platform/machine.h"
-#include "platform/test_machine.h"
-#include "platform/video_state.h"
+#include "pc/clock.h"
+#include "kit/kit.h"
+#include "host/key_text.h"
+#include "support/test_machine.h"
+#include "kit/video_state.h"
 #include "records/record_book.h"
 
 namespace {

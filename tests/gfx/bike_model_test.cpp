@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gfx/bike_model.h"
-#include "platform/test_machine.h"
+#include "support/test_machine.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "gfx/bike_model.h"
 #include "gfx/crash_flames.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
-#include "platform/test_machine.h"
-#include "platform/video_state.h"
+#include "pc/clock.h"
+#include "kit/kit.h"
+#include "support/test_machine.h"
+#include "kit/video_state.h"
 
 namespace {
 

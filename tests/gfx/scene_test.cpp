@@ -6,9 +6,9 @@
 
 #include "gfx/bike_model.h"
 #include "gfx/scene.h"
-#include "platform/kit.h"
-#include "platform/test_machine.h"
-#include "platform/video_state.h"
+#include "kit/kit.h"
+#include "support/test_machine.h"
+#include "kit/video_state.h"
 #include "ride/ride_state.h"
 
 namespace {

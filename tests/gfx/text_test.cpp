@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/test_machine.h"
-#include "platform/video_state.h"
+#include "kit/kit.h"
+#include "support/test_machine.h"
+#include "kit/video_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "records/score_file.h"
-#include "records/score_writer.h"
+#include "pc/dos_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
-        if (std::filesystem::exists(pendingSavePath(scoreFileName))) ++leftovers;
+        if (std::filesystem::exists(PendingReplacementPath(scoreFileName))) ++leftovers;
 
         recordBook = {};
         ASSERT_EQ(errorReportOf(loadRecordBook), "") << "after kill " << kill;

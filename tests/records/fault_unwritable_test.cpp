@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "records/score_file.h"
-#include "records/score_writer.h"
+#include "pc/dos_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -56,13 +56,13 @@ protected:
         writeBytes(scoreFileName, scoreFileText(oldBook));
     }
     void TearDown() override {
-        scoreWriteFunction = ::write;
+        dosWriteFunction = ::write;
         fs::permissions(folder, fs::perms::owner_all);
         ScratchFolder::TearDown();
     }
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(oldBook));
-        EXPECT_FALSE(fs::exists(folder / pendingSavePath(scoreFileName)));
+        EXPECT_FALSE(fs::exists(folder / PendingReplacementPath(scoreFileName)));
     }
     // Bits that let everyone in; as root the child is not the owner and may
     // not write anyway, as a user the owner's write bit is dropped.
@@ -101,7 +101,7 @@ TEST_F(RefusedSave, FileSizeLimitStopsTheWriteHalfWay) {
         const rlimit limit{20, 20};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
-    EXPECT_EQ(report, fileErrorMessage(EFBIG));
+    EXPECT_EQ(report, DosErrorMessage(EFBIG));
     expectOldFileWhole();
 }
 
@@ -129,7 +129,7 @@ TEST_F(RefusedSave, DiskFailingAtEveryByteLeavesTheOldRecords) {
         for (size_t taken = 0; taken < length; ++taken) {
             bytesBeforeFailure = taken;
             failureErrno = failure.error;
-            scoreWriteFunction = failingWrite;
+            dosWriteFunction = failingWrite;
             EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), failure.message)
                 << "errno " << failure.error << " after " << taken << " bytes";
             expectOldFileWhole();
@@ -150,10 +150,10 @@ ssize_t dribblingWrite(int fd, const void* data, size_t) {
 }
 
 TEST_F(RefusedSave, InterruptedAndShortWritesStillSaveWhole) {
-    scoreWriteFunction = dribblingWrite;
+    dosWriteFunction = dribblingWrite;
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(newBook));
-    EXPECT_FALSE(fs::exists(folder / pendingSavePath(scoreFileName)));
+    EXPECT_FALSE(fs::exists(folder / PendingReplacementPath(scoreFileName)));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "records/score_file.h"
-#include "records/score_writer.h"
+#include "pc/dos_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -33,20 +33,20 @@ protected:
         writeBytes(scoreFileName, oldBytes);
     }
     void TearDown() override {
-        scoreWriteFunction = ::write;
+        dosWriteFunction = ::write;
         ScratchFolder::TearDown();
     }
     // The old records are still there, whole, and no half-written file lingers.
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(scoreFileName), oldBytes);
-        EXPECT_FALSE(std::filesystem::exists(pendingSavePath(scoreFileName)));
+        EXPECT_FALSE(std::filesystem::exists(PendingReplacementPath(scoreFileName)));
     }
 };
 
 TEST_F(ScoreSave, DiskFullHalfWayLeavesTheOldRecords) {
     for (size_t taken : {size_t{0}, size_t{1}, size_t{17}, size_t{30}}) {
         bytesBeforeFull = taken;
-        scoreWriteFunction = writeUntilFull;
+        dosWriteFunction = writeUntilFull;
         EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "Disk full") << taken;
         expectOldFileWhole();
     }
@@ -66,27 +66,27 @@ TEST_F(ScoreSave, ReadOnlyFolderGivesPermissionDeniedAndLeavesTheFile) {
 }
 
 TEST_F(ScoreSave, LeftoverOfAKilledSaveIsOverwritten) {
-    writeBytes(pendingSavePath(scoreFileName), "half a sa");
-    std::filesystem::permissions(pendingSavePath(scoreFileName), std::filesystem::perms::owner_read);
+    writeBytes(PendingReplacementPath(scoreFileName), "half a sa");
+    std::filesystem::permissions(PendingReplacementPath(scoreFileName), std::filesystem::perms::owner_read);
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(scoreFileName), scoreFileText(newBook));
-    EXPECT_FALSE(std::filesystem::exists(pendingSavePath(scoreFileName)));
+    EXPECT_FALSE(std::filesystem::exists(PendingReplacementPath(scoreFileName)));
 }
 
 TEST_F(ScoreSave, SaveKeepsTheFilesPermissions) {
     std::filesystem::permissions(scoreFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_EQ(saveFileSafely(scoreFileName, "x"), 0);
+    ASSERT_EQ(ReplaceDosFile(scoreFileName, "x"), 0);
     EXPECT_EQ(std::filesystem::status(scoreFileName).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(FileErrorMessage, SaysTheReasonInPlainWords) {
-    EXPECT_EQ(fileErrorMessage(ENOSPC), "Disk full");
-    EXPECT_EQ(fileErrorMessage(EACCES), "Permission denied");
-    EXPECT_EQ(fileErrorMessage(EPERM), "Permission denied");
-    EXPECT_EQ(fileErrorMessage(EROFS), "Permission denied");
-    EXPECT_EQ(fileErrorMessage(ENOENT), "File not found");
-    EXPECT_EQ(fileErrorMessage(EIO), std::strerror(EIO));
+    EXPECT_EQ(DosErrorMessage(ENOSPC), "Disk full");
+    EXPECT_EQ(DosErrorMessage(EACCES), "Permission denied");
+    EXPECT_EQ(DosErrorMessage(EPERM), "Permission denied");
+    EXPECT_EQ(DosErrorMessage(EROFS), "Permission denied");
+    EXPECT_EQ(DosErrorMessage(ENOENT), "File not found");
+    EXPECT_EQ(DosErrorMessage(EIO), std::strerror(EIO));
 }
 
 } // namespace

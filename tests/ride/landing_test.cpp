@@ -1,7 +1,7 @@
 // Judging landings, scoring them, best tricks and the "~" key.
 #include <string>
 
-#include "platform/video_state.h"
+#include "kit/video_state.h"
 #include "ride/landing.h"
 #include "ride/physics.h"
 #include "ride_fixture.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
+#include "host/key_text.h"
+#include "pc/random.h"
 #include "ride/physics.h"
 #include "ride_fixture.h"
 

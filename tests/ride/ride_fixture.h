@@ -8,7 +8,7 @@
 
 #include "app/flow_state.h"
 #include "gfx/bike_model.h"
-#include "platform/test_machine.h"
+#include "support/test_machine.h"
 #include "records/record_book.h"
 #include "ride/ride_frame.h"
 #include "ride/ride_state.h"

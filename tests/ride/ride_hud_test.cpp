@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gfx/text.h"
-#include "platform/kit.h"
-#include "platform/video_state.h"
+#include "kit/kit.h"
+#include "kit/video_state.h"
 #include "ride/ride_hud.h"
 #include "ride_fixture.h"
 

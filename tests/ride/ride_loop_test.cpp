@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "gfx/bike_model.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
-#include "platform/video_state.h"
+#include "pc/clock.h"
+#include "kit/kit.h"
+#include "kit/video_state.h"
 #include "ride/ride_loop.h"
 #include "ride_fixture.h"
 

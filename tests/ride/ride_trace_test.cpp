@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/restart.h"
-#include "platform/program.h"
+#include "support/test_machine.h"
 #include "ride/ride_trace.h"
 #include "ride_fixture.h"
 
@@ -105,7 +105,7 @@ protected:
         // An earlier program run in this process may have ended inside a ride
         // (Esc); the game starts from its load-time state.
         restartProgram();
-        const int status = RunProgram({"--headless", "--clock", "43200", "--keys", (folder / keys).string(), "--trace",
+        const int status = RunGameForTest({"--headless", "--clock", "43200", "--keys", (folder / keys).string(), "--trace",
                                        "trace.csv", "--log", "events.log", "--shot", "12000:shot.png",
                                        "--until", "60000"});
         std::filesystem::current_path(previous);

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/test_machine.h"
+#include "support/test_machine.h"
 
 class ScratchFolder : public ::testing::Test {
 protected:

@@ -1,0 +1,3 @@
+#include "gfx/shatter_state.h"
+
+ShatterState shatter;

@@ -1,0 +1,24 @@
+// Real-time pacing of a windowed run, done at scan-outs.
+#include "host/realtime_sync.h"
+
+#include <chrono>
+#include <thread>
+
+int64_t SleepNeeded(RealtimeSync& sync, int64_t emulatedNs, int64_t realNs) {
+    if (!sync.anchored) {
+        sync = {true, realNs, emulatedNs};
+        return 0;
+    }
+    const int64_t dueRealNs = sync.anchorRealNs + (emulatedNs - sync.anchorEmulatedNs);
+    if (dueRealNs > realNs) return dueRealNs - realNs;
+    if (realNs - dueRealNs > stallNs) sync = {true, realNs, emulatedNs};
+    return 0;
+}
+
+void SyncToRealTime(RealtimeSync& sync, int64_t emulatedNs) {
+    using namespace std::chrono;
+    const int64_t realNs =
+        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    const int64_t sleep = SleepNeeded(sync, emulatedNs, realNs);
+    if (sleep > 0) std::this_thread::sleep_for(nanoseconds(sleep));
+}

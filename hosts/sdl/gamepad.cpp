@@ -1,0 +1,152 @@
+// Game controller buttons turned into keys, with a keyboard's repeat.
+#include "hosts/sdl/gamepad.h"
+
+#include <map>
+
+namespace {
+
+// The keys, numbered as the entries of PadKeyRepeat::nextRepeatMs.
+enum PadKey { gasKey, brakeKey, upKey, downKey, enterKey, escKey };
+
+KeyText padKeyText(int padKey) {
+    switch (padKey) {
+    case gasKey: return " ";
+    case brakeKey: return "b";
+    case upKey: return keyTextUp;
+    case downKey: return keyTextDown;
+    case enterKey: return KeyText(1, keyEnter);
+    default: return KeyText(1, keyEsc);
+    }
+}
+
+// The key a control types: gas and brake each have a button and a trigger.
+int padKeyOf(PadInput input) {
+    switch (input) {
+    case PadInput::south:
+    case PadInput::rightTrigger: return gasKey;
+    case PadInput::east:
+    case PadInput::leftTrigger: return brakeKey;
+    case PadInput::dpadUp: return upKey;
+    case PadInput::dpadDown: return downKey;
+    case PadInput::start: return enterKey;
+    case PadInput::back: return escKey;
+    }
+    return escKey;
+}
+
+bool padKeyHeld(const PadKeyRepeat& pad, int padKey) {
+    for (int i = 0; i < padInputCount; ++i) {
+        if (pad.down[i] && padKeyOf(static_cast<PadInput>(i)) == padKey) return true;
+    }
+    return false;
+}
+
+struct OpenPad {
+    SDL_GameController* controller = nullptr;
+    PadKeyRepeat repeat;
+};
+
+std::map<SDL_JoystickID, OpenPad> openPads;
+
+void attach(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (id < 0 || openPads.count(id) != 0) return; // already attached at start
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) return;
+    openPads[id] = OpenPad{controller, {}};
+}
+
+void detach(SDL_JoystickID id) {
+    auto it = openPads.find(id);
+    if (it == openPads.end()) return;
+    SDL_GameControllerClose(it->second.controller);
+    openPads.erase(it);
+}
+
+bool buttonInput(uint8_t button, PadInput& input) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: input = PadInput::south; return true;
+    case SDL_CONTROLLER_BUTTON_B: input = PadInput::east; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: input = PadInput::dpadUp; return true;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: input = PadInput::dpadDown; return true;
+    case SDL_CONTROLLER_BUTTON_START: input = PadInput::start; return true;
+    case SDL_CONTROLLER_BUTTON_BACK: input = PadInput::back; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void ChangePadInput(PadKeyRepeat& pad, PadInput input, bool down, uint64_t nowMs, std::vector<KeyText>& keys) {
+    const int padKey = padKeyOf(input);
+    const bool wasHeld = padKeyHeld(pad, padKey);
+    pad.down[static_cast<int>(input)] = down;
+    if (!wasHeld && down) {
+        keys.push_back(padKeyText(padKey));
+        pad.nextRepeatMs[padKey] = nowMs + padRepeatDelayMs;
+    }
+}
+
+void RepeatHeldPadKeys(PadKeyRepeat& pad, uint64_t nowMs, std::vector<KeyText>& keys) {
+    for (int padKey = 0; padKey < padKeyCount; ++padKey) {
+        if (!padKeyHeld(pad, padKey)) continue;
+        uint64_t& next = pad.nextRepeatMs[padKey];
+        int typed = 0;
+        while (next <= nowMs && typed < padMostRepeatsAtOnce) {
+            keys.push_back(padKeyText(padKey));
+            next += padRepeatPeriodMs;
+            ++typed;
+        }
+        if (next <= nowMs) next = nowMs + padRepeatPeriodMs; // a stall: skip what was missed
+    }
+}
+
+bool TriggerIsPressed(int16_t axisValue) { return axisValue > SDL_JOYSTICK_AXIS_MAX / 2; }
+
+void OpenGamepads() {
+    // Controllers present now announce themselves with device-added events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        SDL_Log("No game controllers: %s", SDL_GetError());
+    }
+}
+
+void CloseGamepads() {
+    for (auto& [id, pad] : openPads) SDL_GameControllerClose(pad.controller);
+    openPads.clear();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool HandleGamepadEvent(const SDL_Event& event, uint64_t nowMs, std::vector<KeyText>& keys) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED: attach(event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: detach(event.cdevice.which); return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        auto it = openPads.find(event.cbutton.which);
+        PadInput input{};
+        if (it != openPads.end() && buttonInput(event.cbutton.button, input)) {
+            ChangePadInput(it->second.repeat, input, event.cbutton.state == SDL_PRESSED, nowMs, keys);
+        }
+        return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        auto it = openPads.find(event.caxis.which);
+        if (it == openPads.end()) return true;
+        const bool pressed = TriggerIsPressed(event.caxis.value);
+        if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+            ChangePadInput(it->second.repeat, PadInput::rightTrigger, pressed, nowMs, keys);
+        } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
+            ChangePadInput(it->second.repeat, PadInput::leftTrigger, pressed, nowMs, keys);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void RepeatGamepadKeys(uint64_t nowMs, std::vector<KeyText>& keys) {
+    for (auto& [id, pad] : openPads) RepeatHeldPadKeys(pad.repeat, nowMs, keys);
+}
+
+int OpenGamepadCount() { return static_cast<int>(openPads.size()); }

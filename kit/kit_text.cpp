@@ -1,0 +1,80 @@
+// Text in the 8 x 14 font: every pixel of every cell is written, glyph pixels
+// in the foreground, the rest in the background, so a text erases its box.
+#include <algorithm>
+#include <array>
+
+#include "kit/kit_timing.h"
+#include "kit/font.h"
+#include "kit/pixel_ops.h"
+#include "kit/video_state.h"
+
+namespace {
+
+// For each glyph row, its eight pixels as 0xFF (lit) or 0 in the order they
+// lie in memory: left to right upright, right to left turned over.
+using RowMasks = std::array<std::array<uint8_t, fontWidth>, 256>;
+const RowMasks& LitMasks(bool upsideDown) {
+    static const auto masks = [] {
+        std::array<RowMasks, 2> m{};
+        for (int bits = 0; bits < 256; ++bits) {
+            for (int col = 0; col < fontWidth; ++col) {
+                const uint8_t lit = (bits >> (7 - col)) & 1 ? 0xFF : 0;
+                m[0][bits][col] = lit;
+                m[1][bits][fontWidth - 1 - col] = lit;
+            }
+        }
+        return m;
+    }();
+    return masks[upsideDown ? 1 : 0];
+}
+
+// Pixel (i, j) of the upright box goes to (x + i, y + j), or turned through
+// 180 degrees to (x - i, y - 1 - j). Clipped once to the visible part.
+void DrawTextBox(int16_t mode, int16_t fg, int16_t bg, std::string_view text, int x, int y,
+                 bool upsideDown) {
+    const int width = static_cast<int>(std::min<size_t>(text.size(), 1u << 20)) * fontWidth;
+    const int iLo = upsideDown ? std::max(0, x - (screenWidth - 1)) : std::max(0, -x);
+    const int iHi = upsideDown ? std::min(width, x + 1) : std::min(width, screenWidth - x);
+    const int jLo = upsideDown ? std::max(0, y - screenHeight) : std::max(0, -y);
+    const int jHi = upsideDown ? std::min(fontHeight, y) : std::min(fontHeight, screenHeight - y);
+    int64_t visible = 0;
+    if (iLo < iHi && jLo < jHi) {
+        visible = int64_t{iHi - iLo} * (jHi - jLo);
+        uint8_t* page = PageMemory(video.drawPage);
+        const uint8_t fgByte = static_cast<uint8_t>(fg), bgByte = static_cast<uint8_t>(bg);
+        const uint8_t change = fgByte ^ bgByte;
+        const int firstCell = iLo / fontWidth, lastCell = (iHi - 1) / fontWidth;
+        const RowMasks& masks = LitMasks(upsideDown);
+        WithDrawMode(mode, [&]<class Writer>() {
+            for (int j = jLo; j < jHi; ++j) {
+                const int screenY = upsideDown ? y - 1 - j : y + j;
+                const int rowStart = screenY * screenWidth; // indices: no pointer leaves the page
+                for (int cell = firstCell; cell <= lastCell; ++cell) {
+                    const uint8_t bits = FontGlyph(static_cast<unsigned char>(text[cell]))[j];
+                    const uint8_t* lit = masks[bits].data();
+                    uint8_t pixels[fontWidth]; // in memory order
+                    for (int m = 0; m < fontWidth; ++m) pixels[m] = bgByte ^ (change & lit[m]);
+                    // The visible columns of the cell, then where they lie in memory.
+                    const int cLo = std::max(0, iLo - cell * fontWidth);
+                    const int cHi = std::min(fontWidth, iHi - cell * fontWidth);
+                    const int mLo = upsideDown ? fontWidth - cHi : cLo;
+                    const int mHi = upsideDown ? fontWidth - cLo : cHi;
+                    const int cellStart = rowStart + x + (upsideDown ? -(cell + 1) * fontWidth + 1 : cell * fontWidth);
+                    for (int m = mLo; m < mHi; ++m) Writer::Put(page + (cellStart + m), pixels[m]);
+                }
+            }
+        });
+    }
+    KitWorkDone(KitWork::text, visible);
+}
+
+} // namespace
+
+void DrawText(int16_t mode, int16_t fg, int16_t bg, std::string_view text, int16_t x, int16_t y) {
+    DrawTextBox(mode, fg, bg, text, x, y, false);
+}
+
+void DrawTextUpsideDown(int16_t mode, int16_t fg, int16_t bg, std::string_view text, int16_t x,
+                        int16_t y) {
+    DrawTextBox(mode, fg, bg, text, x, y, true);
+}

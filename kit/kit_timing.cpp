@@ -1,0 +1,3 @@
+#include "kit/kit_timing.h"
+
+KitTiming kitTiming;

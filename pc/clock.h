@@ -1,0 +1,22 @@
+// The emulated clock of the machine. It starts at 0 when the machine starts;
+// restarts of the game do not reset it. Every kit operation, port write and
+// key read advances it; passing a refresh scans the shown page out.
+#pragma once
+
+#include <cstdint>
+
+// Advance by a cost in nanoseconds of emulated time. Scan-outs whose refresh
+// time was passed happen after the advance, keys arrive at them.
+void AdvanceClock(int64_t ns);
+
+// Advance to the n-th next refresh (n >= 1) of the 60 Hz display.
+void AdvanceToRefresh(int n);
+
+int64_t NowNs();
+double EmulatedMs();
+
+// The clock ends the program when it reaches untilNs (noEnd: never).
+void SetEndOfRun(int64_t untilNs);
+
+// The refreshes the display has scanned out so far.
+int64_t RefreshesPassed();

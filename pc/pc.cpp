@@ -1,0 +1,36 @@
+// The machine's start and its one program.
+#include "pc/pc.h"
+
+#include <exception>
+
+#include "kit/video_state.h"
+#include "pc/clock.h"
+#include "pc/display.h"
+#include "pc/dos.h"
+#include "pc/kit_costs.h"
+#include "pc/run_time_error.h"
+
+void StartPc(Host& host, const PcSetup& setup) {
+    ResetVideo();
+    pc = PcState{};
+    pc.host = &host;
+    pc.clockAtStart = setup.clockAtStart;
+    pc.commandLine = setup.commandLine;
+    InstallKitCosts();
+    SetEndOfRun(setup.untilNs);
+}
+
+int RunOnPc(void (*entry)()) {
+    try {
+        try {
+            ScanOutRefreshes(0, 0); // the picture and the keys of time 0
+            AdvanceClock(0);        // an end at time 0
+            entry();
+            return 0;
+        } catch (const std::exception& failure) {
+            RunTimeError(failure.what(), "the program");
+        }
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+}

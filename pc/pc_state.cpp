@@ -1,0 +1,3 @@
+#include "pc/pc_state.h"
+
+PcState pc;

@@ -1,0 +1,41 @@
+// The inside of the emulated PC: everything its clock, display, keyboard,
+// timer, speaker and run-time share. One plain struct, replaced whole when
+// the machine starts.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/key_text.h"
+#include "pc/machine_profile.h"
+
+inline constexpr int64_t noEnd = INT64_MAX;
+
+struct PcState {
+    // Clock and display.
+    int64_t nowNs = 0;
+    int64_t nextRefresh = 1; // the first refresh not yet scanned out
+    int64_t untilNs = noEnd; // the clock ends the program here
+    int64_t nextEventNs = RefreshNs(1); // the earlier of the next refresh and the end
+
+    // Keyboard.
+    std::deque<KeyText> buffer;
+    std::vector<ArrivingKey> arriving; // the keys of one refresh, on their way in
+    bool errorReported = false;        // waits that end the program then end it with 1
+
+    // Time of day, the speaker and the random numbers (splitmix64).
+    double clockAtStart = 0;
+    int64_t toneEndNs = 0;
+    uint64_t randomState = 0;
+
+    // DOS: the command line as it hands it over.
+    std::string commandLine;
+
+    // The world outside, which the machine reaches only through its host.
+    Host* host = nullptr;
+};
+
+extern PcState pc;

@@ -1,0 +1,76 @@
+// The run-time's error report: a white-on-red box in the middle of the shown
+// page, the same lines on standard error, one key, status 1.
+#include "pc/run_time_error.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/video_state.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/pc_state.h"
+
+namespace {
+
+constexpr int16_t boxText = 15;
+constexpr int16_t boxBackground = 4;
+
+// The two entries the box uses get their standard colours back, so that the
+// report is legible whatever the game did to the palette.
+void setEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    WritePort(dacWriteIndexPort, index);
+    WritePort(dacDataPort, red);
+    WritePort(dacDataPort, green);
+    WritePort(dacDataPort, blue);
+}
+
+void drawReport(const std::vector<std::string>& lines) {
+    SetDrawPage(static_cast<int16_t>(video.shownPage));
+    setEntry(boxBackground, 42, 0, 0);
+    setEntry(boxText, 63, 63, 63);
+    size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    const int columns = static_cast<int>(std::min<size_t>(widest + 4, screenWidth / fontWidth));
+    const int rows = static_cast<int>(lines.size()) + 2;
+    const int left = screenWidth / 2 - columns * fontWidth / 2;
+    const int top = screenHeight / 2 - rows * fontHeight / 2;
+    for (int r = 0; r < rows; ++r) {
+        const std::string text = r == 0 || r == rows - 1 ? "" : lines[static_cast<size_t>(r - 1)];
+        const int pad = std::max(0, (columns - static_cast<int>(text.size())) / 2);
+        std::string row = std::string(static_cast<size_t>(pad), ' ') + text;
+        row.resize(static_cast<size_t>(columns), ' ');
+        DrawText(drawReplace, boxText, boxBackground, row, static_cast<int16_t>(left),
+                 static_cast<int16_t>(top + r * fontHeight));
+    }
+    const auto x1 = static_cast<int16_t>(left + 3), y1 = static_cast<int16_t>(top + 3);
+    const auto x2 = static_cast<int16_t>(left + columns * fontWidth - 4);
+    const auto y2 = static_cast<int16_t>(top + rows * fontHeight - 4);
+    DrawLine(drawReplace, boxText, x1, y1, x2, y1);
+    DrawLine(drawReplace, boxText, x2, y1, x2, y2);
+    DrawLine(drawReplace, boxText, x2, y2, x1, y2);
+    DrawLine(drawReplace, boxText, x1, y2, x1, y1);
+}
+
+} // namespace
+
+void RunTimeError(std::string_view message, std::string_view place) {
+    pc.errorReported = true; // every way out of here from now on is status 1
+    std::vector<std::string> lines{std::string(message)};
+    if (!place.empty()) lines.push_back("in " + std::string(place));
+    lines.push_back("");
+    lines.push_back("Hit any key to return to system");
+    for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    MachineEvent error;
+    error.kind = MachineEvent::Kind::error;
+    error.atNs = pc.nowNs;
+    error.text = std::string(message);
+    pc.host->Notice(error);
+    drawReport(lines);
+    EmptyKeyboard();
+    WaitForKey();
+    EndProgram(1);
+}

@@ -1,4 +1,0 @@
-// The one graphics card of the machine.
-#include "platform/video_state.h"
-
-VideoState video;

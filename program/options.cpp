@@ -1,0 +1,190 @@
+// The program's options. Arguments that begin with "--" belong to the
+// platform, anywhere on the line, until a lone "--"; the others, joined by
+// single blanks, are the game's command line.
+#include "program/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+// Options that take a value: "--name VALUE" or "--name=VALUE".
+bool takesValue(std::string_view name) {
+    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log",
+                               "--trace", "--dir", "--scale"})
+        if (n == name) return true;
+    return false;
+}
+
+std::string bad(std::string_view option, std::string_view what) {
+    return "farrowick: " + std::string(what) + " for option '" + std::string(option) +
+           "' (see --help)";
+}
+
+bool setValue(Options& o, const std::string& name, const std::string& value, std::string& error) {
+    auto needText = [&](std::string& field) {
+        if (value.empty()) {
+            error = bad(name, "an empty file name");
+            return false;
+        }
+        field = value;
+        return true;
+    };
+    if (name == "--keys") return needText(o.keysFile);
+    if (name == "--record") return needText(o.recordFile);
+    if (name == "--log") return needText(o.logFile);
+    if (name == "--trace") return needText(o.traceFile);
+    if (name == "--dir") return needText(o.dir);
+    if (name == "--clock") {
+        auto v = ParseNumber(value);
+        if (!v || *v < 0 || *v >= 86400) {
+            error = bad(name, "bad value '" + value + "' (seconds since midnight, 0 to 86399.99)");
+            return false;
+        }
+        o.clockSeconds = *v;
+        return true;
+    }
+    if (name == "--until") {
+        auto v = ParseNumber(value);
+        if (!v || *v < 0 || *v > 1e12) {
+            error = bad(name, "bad value '" + value + "' (milliseconds, 0 or more)");
+            return false;
+        }
+        o.untilMs = *v;
+        return true;
+    }
+    if (name == "--scale") {
+        auto v = ParseNumber(value);
+        if (!v || *v != std::floor(*v) || *v < 1 || *v > 16) {
+            error = bad(name, "bad value '" + value + "' (a whole number from 1 to 16)");
+            return false;
+        }
+        o.scale = static_cast<int>(*v);
+        return true;
+    }
+    // --shot MS:FILE
+    const size_t colon = value.find(':');
+    auto ms = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
+    if (!ms || *ms < 0 || *ms > 1e12 || colon + 1 >= value.size()) {
+        error = bad(name, "bad value '" + value + "' (MS:FILE)");
+        return false;
+    }
+    o.shots.push_back({*ms, value.substr(colon + 1)});
+    return true;
+}
+
+bool setFlag(Options& o, const std::string& name) {
+    if (name == "--help") o.help = true;
+    else if (name == "--version") o.version = true;
+    else if (name == "--headless") o.headless = true;
+    else if (name == "--fullscreen") o.fullscreen = true;
+    else if (name == "--mute") o.mute = true;
+    else return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(const std::string& text) {
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    double v = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string DosCommandLine(const std::string& typed) {
+    size_t start = typed.find_first_not_of(' ');
+    std::string line = start == std::string::npos ? std::string() : typed.substr(start);
+    for (char& c : line)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return line;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    options = {};
+    std::string typed;
+    bool first = true;
+    bool optionsEnded = false;
+    auto addWord = [&](const std::string& word) {
+        if (!first) typed += ' ';
+        typed += word;
+        first = false;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.rfind("--", 0) != 0) {
+            addWord(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (takesValue(name)) {
+            std::string value;
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = bad(name, "a missing value");
+                return false;
+            }
+            if (!setValue(options, name, value, error)) return false;
+        } else if (equals != std::string::npos || !setFlag(options, name)) {
+            error = "farrowick: unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+    }
+    options.commandLine = DosCommandLine(typed);
+    return true;
+}
+
+std::string UsageText() {
+    return "Usage: farrowick [OPTION]... [--] [DELAY | SECRET WORD]\n"
+           "Farrowick, a stunt-bike game for an emulated 1990s PC. What follows the\n"
+           "options is the game's own command line: a frame delay (extra display\n"
+           "refreshes waited in every ride frame) or a secret word.\n"
+           "\n"
+           "  --help             show this text and end\n"
+           "  --version          show the version and end\n"
+           "  --fullscreen       start the window full screen\n"
+           "  --scale N          scale the window by N (1 to 16)\n"
+           "  --mute             no sound\n"
+           "  --dir DIR          run in DIR, where the records are kept (made when\n"
+           "                     missing, with a fresh bikehigh.sco)\n"
+           "  --record FILE      write every key the game receives to FILE as a key script\n"
+           "  --keys FILE        play a key script (in the window at real speed, the\n"
+           "                     player's keys ignored)\n"
+           "  --headless         no window and no sound; the clock runs as fast as it can\n"
+           "  --clock SECONDS    time of day at start, seconds since midnight (0 to 86399.99)\n"
+           "  --until MS         end with status 0 when the emulated clock reaches MS\n"
+           "                     (headless default 600000)\n"
+           "  --shot MS:FILE     write the picture shown at emulated time MS as a PNG (repeatable)\n"
+           "  --log FILE         write the machine's events to FILE\n"
+           "  --trace FILE       write the ride's per-frame trace to FILE as CSV\n"
+           "\n"
+           "Keys: Up/Down choose the mode, Enter starts, Esc quits. Space is gas and B is\n"
+           "brake; in the air they spin the bike. ~ multiplies the score by 1.5.\n"
+           "Gamepad: south button or right trigger = Space, east button or left trigger\n"
+           "= B, d-pad = arrows, Start = Enter, Back = Esc. Alt+Enter or F11: fullscreen;\n"
+           "F12: screenshot.\n"
+           "\n"
+           "Records: bikehigh.sco in the current folder (./play uses\n"
+           "$XDG_DATA_HOME/farrowick, by default ~/.local/share/farrowick).\n"
+           "\n"
+           "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name) or\n"
+           "'clock SECONDS'; blank lines and lines starting with # are skipped. Key names:\n"
+           "space enter esc tab backspace up down left right home end pgup pgdn ins del\n"
+           "f1..f10, a printable character for itself, chr:N and ext:N. A --clock option\n"
+           "wins over the script's clock line.\n"
+           "\n"
+           "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
+           "1 after an error report (File not found, Input past end of file, Overflow,\n"
+           "Disk full, Permission denied); 2 for a bad option, key script or --dir.\n";
+}

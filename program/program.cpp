@@ -1,0 +1,158 @@
+// The program as a whole: reads the options, chooses the host and wraps it in
+// what the options ask for, starts the machine, runs the game until it ends,
+// then closes everything and returns the status. Every run starts from a
+// machine as at power-on, so tests can run it many times.
+#include "program/program.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "host/window_host.h"
+#include "hosts/headless/headless_host.h"
+#include "kit/video_state.h"
+#include "pc/clock.h"
+#include "pc/pc.h"
+#include "program/key_script.h"
+#include "program/options.h"
+#include "program/program_outputs.h"
+#include "program/score_folder.h"
+#include "program/scripted_keys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double headlessUntilMs = 600'000;
+
+// The real local time of day, to the hundredth of a second as DOS keeps it.
+double realTimeOfDay() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const int64_t seconds =
+        std::min<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 86399);
+    return static_cast<double>(seconds * 100 + now.tv_nsec / 10'000'000) / 100.0;
+}
+
+int64_t msToNs(double ms) { return std::llround(ms * 1e6); }
+
+std::string absolute(const std::string& path) {
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
+bool openOutput(const std::string& path, const char* option, std::FILE*& file) {
+    if (path.empty()) return true;
+    file = std::fopen(path.c_str(), "wb");
+    if (file) return true;
+    std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "' (see --help)\n";
+    return false;
+}
+
+// Everything a run has open, closed when it goes.
+struct Run {
+    OutputFiles files;
+    HeadlessHost headless;
+    std::unique_ptr<Host> window;
+    std::unique_ptr<ScriptedKeys> scripted;
+    std::unique_ptr<ProgramOutputs> outputs;
+
+    ~Run() {
+        outputs.reset();
+        scripted.reset();
+        window.reset();
+        for (std::FILE* file : {files.log, files.record, files.trace})
+            if (file) std::fclose(file);
+    }
+};
+
+// Sets the run up from the options; false (with the message written) and the
+// status to return when the program cannot start.
+bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, int& status) {
+    status = 2;
+    KeyScript script;
+    std::string error;
+    if (!o.keysFile.empty() && !ReadKeyScriptFile(o.keysFile, script, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    // A --clock option wins over the script's clock line.
+    setup.clockAtStart = o.clockSeconds ? *o.clockSeconds
+                         : script.clockSeconds ? *script.clockSeconds
+                                               : realTimeOfDay();
+    setup.commandLine = o.commandLine;
+    if (o.untilMs) setup.untilNs = msToNs(*o.untilMs);
+    else if (o.headless) setup.untilNs = msToNs(headlessUntilMs);
+    std::vector<PendingShot> shots;
+    for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
+    if (!openOutput(o.logFile, "--log", run.files.log) ||
+        !openOutput(o.recordFile, "--record", run.files.record) ||
+        !openOutput(o.traceFile, "--trace", run.files.trace))
+        return false;
+    if (!o.dir.empty() && !EnterScoreFolder(o.dir, game.recordsFile, game.recordsFileAsShipped, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    Host* host = &run.headless;
+    if (!o.headless) {
+        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute});
+        if (!run.window) {
+            std::cerr << "farrowick: no window can be opened; --headless runs without one\n";
+            status = 1;
+            return false;
+        }
+        host = run.window.get();
+    }
+    if (!o.keysFile.empty()) {
+        run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
+        host = run.scripted.get();
+    }
+    run.outputs = std::make_unique<ProgramOutputs>(*host, run.files, std::move(shots));
+    if (run.files.record) std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
+    return true;
+}
+
+} // namespace
+
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(args, options, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "farrowick " FARROWICK_VERSION "\n";
+        return 0;
+    }
+    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile})
+        if (!path->empty()) *path = absolute(*path);
+
+    std::error_code ec;
+    const fs::path startFolder = fs::current_path(ec);
+    int status = 0;
+    {
+        Run run;
+        PcSetup setup;
+        if (setUp(options, game, run, setup, status)) {
+            StartPc(*run.outputs, setup);
+            run.outputs->Log(0, "start");
+            status = RunOnPc(game.main);
+            run.outputs->WriteRemainingShots(video);
+            if (run.outputs->ShotFailed() && status == 0) status = 1;
+            run.outputs->Log(NowNs(), "end " + std::to_string(status));
+        }
+    }
+    if (!startFolder.empty()) fs::current_path(startFolder, ec);
+    return status;
+}

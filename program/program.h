@@ -1,0 +1,20 @@
+// The program as a whole: the options, the host they choose, the outputs
+// around it, the emulated PC and the game on it. main() is a thin shell over
+// RunProgram, so that tests can run the whole program in-process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The game the program runs: its entry (start-up and the main cycle, which
+// return only by the end of the program), and its records file, which --dir
+// gives a fresh copy of the one that comes with the game when it has none.
+struct GameProgram {
+    void (*main)() = nullptr;
+    const char* recordsFile = nullptr;
+    std::string_view recordsFileAsShipped;
+};
+
+// Runs the program with the arguments that follow its name; returns the exit status.
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game);

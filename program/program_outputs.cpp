@@ -1,0 +1,58 @@
+#include "program/program_outputs.h"
+
+#include <algorithm>
+
+#include "host/png_writer.h"
+#include "kit/scan_out.h"
+#include "program/event_log.h"
+#include "program/key_script.h"
+
+ProgramOutputs::ProgramOutputs(Host& inner, OutputFiles files, std::vector<PendingShot> shots)
+    : HostWrapper(inner), files_(files), shots_(std::move(shots)) {
+    std::stable_sort(shots_.begin(), shots_.end(),
+                     [](const PendingShot& a, const PendingShot& b) { return a.refresh < b.refresh; });
+}
+
+void ProgramOutputs::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
+                             std::vector<ArrivingKey>& keys) {
+    writeDueShots(lastRefresh, card, false);
+    inner().Refresh(firstRefresh, lastRefresh, atNs, card, keys);
+}
+
+void ProgramOutputs::Notice(const MachineEvent& event) {
+    Log(event.atNs, EventText(event));
+    if (event.kind == MachineEvent::Kind::keyEntered && files_.record != nullptr) {
+        std::fputs(KeyScriptEntryLine(event.atNs, event.key).c_str(), files_.record);
+    }
+    inner().Notice(event);
+}
+
+void ProgramOutputs::TraceLine(std::string_view line) {
+    if (files_.trace != nullptr) {
+        std::fwrite(line.data(), 1, line.size(), files_.trace);
+        std::fputc('\n', files_.trace);
+    }
+    inner().TraceLine(line);
+}
+
+void ProgramOutputs::Log(int64_t ns, std::string_view what) {
+    if (files_.log == nullptr) return;
+    const std::string line = EventLogLine(ns, what);
+    std::fputs(line.c_str(), files_.log);
+    std::fputc('\n', files_.log);
+}
+
+void ProgramOutputs::WriteRemainingShots(const VideoState& card) { writeDueShots(0, card, true); }
+
+void ProgramOutputs::writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd) {
+    std::vector<uint32_t> picture;
+    while (nextShot_ < shots_.size() && (atEnd || shots_[nextShot_].refresh <= lastRefresh)) {
+        if (picture.empty()) picture = ScanOutPicture(card);
+        const std::string& path = shots_[nextShot_++].path;
+        std::string error;
+        if (!WritePicturePng(path, picture.data(), &error)) {
+            std::fprintf(stderr, "farrowick: cannot write picture '%s': %s\n", path.c_str(), error.c_str());
+            shotFailed_ = true;
+        }
+    }
+}

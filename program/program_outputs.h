@@ -1,0 +1,48 @@
+// What the program writes about a run, around its host: the event log
+// (--log), the recording of the keys (--record), the ride's trace (--trace)
+// and the pictures at chosen times (--shot).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+struct PendingShot {
+    int64_t refresh = 0; // the refresh whose scan-out it captures
+    std::string path;
+};
+
+struct OutputFiles {
+    std::FILE* log = nullptr;
+    std::FILE* record = nullptr;
+    std::FILE* trace = nullptr;
+};
+
+class ProgramOutputs : public HostWrapper {
+public:
+    // The files stay the caller's; shots are taken in order of their refresh.
+    ProgramOutputs(Host& inner, OutputFiles files, std::vector<PendingShot> shots);
+
+    void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
+                 std::vector<ArrivingKey>& keys) override;
+    void Notice(const MachineEvent& event) override;
+    bool Tracing() override { return files_.trace != nullptr || inner().Tracing(); }
+    void TraceLine(std::string_view line) override;
+
+    // A line of the log that is the program's own (start, end).
+    void Log(int64_t ns, std::string_view what);
+    // The shots whose time never came get the last picture.
+    void WriteRemainingShots(const VideoState& card);
+    bool ShotFailed() const { return shotFailed_; }
+
+private:
+    void writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd);
+
+    OutputFiles files_;
+    std::vector<PendingShot> shots_;
+    size_t nextShot_ = 0;
+    bool shotFailed_ = false;
+};

@@ -1,0 +1,25 @@
+#include "program/scripted_keys.h"
+
+#include <algorithm>
+
+#include "pc/machine_profile.h"
+
+void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
+                         int64_t lastRefresh, std::vector<ArrivingKey>& keys) {
+    const int64_t lastNs = RefreshNs(lastRefresh);
+    while (next < script.size() && script[next].ns <= lastNs) {
+        const ScheduledKey& k = script[next++];
+        const int64_t refresh = std::max(firstRefresh, RefreshAtOrAfter(k.ns));
+        keys.push_back({k.key, RefreshNs(refresh)});
+    }
+}
+
+ScriptedKeys::ScriptedKeys(Host& inner, std::vector<ScheduledKey> keys)
+    : HostWrapper(inner), keys_(std::move(keys)) {}
+
+void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
+                           std::vector<ArrivingKey>& keys) {
+    TakeDueScriptedKeys(keys_, next_, firstRefresh, lastRefresh, keys);
+    ignored_.clear();
+    inner().Refresh(firstRefresh, lastRefresh, atNs, card, ignored_);
+}

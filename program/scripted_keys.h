@@ -1,0 +1,29 @@
+// A key script played back (--keys FILE): its keys come in at their times,
+// each at the first refresh at or after it. The script plays alone: the
+// player's own keys would change the run, so the host's keys are left out.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "host/host.h"
+#include "program/key_script.h"
+
+class ScriptedKeys : public HostWrapper {
+public:
+    ScriptedKeys(Host& inner, std::vector<ScheduledKey> keys);
+
+    void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
+                 std::vector<ArrivingKey>& keys) override;
+    bool KeysMayCome() override { return next_ < keys_.size(); }
+
+private:
+    std::vector<ScheduledKey> keys_;
+    size_t next_ = 0;
+    std::vector<ArrivingKey> ignored_;
+};
+
+// The keys of a script due by refresh lastRefresh (the ones from next on),
+// each at the first refresh at or after its time and not before firstRefresh.
+void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
+                         int64_t lastRefresh, std::vector<ArrivingKey>& keys);

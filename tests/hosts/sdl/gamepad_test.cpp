@@ -1,0 +1,169 @@
+// Game controllers typing the ride's keys, held buttons repeating like held keys.
+#include "hosts/sdl/gamepad.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "hosts/sdl/window.h"
+
+namespace {
+
+using Keys = std::vector<KeyText>;
+
+const KeyText up{'\0', 'H'};
+const KeyText down{'\0', 'P'};
+
+TEST(GamepadKeys, EachControlTypesTheKeyItStandsFor) {
+    const std::pair<PadInput, KeyText> cases[] = {
+        {PadInput::south, " "},         {PadInput::rightTrigger, " "}, {PadInput::east, "b"},
+        {PadInput::leftTrigger, "b"},   {PadInput::dpadUp, up},        {PadInput::dpadDown, down},
+        {PadInput::start, "\r"},        {PadInput::back, "\x1b"},
+    };
+    for (const auto& [input, key] : cases) {
+        PadKeyRepeat pad;
+        Keys keys;
+        ChangePadInput(pad, input, true, 100, keys);
+        ChangePadInput(pad, input, false, 150, keys);
+        EXPECT_EQ(keys, Keys{key}) << static_cast<int>(input);
+    }
+}
+
+TEST(GamepadKeys, HeldButtonRepeatsAfterHalfASecondThenEvery33Ms) {
+    PadKeyRepeat pad;
+    Keys keys;
+    ChangePadInput(pad, PadInput::south, true, 1000, keys);
+    EXPECT_EQ(keys.size(), 1u);
+    const std::pair<uint64_t, size_t> keysTypedBy[] = {
+        {1499, 1}, {1500, 2}, {1532, 2}, {1533, 3}, {1566, 4}, {1700, 8},
+    };
+    for (const auto& [now, total] : keysTypedBy) {
+        RepeatHeldPadKeys(pad, now, keys);
+        EXPECT_EQ(keys.size(), total) << "at " << now;
+    }
+    ChangePadInput(pad, PadInput::south, false, 1710, keys);
+    RepeatHeldPadKeys(pad, 5000, keys);
+    EXPECT_EQ(keys, Keys(8, " "));
+}
+
+TEST(GamepadKeys, ButtonAndTriggerOfOneKeyCountAsOneHeldKey) {
+    PadKeyRepeat pad;
+    Keys keys;
+    ChangePadInput(pad, PadInput::south, true, 0, keys);
+    ChangePadInput(pad, PadInput::rightTrigger, true, 200, keys); // gas already held: no second press
+    ChangePadInput(pad, PadInput::south, false, 300, keys);       // the trigger still holds it
+    RepeatHeldPadKeys(pad, 500, keys);
+    EXPECT_EQ(keys, (Keys{" ", " "}));
+    // Brake pressed meanwhile repeats on its own schedule.
+    ChangePadInput(pad, PadInput::east, true, 410, keys);
+    RepeatHeldPadKeys(pad, 910, keys);
+    EXPECT_EQ(keys.size(), 2u + 1 + 12 + 1); // gas at 533..896, brake at 910
+    EXPECT_EQ(keys.back(), "b");
+}
+
+TEST(GamepadKeys, StalledHostGetsNoMoreThanABufferfulOfRepeats) {
+    PadKeyRepeat pad;
+    Keys keys;
+    ChangePadInput(pad, PadInput::dpadDown, true, 0, keys);
+    RepeatHeldPadKeys(pad, 60'000, keys);
+    EXPECT_EQ(keys.size(), 1u + padMostRepeatsAtOnce);
+    RepeatHeldPadKeys(pad, 60'032, keys);
+    EXPECT_EQ(keys.size(), 1u + padMostRepeatsAtOnce);
+    RepeatHeldPadKeys(pad, 60'033, keys);
+    EXPECT_EQ(keys.size(), 2u + padMostRepeatsAtOnce);
+}
+
+TEST(GamepadKeys, TriggerCountsPastHalfItsTravel) {
+    EXPECT_FALSE(TriggerIsPressed(0));
+    EXPECT_FALSE(TriggerIsPressed(16383));
+    EXPECT_TRUE(TriggerIsPressed(16384));
+    EXPECT_TRUE(TriggerIsPressed(32767));
+    EXPECT_FALSE(TriggerIsPressed(-32768));
+}
+
+// A virtual controller plugged into the open window, as a player would.
+class VirtualGamepad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_TRUE(OpenWindow({}));
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Test Pad";
+        deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+        joystick = SDL_JoystickOpen(deviceIndex);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (joystick != nullptr) SDL_JoystickClose(joystick);
+        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        CloseWindow();
+    }
+    Keys poll() {
+        WindowEvents events;
+        PollWindowEvents(events);
+        return events.keys;
+    }
+    Keys press(SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
+        Keys keys = poll();
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
+        poll();
+        return keys;
+    }
+    int deviceIndex = -1;
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(VirtualGamepad, ButtonsArriveAsTheKeysOfTheRide) {
+    poll();
+    ASSERT_EQ(OpenGamepadCount(), 1);
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), Keys{" "});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_B), Keys{"b"});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_UP), Keys{up});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Keys{down});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_START), Keys{"\r"});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_BACK), Keys{"\x1b"});
+    EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_X), Keys{});
+
+    // A virtual trigger's raw axis spans the whole joystick range: its middle is half travel.
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    EXPECT_EQ(poll(), Keys{});
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -2000);
+    EXPECT_EQ(poll(), Keys{});
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 20000);
+    EXPECT_EQ(poll(), Keys{" "});
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    EXPECT_EQ(poll(), Keys{"b"});
+}
+
+TEST_F(VirtualGamepad, HeldButtonRepeatsInHostTime) {
+    poll();
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    EXPECT_EQ(poll(), Keys{" "});
+    SDL_Delay(padRepeatDelayMs + 20);
+    const Keys repeats = poll();
+    EXPECT_FALSE(repeats.empty());
+    EXPECT_EQ(repeats, Keys(repeats.size(), " "));
+}
+
+TEST_F(VirtualGamepad, UnpluggedControllerIsLetGo) {
+    poll();
+    ASSERT_EQ(OpenGamepadCount(), 1);
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+    EXPECT_EQ(poll(), Keys{" "});
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    SDL_JoystickDetachVirtual(deviceIndex);
+    deviceIndex = -1;
+    poll();
+    EXPECT_EQ(OpenGamepadCount(), 0);
+}
+
+} // namespace

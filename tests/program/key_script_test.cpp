@@ -1,0 +1,102 @@
+// Key scripts and key names: what a script may say, what it may not, and that
+// a recording's lines read back as the very keys and times written.
+#include <gtest/gtest.h>
+
+#include "pc/key_names.h"
+#include "program/key_script.h"
+
+namespace {
+
+const KeyText up{'\0', 'H'};
+
+TEST(KeyNames, EveryNameAndKeyGoesBothWays) {
+    struct Case {
+        const char* name;
+        KeyText key;
+    } cases[] = {
+        {"space", " "},          {"enter", "\r"},         {"esc", "\x1b"},
+        {"tab", "\t"},           {"backspace", "\b"},     {"up", up},
+        {"down", {'\0', 'P'}},   {"left", {'\0', 'K'}},   {"right", {'\0', 'M'}},
+        {"home", {'\0', 71}},    {"end", {'\0', 79}},     {"pgup", {'\0', 73}},
+        {"pgdn", {'\0', 81}},    {"ins", {'\0', 82}},     {"del", {'\0', 83}},
+        {"f1", {'\0', 59}},      {"f10", {'\0', 68}},     {"b", "b"},
+        {"B", "B"},              {"~", "~"},              {"#", "#"},
+        {"chr:1", "\x01"},       {"chr:200", "\xc8"},     {"ext:0", {'\0', '\0'}},
+        {"ext:133", {'\0', '\x85'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyFromScriptName(c.name), c.key) << c.name;
+        EXPECT_EQ(KeyScriptName(c.key), c.name) << c.name;
+    }
+    // Other spellings of a named or printable key read, but are written by their name.
+    EXPECT_EQ(KeyFromScriptName("chr:65"), KeyText("A"));
+    EXPECT_EQ(KeyFromScriptName("chr:13"), KeyText("\r"));
+    EXPECT_EQ(KeyFromScriptName("ext:72"), up);
+    for (const char* bad : {"", "Enter", "ESC", "ab", "chr:0", "chr:256", "chr:", "chr:x",
+                            "ext:-1", "f11", "ext:1000"})
+        EXPECT_FALSE(KeyFromScriptName(bad)) << bad;
+}
+
+TEST(KeyScriptReader, ReadsTimesClockAndSkipsCommentsAndBlanks) {
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("# a ride\n\n  clock 3600.5\r\n0 enter\n16.666666 up\n"
+                               "16.666666 b\n  20\tspace  \n  # 30 esc\n100.0000005 ~",
+                               "s", script, error))
+        << error;
+    EXPECT_EQ(script.clockSeconds, 3600.5);
+    const std::vector<std::pair<int64_t, KeyText>> expected{
+        {0, "\r"}, {16'666'666, up}, {16'666'666, "b"}, {20'000'000, " "}, {100'000'001, "~"}};
+    ASSERT_EQ(script.keys.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(script.keys[i].ns, expected[i].first) << i;
+        EXPECT_EQ(script.keys[i].key, expected[i].second) << i;
+    }
+}
+
+TEST(KeyScriptReader, NamesTheFileLineAndFaultOfABadLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 enter\n5 esc\n", "keys.txt:2: time 5 goes backwards"},
+        {"10 enter\n\n# c\n10 Enter\n", "keys.txt:4: unknown key name 'Enter'"},
+        {"-1 esc\n", "keys.txt:1: bad time '-1'"},
+        {"1e3 esc\n", "keys.txt:1: bad time '1e3'"},
+        {". esc\n", "keys.txt:1: bad time '.'"},
+        {"esc\n", "keys.txt:1: bad time 'esc'"},
+        {"10\n", "keys.txt:1: a key name is missing"},
+        {"10 a b\n", "keys.txt:1: unexpected text after the key name"},
+        {"clock\n", "keys.txt:1: a clock line needs one number"},
+        {"clock 86400\n", "keys.txt:1: bad clock '86400'"},
+        {"clock -1\n", "keys.txt:1: bad clock"},
+        {"clock 5\nclock 6\n", "keys.txt:2: a second clock line"},
+        {"99999999999999 esc\n", "keys.txt:1: bad time"},
+    };
+    for (const Case& c : cases) {
+        KeyScript script;
+        std::string error;
+        EXPECT_FALSE(ParseKeyScript(c.text, "keys.txt", script, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
+    }
+}
+
+TEST(KeyScriptWriter, ItsLinesReadBackExactly) {
+    const double clocks[] = {0, 0.1, 86399.99, 12345.678901234};
+    for (double clock : clocks) {
+        const std::string text = KeyScriptClockLine(clock) + KeyScriptEntryLine(0, "\r") +
+               KeyScriptEntryLine(16'666'666, up) + KeyScriptEntryLine(1'000'033'333'333, "\x01");
+        KeyScript script;
+        std::string error;
+        ASSERT_TRUE(ParseKeyScript(text, "r", script, error)) << error << "\n" << text;
+        EXPECT_EQ(script.clockSeconds, clock);
+        ASSERT_EQ(script.keys.size(), 3u);
+        EXPECT_EQ(script.keys[1].ns, 16'666'666);
+        EXPECT_EQ(script.keys[1].key, up);
+        EXPECT_EQ(script.keys[2].ns, 1'000'033'333'333);
+        EXPECT_EQ(script.keys[2].key, "\x01");
+    }
+    EXPECT_EQ(KeyScriptEntryLine(16'666'666, up), "16.666666 up\n");
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The whole program run in-process: help and bad options, pictures, the error
+// report, the score folder, and a recording that replays the same run.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pc/run_time_error.h"
+#include "records/score_file.h"
+#include "support/test_machine.h"
+#include "program/score_folder.h"
+#include "support/test_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("farrowick_program_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(Program, HelpVersionAndBadOptions) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGameForTest({"--help"}), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("--shot MS:FILE"), std::string::npos);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGameForTest({"--version"}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("farrowick ", 0), 0u);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameForTest({"--headless", "--frobnicate"}), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("'--frobnicate'"), std::string::npos);
+    writeFile(at("bad.keys"), "10 esc\n5 esc\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameForTest({"--headless", "--keys", at("bad.keys")}), 2);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("bad.keys:2: time 5 goes backwards"),
+              std::string::npos);
+}
+
+TEST_F(Program, ErrorReportOnScreenStderrAndLogThenOneKeyAndStatusOne) {
+    ResetMachineForTest();
+    ScheduleKeyForTest(500, "q");
+    PressKeyForTest("p"); // emptied away before the wait
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUntilEndForTest([] { RunTimeError("Disk full", "writeScoreFile"); }), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Disk full\nin writeScoreFile\n\nHit any key to return to system\n");
+    const auto log = LogLinesForTest();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "0.000 error Disk full");
+    EXPECT_EQ(log[2], "500.000 key q");
+    // White on red in the middle of the shown page.
+    const auto picture = ScanOutNowForTest();
+    EXPECT_EQ(picture[259 * 800 + 400], 0xAA0000u);
+    int white = 0;
+    for (uint32_t p : picture) white += p == 0xFFFFFFu;
+    EXPECT_GT(white, 100);
+    // With no key to come the report still ends the program with status 1.
+    ResetMachineForTest();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunUntilEndForTest([] { RunTimeError("Overflow", "judgeLanding"); }), 1);
+    ::testing::internal::GetCapturedStderr();
+}
+
+// A shot of the title screen; a shot that cannot be written is said and fails the run.
+TEST_F(Program, ShotWritesAnEightHundredBySixHundredPicture) {
+    const std::string shot = at("a.png");
+    ::testing::internal::CaptureStderr();
+    const int status =
+        RunGameForTest({"--headless", "--dir", at("empty"), "--until", "2000", "--shot",
+                    "1000:" + shot, "--shot", "1500:" + at("never/there.png")});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("never/there.png"), std::string::npos);
+    EXPECT_EQ(status, 1);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
+    EXPECT_EQ(image.width, 800u);
+    EXPECT_EQ(image.height, 600u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_FALSE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; }));
+}
+
+TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
+    const std::string command = std::string("cd '") + dir.string() + "' && '" + FARROWICK_BINARY +
+                                "' --headless --until 2000 --shot 1000:a.png --log log.txt" +
+                                " 2>err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "no bikehigh.sco here";
+    EXPECT_NE(readFile(at("err.txt")).find("Hit any key to return to system"), std::string::npos);
+    const std::string log = readFile(at("log.txt"));
+    EXPECT_EQ(log.rfind("0.000 start\n", 0), 0u);
+    EXPECT_NE(log.find(" error "), std::string::npos);
+    EXPECT_NE(log.find(" end 1\n"), std::string::npos);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, at("a.png").c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width * image.height, 800u * 600u);
+    const size_t p = (259 * 800 + 400) * 3;
+    EXPECT_EQ(rgb[p], 170); // the report's red, 42 of 63
+    EXPECT_EQ(rgb[p + 1], 0);
+    EXPECT_EQ(rgb[p + 2], 0);
+}
+
+TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
+    const fs::path before = fs::current_path();
+    const std::string fresh = at("a/b/c");
+    EXPECT_EQ(RunGameForTest({"--headless", "--until", "100", "--dir", fresh}), 0);
+    EXPECT_EQ(readFile(fresh + "/bikehigh.sco"), DefaultScoreFileBytes());
+    EXPECT_EQ(fs::current_path(), before) << "the caller's folder is back after the run";
+
+    const std::string kept = at("kept");
+    fs::create_directories(kept);
+    writeFile(kept + "/bikehigh.sco", "mine");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameForTest({"--headless", "--until", "100", "--dir", kept}), 1) << "not a score file";
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(kept + "/bikehigh.sco"), "mine");
+
+    writeFile(at("plain"), "a file, not a folder");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameForTest({"--headless", "--dir", at("plain/sub")}), 2);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("--dir"), std::string::npos);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+TEST_F(Program, ARecordingReplaysTheSameRun) {
+    writeFile(at("keys.txt"), "# down the menu, ride, spin\n400 down\n800 up\n1200 enter\n"
+                              "3000 space\n3100 space\n3200 space\n5000 b\n9000 ~\n");
+    auto run = [&](std::vector<std::string> extra) {
+        // Each run in a folder of its own: the first may save records.
+        std::vector<std::string> args{"--headless", "--until", "30000", "--dir",
+                                      at("play" + std::to_string(extra.size()))};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunGameForTest(args);
+    };
+    const int first = run({"--clock", "4321.5", "--keys", at("keys.txt"), "--record",
+                           at("rec.txt"), "--log", at("log1.txt")});
+    const int second = run({"--keys", at("rec.txt"), "--log", at("log2.txt")});
+    EXPECT_EQ(first, second);
+    const std::string recording = readFile(at("rec.txt"));
+    EXPECT_EQ(recording.rfind("clock 4321.5\n", 0), 0u) << recording;
+    EXPECT_NE(recording.find(" down\n"), std::string::npos) << recording;
+    EXPECT_EQ(readFile(at("log1.txt")), readFile(at("log2.txt")));
+    EXPECT_NE(readFile(at("log1.txt")).find("key down"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+// The whole program run in-process for the tests, with the game, as main() runs it.
+#include "support/test_machine.h"
+
+#include "app/game_main.h"
+#include "program/program.h"
+#include "records/score_file.h"
+
+int RunGameForTest(const std::vector<std::string>& args) {
+    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()});
+}

@@ -1,0 +1,86 @@
+// The tests' door into the machine: a headless host that takes the tests'
+// keys and keeps the event log in memory.
+#include "support/test_machine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/scan_out.h"
+#include "pc/clock.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/pc.h"
+#include "pc/pc_state.h"
+#include "program/event_log.h"
+#include "program/options.h"
+#include "program/scripted_keys.h"
+
+namespace {
+
+class TestHost : public Host {
+public:
+    void PaceTo(int64_t) override {}
+    void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t, const VideoState&,
+                 std::vector<ArrivingKey>& keys) override {
+        TakeDueScriptedKeys(script, nextScripted, firstRefresh, lastRefresh, keys);
+    }
+    bool KeysMayCome() override { return nextScripted < script.size(); }
+    bool Closed() override { return false; }
+    void PlayTone(int, int64_t) override {}
+    void Notice(const MachineEvent& event) override {
+        // A long test keeps only the latest events, so that the log does not grow.
+        constexpr size_t kept = 8192;
+        if (logLines.size() >= 2 * kept)
+            logLines.erase(logLines.begin(), logLines.begin() + static_cast<std::ptrdiff_t>(kept));
+        logLines.push_back(EventLogLine(event.atNs, EventText(event)));
+    }
+    bool Tracing() override { return false; }
+    void TraceLine(std::string_view) override {}
+
+    std::vector<ScheduledKey> script;
+    size_t nextScripted = 0;
+    std::vector<std::string> logLines;
+};
+
+TestHost testHost;
+
+} // namespace
+
+void ResetMachineForTest() {
+    testHost = TestHost{};
+    StartPc(testHost, {0, 600'000'000'000, ""});
+}
+
+void PressKeyForTest(const KeyText& key) { KeyEntersBuffer(key, NowNs()); }
+
+void ScheduleKeyForTest(double ms, const KeyText& key) {
+    const int64_t ns = std::llround(ms * 1e6);
+    // Keys not yet delivered stay in time order; this one goes after its equals.
+    auto first = testHost.script.begin() + static_cast<std::ptrdiff_t>(testHost.nextScripted);
+    auto at = std::upper_bound(first, testHost.script.end(), ns,
+                               [](int64_t t, const ScheduledKey& k) { return t < k.ns; });
+    testHost.script.insert(at, {ns, key});
+}
+
+std::vector<KeyText> KeysWaitingForTest() { return {pc.buffer.begin(), pc.buffer.end()}; }
+
+std::vector<std::string> LogLinesForTest() { return testHost.logLines; }
+
+std::vector<uint32_t> ScanOutNowForTest() { return ScanOutPicture(video); }
+
+int64_t RefreshesPassedForTest() { return RefreshesPassed(); }
+
+void SetCommandLineForTest(const std::string& text) { pc.commandLine = DosCommandLine(text); }
+
+void SetTimeOfDayForTest(double seconds) { pc.clockAtStart = seconds; }
+
+void SetUntilForTest(double ms) { SetEndOfRun(std::llround(ms * 1e6)); }
+
+int RunUntilEndForTest(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    }
+    return -1;
+}
