@@ -15,10 +15,20 @@ int64_t SleepNeeded(RealtimeSync& sync, int64_t emulatedNs, int64_t realNs) {
     return 0;
 }
 
-void SyncToRealTime(RealtimeSync& sync, int64_t emulatedNs) {
+namespace {
+
+int64_t steadyNowNs() {
     using namespace std::chrono;
-    const int64_t realNs =
-        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-    const int64_t sleep = SleepNeeded(sync, emulatedNs, realNs);
-    if (sleep > 0) std::this_thread::sleep_for(nanoseconds(sleep));
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepFor(int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
+
+} // namespace
+
+RealClock realClock{steadyNowNs, sleepFor};
+
+void SyncToRealTime(RealtimeSync& sync, int64_t emulatedNs) {
+    const int64_t sleep = SleepNeeded(sync, emulatedNs, realClock.nowNs());
+    if (sleep > 0) realClock.sleepNs(sleep);
 }

@@ -1,7 +1,7 @@
 // Game controller buttons turned into keys, with a keyboard's repeat.
 #include "hosts/sdl/gamepad.h"
 
-#include <map>
+GamepadState gamepads;
 
 namespace {
 
@@ -41,12 +41,7 @@ bool padKeyHeld(const PadKeyRepeat& pad, int padKey) {
     return false;
 }
 
-struct OpenPad {
-    SDL_GameController* controller = nullptr;
-    PadKeyRepeat repeat;
-};
-
-std::map<SDL_JoystickID, OpenPad> openPads;
+auto& openPads = gamepads.open;
 
 void attach(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
@@ -113,7 +108,7 @@ void OpenGamepads() {
 
 void CloseGamepads() {
     for (auto& [id, pad] : openPads) SDL_GameControllerClose(pad.controller);
-    openPads.clear();
+    gamepads = {};
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 

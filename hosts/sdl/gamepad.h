@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,16 @@ void RepeatHeldPadKeys(PadKeyRepeat& pad, uint64_t nowMs, std::vector<KeyText>& 
 
 // A trigger counts as pressed past half its travel.
 bool TriggerIsPressed(int16_t axisValue);
+
+// The controllers attached now, each with its held controls.
+struct OpenPad {
+    SDL_GameController* controller = nullptr;
+    PadKeyRepeat repeat;
+};
+struct GamepadState {
+    std::map<SDL_JoystickID, OpenPad> open;
+};
+extern GamepadState gamepads;
 
 // The SDL side. Opening lets controllers attach through their device events.
 void OpenGamepads();

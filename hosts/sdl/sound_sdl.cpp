@@ -14,7 +14,13 @@ SDL_AudioDeviceID device = 0;
 bool audioStarted = false;
 int sampleRate = speakerSampleRate;
 
+bool queueOnDevice(const int16_t* samples, size_t count) {
+    return SDL_QueueAudio(device, samples, static_cast<Uint32>(count * sizeof(int16_t))) == 0;
+}
+
 } // namespace
+
+bool (*queueSpeakerSamples)(const int16_t* samples, size_t count) = queueOnDevice;
 
 void OpenSound(bool mute) {
     CloseSound();
@@ -56,7 +62,6 @@ void QueueSquareWave(int hz, double seconds) {
     for (int64_t first = 0; first < total; first += piece) {
         const int64_t count = total - first < piece ? total - first : piece;
         SquareWaveSamples(hz, total, sampleRate, first, count, samples);
-        const auto bytes = static_cast<Uint32>(samples.size() * sizeof(int16_t));
-        if (SDL_QueueAudio(device, samples.data(), bytes) != 0) return;
+        if (!queueSpeakerSamples(samples.data(), samples.size())) return;
     }
 }

@@ -27,6 +27,9 @@ bool WindowIsOpen();
 // CloseWindow: the window redraws and screenshots from them without a copy.
 void PresentPicture(const uint32_t* pixels);
 
+// The host's milliseconds, which time the controllers' repeats; tests put their own clock in.
+extern uint64_t (*windowMilliseconds)();
+
 // Gathers the events since the last call. The platform's own keys (Alt+Enter
 // and F11 fullscreen, F12 screenshot) are handled inside and never reported.
 void PollWindowEvents(WindowEvents& events);

@@ -25,6 +25,8 @@ struct HostWindow {
 
 HostWindow host;
 
+uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
+
 int startScale(int requested) {
     if (requested > 0) return requested;
     SDL_Rect usable{};
@@ -98,6 +100,8 @@ void handleKeyDown(const SDL_KeyboardEvent& key, WindowEvents& events) {
 
 } // namespace
 
+uint64_t (*windowMilliseconds)() = sdlMilliseconds;
+
 bool OpenWindow(const WindowOptions& options) {
     if (host.window != nullptr) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -166,10 +170,10 @@ void PollWindowEvents(WindowEvents& events) {
         case SDL_TEXTINPUT:
             for (KeyText& key : KeyTextsForTypedText(event.text.text)) events.keys.push_back(std::move(key));
             break;
-        default: HandleGamepadEvent(event, SDL_GetTicks64(), events.keys); break;
+        default: HandleGamepadEvent(event, windowMilliseconds(), events.keys); break;
         }
     }
-    RepeatGamepadKeys(SDL_GetTicks64(), events.keys);
+    RepeatGamepadKeys(windowMilliseconds(), events.keys);
 }
 
 void SaveScreenshotOfLastPicture() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/realtime_sync.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -87,9 +88,15 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     // The window needs a video driver; SDL's dummy one needs no display.
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // Sixteen and a half seconds of real time: the title screen, the ride, the
-    // crash, the round end and the save of the new high score.
+    // Sixteen and a half seconds of the window's real time, on a clock of the
+    // test's own: the title screen, the ride, the crash, the round end and
+    // the save of the new high score.
+    static int64_t realNs = 0;
+    const RealClock kept = realClock;
+    realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
     const Outcome windowed = run("window", root / "script.keys", "16500", false, root / "window.keys");
+    realClock = kept;
+    EXPECT_NEAR(static_cast<double>(realNs), 16.5e9, 0.05e9) << "the window keeps step with real time";
     ASSERT_EQ(windowed.status, 0);
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos);
     EXPECT_EQ(windowed.scores, savedScores);

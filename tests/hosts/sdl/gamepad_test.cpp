@@ -100,11 +100,16 @@ protected:
         ASSERT_NE(joystick, nullptr) << SDL_GetError();
     }
     void TearDown() override {
+        windowMilliseconds = keptClock;
         if (joystick != nullptr) SDL_JoystickClose(joystick);
         if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
         CloseWindow();
     }
+    // The host's time stands still but where a test moves it.
+    static inline uint64_t testMs = 1000;
+    uint64_t (*keptClock)() = windowMilliseconds;
     Keys poll() {
+        windowMilliseconds = [] { return testMs; };
         WindowEvents events;
         PollWindowEvents(events);
         return events.keys;
@@ -147,7 +152,7 @@ TEST_F(VirtualGamepad, HeldButtonRepeatsInHostTime) {
     poll();
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
     EXPECT_EQ(poll(), Keys{" "});
-    SDL_Delay(padRepeatDelayMs + 20);
+    testMs += padRepeatDelayMs + 20;
     const Keys repeats = poll();
     EXPECT_FALSE(repeats.empty());
     EXPECT_EQ(repeats, Keys(repeats.size(), " "));

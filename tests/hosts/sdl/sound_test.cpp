@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "hosts/sdl/sound.h"
 #include "host/square_wave.h"
@@ -98,48 +96,34 @@ TEST(SpeakerDevice, OpensMutedOrOnTheDummyDriverAndQueuesTones) {
     QueueSquareWave(300, 0.1); // closed: silently nothing
 }
 
-// SDL's disk driver writes what the device plays to a file: the queued tones
-// must come out one after the other, at their pitch and length.
+// What the open device is given to play: the queued tones one after the
+// other, at their pitch and length, with nothing between them.
+std::vector<int16_t> queuedSamples;
+
 TEST(SpeakerDevice, QueuedTonesPlayBackToBack) {
-    namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("farrowick-sound-" + std::to_string(getpid()) + ".raw");
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto kept = queueSpeakerSamples;
+    queuedSamples.clear();
+    queueSpeakerSamples = [](const int16_t* samples, size_t count) {
+        queuedSamples.insert(queuedSamples.end(), samples, samples + count);
+        return true;
+    };
     OpenSound(true);
     QueueSquareWave(300, 0.1);
-    CloseSound();
-    EXPECT_FALSE(fs::exists(file)) << "muted, yet the device was opened";
+    EXPECT_TRUE(queuedSamples.empty()) << "muted, yet tones were queued";
     OpenSound(false);
     QueueSquareWave(300, 0.1);
     QueueSquareWave(600, 0.1);
-    const auto expectedBytes = static_cast<std::uintmax_t>(2 * 2 * 4410 + 4096);
-    for (int waited = 0; waited < 5000; waited += 20) {
-        std::error_code error;
-        if (fs::file_size(file, error) >= expectedBytes) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     CloseSound();
-    if (previous != nullptr) {
-        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
-    } else {
-        unsetenv("SDL_AUDIODRIVER");
-    }
+    queueSpeakerSamples = kept;
 
-    std::ifstream in(file, std::ios::binary);
-    std::vector<int16_t> played;
-    int16_t sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) played.push_back(sample);
-    fs::remove(file);
-    const auto first = std::find_if(played.begin(), played.end(), [](int16_t s) { return s != 0; });
-    const auto last = std::find_if(played.rbegin(), played.rend(), [](int16_t s) { return s != 0; });
-    ASSERT_NE(first, played.end()) << "nothing played";
-    const std::vector<int16_t> tones(first, last.base());
-    EXPECT_NEAR(static_cast<double>(tones.size()), 2 * 4410, 4);
+    ASSERT_EQ(queuedSamples.size(), 2u * 4410u);
+    const std::vector<int16_t> first(queuedSamples.begin(), queuedSamples.begin() + 4410);
+    const std::vector<int16_t> second(queuedSamples.begin() + 4410, queuedSamples.end());
     // 30 periods of 300 Hz then 60 of 600 Hz: two changes of sign a period.
-    EXPECT_NEAR(signChanges(tones), 2 * (30 + 60), 4);
-    EXPECT_EQ(*std::max_element(tones.begin(), tones.end()), speakerAmplitude);
+    EXPECT_NEAR(signChanges(first), 2 * 30, 2);
+    EXPECT_NEAR(signChanges(second), 2 * 60, 2);
+    EXPECT_EQ(*std::max_element(queuedSamples.begin(), queuedSamples.end()), speakerAmplitude);
 }
 
 } // namespace
