@@ -15,6 +15,7 @@
 void restartProgram() {
     flow = {};
     recordBook = {};
+    scoreFileState = {};
     ride = {};
     bike = {};
     // The state of the title screen and of the round end is reset here too,

@@ -86,13 +86,16 @@ void runRoundEnd() {
 
     if (ride.newBestTrick > 0) {
         announce("You set a new Best Trick!");
-        writeScoreFile(withNewTrickName(recordBook));
+        writeScoreFile(withNewTrickName(recordBook),
+                       {.simulation = flow.gameMode != arcadeMode, .bestTrick = true});
     }
     roundEnd.highScoreTarget =
         flow.gameMode == arcadeMode ? recordBook.arcadeHighScore : recordBook.simHighScore;
     // A score equal to the record counts as a new high score.
     if (ride.score >= roundEnd.highScoreTarget) {
         announce("You set a new High Score!");
-        writeScoreFile(withNewHighScore(recordBook));
+        writeScoreFile(withNewHighScore(recordBook), {.simulation = flow.gameMode != arcadeMode,
+                                                      .highScore = true,
+                                                      .bestTrick = ride.newBestTrick > 0});
     }
 }

@@ -1,10 +1,14 @@
 #include "pc/dos_files.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "pc/dos_lock.h"
 
 DosWriteFunction dosWriteFunction = ::write;
 
@@ -15,6 +19,11 @@ std::string directoryOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A read-only file or folder refuses the save, even to a user whom the system
@@ -41,16 +50,37 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-int writePendingFile(const std::string& pending, std::string_view bytes, mode_t mode) {
-    // Whatever a killed save left there, even read-only, gives way.
-    ::unlink(pending.c_str());
-    const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
+// Every pending file has a name of its own: the process and a count of its
+// saves. A name still taken (a leftover of a killed game whose process number
+// came round again) is passed over for the next count.
+int createPendingFile(const std::string& path, std::string& pending) {
+    static unsigned long saves = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        pending = path + "." + std::to_string(::getpid()) + "." + std::to_string(++saves) + ".new";
+        const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -errno;
+    }
+    return -EEXIST;
+}
+
+int writePendingFile(int fd, std::string_view bytes, mode_t mode) {
     int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
     if (error == 0) error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
+}
+
+// Under the lock no other save is under way, so every pending file of path
+// there is the leftover of a save that was killed.
+void removeLeftovers(const std::string& directory, const std::string& name) {
+    DIR* folder = ::opendir(directory.c_str());
+    if (folder == nullptr) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (IsPendingReplacementName(entry->d_name, name)) ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 // Makes the rename itself last; a file system that cannot flush a folder
@@ -62,15 +92,28 @@ void flushDirectory(const std::string& directory) {
     ::close(fd);
 }
 
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 } // namespace
 
-int ReadDosFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int ReadDosFile(const std::string& path, std::string& bytes, size_t limit, bool& more) {
+    more = false;
+    // Without waiting, so that a pipe with no writer does not hold the game.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
+    struct stat status {};
+    int error = ::fstat(fd, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode)) error = notAPlainFile;
     char buffer[4096];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (error == 0) {
+        // One byte past the limit tells whether the file goes on.
+        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t n = ::read(fd, buffer, wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -78,14 +121,42 @@ int ReadDosFile(const std::string& path, std::string& bytes) {
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > limit) {
+            bytes.resize(limit);
+            more = true;
+            break;
+        }
     }
     ::close(fd);
     return error;
 }
 
-std::string PendingReplacementPath(const std::string& path) { return path + ".new"; }
+int DosSaveTarget(const std::string& path, std::string& target) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        target = path;
+        return 0;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    target = resolved;
+    std::free(resolved);
+    return 0;
+}
 
-int ReplaceDosFile(const std::string& path, std::string_view bytes) {
+bool IsPendingReplacementName(std::string_view name, std::string_view targetName) {
+    constexpr std::string_view ending = ".new";
+    if (name.size() < targetName.size() + 1 + ending.size() || name.substr(0, targetName.size()) != targetName ||
+        name[targetName.size()] != '.' || !name.ends_with(ending))
+        return false;
+    const std::string_view middle =
+        name.substr(targetName.size() + 1, name.size() - targetName.size() - 1 - ending.size());
+    const size_t dot = middle.find('.');
+    return dot != std::string_view::npos && allDigits(middle.substr(0, dot)) && allDigits(middle.substr(dot + 1));
+}
+
+int ReplaceDosFile(const std::string& path, std::string_view bytes, const DosFileLock& lock) {
+    if (!lock.held()) return ENOLCK;
     const std::string directory = directoryOf(path);
     if (const int error = checkWritable(directory, true)) return error;
     if (const int error = checkWritable(path, false)) return error;
@@ -94,8 +165,11 @@ int ReplaceDosFile(const std::string& path, std::string_view bytes) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) mode = status.st_mode & 07777;
 
-    const std::string pending = PendingReplacementPath(path);
-    int error = writePendingFile(pending, bytes, mode);
+    removeLeftovers(directory, nameOf(path));
+    std::string pending;
+    const int fd = createPendingFile(path, pending);
+    if (fd < 0) return -fd;
+    int error = writePendingFile(fd, bytes, mode);
     if (error == 0 && ::rename(pending.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(pending.c_str());
@@ -113,6 +187,7 @@ std::string DosErrorMessage(int error) {
     case EACCES:
     case EPERM:
     case EROFS: return "Permission denied";
+    case notAPlainFile: return "File access denied";
     default: return std::strerror(error);
     }
 }

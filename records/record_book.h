@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct RecordBook {
@@ -18,3 +19,17 @@ struct RecordBook {
 };
 
 extern RecordBook recordBook;
+
+// Does a trick beat the best trick of book? In Arcade more flips do; in
+// Simulation more flips landed at more than half the recorded percentage
+// (the exact half: 45 beats a recorded 89).
+bool arcadeTrickBeats(int16_t flips, const RecordBook& book);
+bool simTrickBeats(int16_t flips, int16_t landingPercent, const RecordBook& book);
+
+// The score file as this game last read or wrote it. A save that finds the
+// file so knows that no other game has saved in between.
+struct ScoreFileState {
+    std::optional<std::string> lastSeen;
+};
+
+extern ScoreFileState scoreFileState;

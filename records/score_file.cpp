@@ -1,6 +1,9 @@
 #include "records/score_file.h"
 
+#include <optional>
+
 #include "pc/dos_files.h"
+#include "pc/dos_lock.h"
 #include "pc/run_time_error.h"
 #include "records/score_reader.h"
 
@@ -29,23 +32,81 @@ std::string textLine(const std::string& text) {
     return "\"" + kept + "\"\r\n";
 }
 
+// Whether the round's best trick (in image) beats the one of book, judged as
+// a landing judges it against the records: more flips in Arcade; in
+// Simulation more flips, landed at more than half the recorded percentage.
+bool trickBeats(const RecordBook& image, const RecordBook& book, bool simulation) {
+    if (!simulation) return arcadeTrickBeats(image.arcadeTrickFlips, book);
+    return simTrickBeats(image.simTrickFlips, image.simTrickPercent, book);
+}
+
+// The file's records with those of the round that still beat them.
+RecordBook mergedRecords(const RecordBook& image, ScoreSave save, const RecordBook& onDisk) {
+    RecordBook book = onDisk;
+    if (save.bestTrick && trickBeats(image, onDisk, save.simulation)) {
+        if (save.simulation) {
+            book.simTrickFlips = image.simTrickFlips;
+            book.simTrickName = image.simTrickName;
+            book.simTrickPoints = image.simTrickPoints;
+            book.simTrickPercent = image.simTrickPercent;
+        } else {
+            book.arcadeTrickFlips = image.arcadeTrickFlips;
+            book.arcadeTrickPoints = image.arcadeTrickPoints;
+            book.arcadeTrickName = image.arcadeTrickName;
+        }
+    }
+    if (save.highScore) {
+        // A score equal to the record counts as a new high score.
+        int16_t& record = save.simulation ? book.simHighScore : book.arcadeHighScore;
+        const int16_t score = save.simulation ? image.simHighScore : image.arcadeHighScore;
+        if (score >= record) record = score;
+    }
+    return book;
+}
+
+// The records in the file at path, if it reads; bytes are what was read.
+std::optional<RecordBook> recordsIn(const std::string& path, std::string& bytes) {
+    bool more = false;
+    if (ReadDosFile(path, bytes, scoreFileReadLimit, more) != 0) return std::nullopt;
+    ScoreFieldReader reader{bytes, 0, more, {}};
+    RecordBook book;
+    if (!readRecordBook(reader, book).empty()) return std::nullopt;
+    return book;
+}
+
+// The save under the file's lock; save is null for an image saved as it is.
+// Returns 0 or the errno of the failure.
+int saveRecords(const RecordBook& image, const ScoreSave* save) {
+    std::string target;
+    if (const int error = DosSaveTarget(scoreFileName, target)) return error;
+    DosFileLock lock;
+    if (const int error = lock.take(target)) return error;
+    RecordBook book = image;
+    if (save != nullptr) {
+        std::string bytes;
+        const std::optional<RecordBook> onDisk = recordsIn(target, bytes);
+        if (onDisk && bytes != scoreFileState.lastSeen) book = mergedRecords(image, *save, *onDisk);
+    }
+    const std::string text = scoreFileText(book);
+    const int error = ReplaceDosFile(target, text, lock);
+    if (error == 0) scoreFileState.lastSeen = text;
+    return error;
+}
+
 } // namespace
 
 void loadRecordBook() {
     constexpr const char* place = "loadRecordBook";
     std::string bytes;
-    if (const int error = ReadDosFile(scoreFileName, bytes)) RunTimeError(DosErrorMessage(error), place);
-
-    ScoreFieldReader reader{bytes};
-    recordBook.arcadeHighScore = readNumberField(reader, place);
-    recordBook.simHighScore = readNumberField(reader, place);
-    recordBook.arcadeTrickFlips = readNumberField(reader, place);
-    recordBook.arcadeTrickPoints = readNumberField(reader, place);
-    recordBook.arcadeTrickName = readTextField(reader, place);
-    recordBook.simTrickFlips = readNumberField(reader, place);
-    recordBook.simTrickName = readTextField(reader, place);
-    recordBook.simTrickPoints = readNumberField(reader, place);
-    recordBook.simTrickPercent = readNumberField(reader, place);
+    bool more = false;
+    if (const int error = ReadDosFile(scoreFileName, bytes, scoreFileReadLimit, more))
+        RunTimeError(DosErrorMessage(error), place);
+    ScoreFieldReader reader{bytes, 0, more, {}};
+    RecordBook book;
+    if (const std::string_view failure = readRecordBook(reader, book); !failure.empty())
+        RunTimeError(failure, place);
+    recordBook = book;
+    scoreFileState.lastSeen = bytes;
 }
 
 std::string scoreFileText(const RecordBook& image) {
@@ -56,8 +117,10 @@ std::string scoreFileText(const RecordBook& image) {
            numberLine(image.simTrickPercent);
 }
 
+void writeScoreFile(const RecordBook& image, ScoreSave save) {
+    if (const int error = saveRecords(image, &save)) RunTimeError(DosErrorMessage(error), "writeScoreFile");
+}
+
 void writeScoreFile(const RecordBook& image) {
-    if (const int error = ReplaceDosFile(scoreFileName, scoreFileText(image))) {
-        RunTimeError(DosErrorMessage(error), "writeScoreFile");
-    }
+    if (const int error = saveRecords(image, nullptr)) RunTimeError(DosErrorMessage(error), "writeScoreFile");
 }

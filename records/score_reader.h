@@ -8,13 +8,22 @@
 #include <string>
 #include <string_view>
 
+#include "records/record_book.h"
+
 struct ScoreFieldReader {
-    std::string_view bytes; // the whole file; a Ctrl-Z counts as its end
+    std::string_view bytes; // the file, or its start; a Ctrl-Z counts as its end
     size_t position = 0;
+    bool cut = false;       // the file goes on after bytes
+    std::string_view failure; // the first failure of a read, or empty
 };
 
-// Both stop the program with "Input past end of file" when no field is left,
-// and readNumberField with "Overflow" for a value outside -32768 to 32767.
-// place names the procedure the error report gives.
-int16_t readNumberField(ScoreFieldReader& reader, std::string_view place);
-std::string readTextField(ScoreFieldReader& reader, std::string_view place);
+inline constexpr std::string_view inputPastEnd = "Input past end of file";
+inline constexpr std::string_view overflow = "Overflow";
+// A field that runs on past the start of a file that was read: the file is
+// far larger than any score file.
+inline constexpr std::string_view fileTooLarge = "File too large";
+
+// Reads the nine values in the order of the file. Returns the message of the
+// first failure, or an empty text when all nine were read; book is then
+// complete.
+std::string_view readRecordBook(ScoreFieldReader& reader, RecordBook& book);

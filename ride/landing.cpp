@@ -54,7 +54,7 @@ void missedTrick() {
 void arcadeBestTrick() {
     const bool backwards = ride.backFlips > ride.frontFlips;
     const int16_t flips = backwards ? ride.backFlips : ride.frontFlips;
-    if (flips > recordBook.arcadeTrickFlips) {
+    if (arcadeTrickBeats(flips, recordBook)) {
         recordBook.arcadeTrickFlips = flips;
         ride.newTrickName = backwards ? "Backflips X" : "Frontflips X";
         recordBook.arcadeTrickPoints = ride.trickPoints;
@@ -65,9 +65,7 @@ void arcadeBestTrick() {
 void simulationBestTrick() {
     const bool backwards = ride.frontFlips < ride.backFlips;
     const int16_t flips = backwards ? ride.backFlips : ride.frontFlips;
-    // The exact half: 45 beats a recorded 89.
-    if (recordBook.simTrickFlips < flips &&
-        double(ride.landingPercent) > double(recordBook.simTrickPercent) / 2.0) {
+    if (simTrickBeats(flips, ride.landingPercent, recordBook)) {
         ride.newTrickName = backwards ? "Backflips X" : "Frontflips X";
         recordBook.simTrickFlips = flips;
         recordBook.simTrickPercent = ride.landingPercent;

@@ -2,13 +2,14 @@
 // holds either the records before the save or the records after it, whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "records/score_file.h"
-#include "pc/dos_files.h"
+#include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -21,11 +22,16 @@ class KilledSave : public ScratchFolder {};
 TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
     writeBytes(scoreFileName, scoreFileText(bookA));
     std::mt19937 random(20240601);
-    // Long enough to cover several saves (each flushes to the disk), short
-    // enough that most kills land inside one.
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    // Kills at random moments of a child that saves without end. However fast
+    // or slow the disk, the kills go on until both books have been seen on
+    // it (at least 500 kills; the delays grow while one book is missing), so
+    // that no moment of a save depends on how long a save takes here.
+    int maxDelayUs = 6000;
     int sawA = 0, sawB = 0, leftovers = 0;
-    for (int kill = 0; kill < 500; ++kill) {
+    for (int kill = 0; kill < 500 || sawA == 0 || sawB == 0; ++kill) {
+        ASSERT_LT(kill, 20000) << "the child never saved one of the books";
+        if (kill >= 500) maxDelayUs = std::min(maxDelayUs * 2, 2'000'000);
+        std::uniform_int_distribution<int> delayUs(0, maxDelayUs);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -39,7 +45,7 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
-        if (std::filesystem::exists(PendingReplacementPath(scoreFileName))) ++leftovers;
+        if (!pendingScoreFiles().empty()) ++leftovers;
 
         recordBook = {};
         ASSERT_EQ(errorReportOf(loadRecordBook), "") << "after kill " << kill;
@@ -47,9 +53,6 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
         ASSERT_EQ(readBytes(scoreFileName), scoreFileText(recordBook)) << "after kill " << kill;
         (recordBook == bookA ? sawA : sawB)++;
     }
-    // Both books must have been on the disk at some kill, or the child never saved.
-    EXPECT_GT(sawA, 0);
-    EXPECT_GT(sawB, 0);
     RecordProperty("killsInsideASave", leftovers);
 }
 

@@ -13,6 +13,7 @@
 
 #include "records/score_file.h"
 #include "pc/dos_files.h"
+#include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
     }
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(oldBook));
-        EXPECT_FALSE(fs::exists(folder / PendingReplacementPath(scoreFileName)));
+        EXPECT_EQ(pendingScoreFiles(folder), std::vector<std::string>{});
     }
     // Bits that let everyone in; as root the child is not the owner and may
     // not write anyway, as a user the owner's write bit is dropped.
@@ -153,7 +154,7 @@ TEST_F(RefusedSave, InterruptedAndShortWritesStillSaveWhole) {
     dosWriteFunction = dribblingWrite;
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(newBook));
-    EXPECT_FALSE(fs::exists(folder / PendingReplacementPath(scoreFileName)));
+    EXPECT_EQ(pendingScoreFiles(folder), std::vector<std::string>{});
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "records/score_file.h"
 #include "pc/dos_files.h"
+#include "pc/dos_lock.h"
+#include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -39,7 +41,7 @@ protected:
     // The old records are still there, whole, and no half-written file lingers.
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(scoreFileName), oldBytes);
-        EXPECT_FALSE(std::filesystem::exists(PendingReplacementPath(scoreFileName)));
+        EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
     }
 };
 
@@ -65,17 +67,44 @@ TEST_F(ScoreSave, ReadOnlyFolderGivesPermissionDeniedAndLeavesTheFile) {
     expectOldFileWhole();
 }
 
-TEST_F(ScoreSave, LeftoverOfAKilledSaveIsOverwritten) {
-    writeBytes(PendingReplacementPath(scoreFileName), "half a sa");
-    std::filesystem::permissions(PendingReplacementPath(scoreFileName), std::filesystem::perms::owner_read);
+// Killed saves leave their pending files; the next save clears those away,
+// even read-only ones, and leaves alone what only looks like one: the
+// pending file of older games, even as a folder, and other players' files.
+TEST_F(ScoreSave, LeftoversOfKilledSavesGiveWay) {
+    namespace fs = std::filesystem;
+    writeBytes("bikehigh.sco.4242.7.new", "half a sa");
+    fs::permissions("bikehigh.sco.4242.7.new", fs::perms::owner_read);
+    writeBytes("bikehigh.sco.1.1.new", "");
+    fs::create_directory("bikehigh.sco.new");
+    writeBytes("bikehigh.sco.notes.new", "mine");
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(scoreFileName), scoreFileText(newBook));
-    EXPECT_FALSE(std::filesystem::exists(PendingReplacementPath(scoreFileName)));
+    EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_directory("bikehigh.sco.new"));
+    EXPECT_EQ(readBytes("bikehigh.sco.notes.new"), "mine");
+}
+
+TEST(PendingFileName, IsTheTargetThenProcessAndCountThenNew) {
+    const struct {
+        const char* name;
+        bool pending;
+    } cases[] = {
+        {"bikehigh.sco.123.4.new", true},   {"bikehigh.sco.0.0.new", true},
+        {"bikehigh.sco.new", false},        {"bikehigh.sco.123.new", false},
+        {"bikehigh.sco.1..new", false},     {"bikehigh.sco..1.new", false},
+        {"bikehigh.sco.1.2.3.new", false},  {"bikehigh.sco.a.2.new", false},
+        {"bikehigh.sco.1.2.new.x", false},  {"bikehigh.sco.1.2.old", false},
+        {"bikehigh.scx.1.2.new", false},    {"xbikehigh.sco.1.2.new", false},
+        {"bikehigh.sco.lock", false},       {"bikehigh.sco", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPendingReplacementName(c.name, "bikehigh.sco"), c.pending) << c.name;
 }
 
 TEST_F(ScoreSave, SaveKeepsTheFilesPermissions) {
     std::filesystem::permissions(scoreFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    ASSERT_EQ(ReplaceDosFile(scoreFileName, "x"), 0);
+    DosFileLock lock;
+    ASSERT_EQ(lock.take(scoreFileName), 0);
+    ASSERT_EQ(ReplaceDosFile(scoreFileName, "x", lock), 0);
     EXPECT_EQ(std::filesystem::status(scoreFileName).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -86,6 +115,7 @@ TEST(FileErrorMessage, SaysTheReasonInPlainWords) {
     EXPECT_EQ(DosErrorMessage(EPERM), "Permission denied");
     EXPECT_EQ(DosErrorMessage(EROFS), "Permission denied");
     EXPECT_EQ(DosErrorMessage(ENOENT), "File not found");
+    EXPECT_EQ(DosErrorMessage(notAPlainFile), "File access denied");
     EXPECT_EQ(DosErrorMessage(EIO), std::strerror(EIO));
 }
 

@@ -1,0 +1,26 @@
+// The lock every save of a file takes: an exclusive flock on a lock file
+// beside it (path + ".lock"), held from the save's read of the file to its
+// rename. Games sharing a folder thus save one after the other, and each
+// sees what the one before it wrote.
+#pragma once
+
+#include <string>
+
+class DosFileLock {
+public:
+    DosFileLock() = default;
+    DosFileLock(const DosFileLock&) = delete;
+    DosFileLock& operator=(const DosFileLock&) = delete;
+    ~DosFileLock();
+
+    // Waits for the lock of the file at path. Returns 0, or the errno of the
+    // failure (a folder the player may not write cannot hold the lock file).
+    int take(const std::string& path);
+    bool held() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
+// The lock file of the file at path.
+std::string DosLockPath(const std::string& path);

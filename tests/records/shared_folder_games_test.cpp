@@ -1,0 +1,93 @@
+// Whole games, each its own process, playing rounds in one folder at the same
+// time: every game ends well, and the file afterwards holds the records of
+// both modes, none lost.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "records/score_file.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path goldenFolder = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden";
+
+// Starts the game headless on a key script, its output thrown away.
+pid_t startGame(const fs::path& dir, const char* goldenRun, const char* untilMs) {
+    const std::string keys = (goldenFolder / goldenRun / "run.keys").string();
+    std::vector<std::string> args = {FARROWICK_BINARY, "--headless", "--dir", dir.string(), "--keys", keys,
+                                     "--until", untilMs};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int sink = ::open("/dev/null", O_WRONLY);
+        ::dup2(sink, 1);
+        ::dup2(sink, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int statusOf(pid_t pid) {
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class GamesInOneFolder : public ScratchFolder {
+protected:
+    RecordBook recordsOf(const std::string& bytes) {
+        writeBytes(scoreFileName, bytes);
+        recordBook = {};
+        EXPECT_EQ(errorReportOf(loadRecordBook), "");
+        return recordBook;
+    }
+};
+
+TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
+    // What one Arcade round and one Simulation round each save when alone.
+    const RecordBook arcade = recordsOf(readBytes(goldenFolder / "arcade/bikehigh.sco"));
+    const RecordBook simulation = recordsOf(readBytes(goldenFolder / "simulation/bikehigh.sco"));
+    RecordBook expected = arcade;
+    expected.simHighScore = simulation.simHighScore;
+    expected.simTrickFlips = simulation.simTrickFlips;
+    expected.simTrickName = simulation.simTrickName;
+    expected.simTrickPoints = simulation.simTrickPoints;
+    expected.simTrickPercent = simulation.simTrickPercent;
+    ASSERT_NE(expected, arcade);
+    ASSERT_NE(expected, simulation);
+
+    writeBytes(scoreFileName, std::string(DefaultScoreFileBytes()));
+    // What an older game's killed save left: it must not get in the way.
+    fs::create_directory("bikehigh.sco.new");
+    std::vector<pid_t> games;
+    for (int game = 0; game < 16; ++game) {
+        games.push_back(game % 2 == 0 ? startGame(folder, "arcade", "20000")
+                                      : startGame(folder, "simulation", "18100"));
+    }
+    for (size_t game = 0; game < games.size(); ++game) EXPECT_EQ(statusOf(games[game]), 0) << "game " << game;
+
+    EXPECT_EQ(readBytes(scoreFileName), scoreFileText(expected));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bikehigh.sco", "bikehigh.sco.lock", "bikehigh.sco.new"}));
+}
+
+TEST_F(GamesInOneFolder, PipeForTheRecordsEndsStartUpWithStatusOne) {
+    ASSERT_EQ(::mkfifo(scoreFileName, 0644), 0);
+    EXPECT_EQ(statusOf(startGame(folder, "arcade", "20000")), 1);
+}
+
+} // namespace
