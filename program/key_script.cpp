@@ -4,8 +4,9 @@
 #include "program/key_script.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <new>
 
 #include "pc/key_names.h"
 #include "program/options.h"
@@ -22,6 +23,7 @@ std::optional<int64_t> parseMs(std::string_view t) {
     const size_t dot = t.find('.');
     std::string_view whole = t.substr(0, dot);
     std::string_view fraction = dot == std::string_view::npos ? "" : t.substr(dot + 1);
+    if (fraction.size() > 30) return std::nullopt;
     if (whole.empty() && fraction.empty()) return std::nullopt;
     if (whole.size() > 13) return std::nullopt;
     for (char c : whole)
@@ -37,10 +39,12 @@ std::optional<int64_t> parseMs(std::string_view t) {
     return ms * 1'000'000 + ns;
 }
 
+// The first few words of a line: a line of more than three words is wrong
+// whatever they are, so no more are collected.
 std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
     size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && out.size() < 3) {
         while (i < line.size() && isBlank(line[i])) ++i;
         size_t start = i;
         while (i < line.size() && !isBlank(line[i])) ++i;
@@ -63,6 +67,11 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
+        if (line.size() > keyScriptLineLimit) {
+            error = name + ":" + std::to_string(lineNumber) + ": a line longer than " +
+                    std::to_string(keyScriptLineLimit) + " bytes";
+            return false;
+        }
         auto fail = [&](const std::string& what) {
             error = name + ":" + std::to_string(lineNumber) + ": " + what;
             return false;
@@ -73,17 +82,26 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
             if (w.size() != 2) return fail("a clock line needs one number of seconds");
             auto seconds = ParseNumber(std::string(w[1]));
             if (!seconds || *seconds < 0 || *seconds >= 86400)
-                return fail("bad clock '" + std::string(w[1]) + "' (seconds, 0 to 86399.99)");
+                return fail("bad clock " + QuotedForMessage(w[1]) + " (seconds, 0 to 86399.99)");
             if (script.clockSeconds) return fail("a second clock line");
             script.clockSeconds = *seconds;
             continue;
         }
+        if (script.endNs) return fail("text after the end line");
+        if (w[0] == "end") {
+            if (w.size() != 2) return fail("an end line needs one time in milliseconds");
+            auto end = parseMs(w[1]);
+            if (!end) return fail("bad end time " + QuotedForMessage(w[1]) + " (milliseconds)");
+            if (*end < lastNs) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
+            script.endNs = *end;
+            continue;
+        }
         auto ns = parseMs(w[0]);
-        if (!ns) return fail("bad time '" + std::string(w[0]) + "' (milliseconds)");
+        if (!ns) return fail("bad time " + QuotedForMessage(w[0]) + " (milliseconds)");
         if (w.size() < 2) return fail("a key name is missing after the time");
         if (w.size() > 2) return fail("unexpected text after the key name");
         auto key = KeyFromScriptName(w[1]);
-        if (!key) return fail("unknown key name '" + std::string(w[1]) + "'");
+        if (!key) return fail("unknown key name " + QuotedForMessage(w[1]));
         if (*ns < lastNs) return fail("time " + std::string(w[0]) + " goes backwards");
         lastNs = *ns;
         script.keys.push_back({*ns, *key});
@@ -92,14 +110,38 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
 }
 
 bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "farrowick: cannot read key script '" + path + "'";
+    const std::string named = "farrowick: key script " + QuotedForMessage(path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = named + " is a folder, not a file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseKeyScript(text.str(), path, script, error);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "farrowick: cannot read key script " + QuotedForMessage(path);
+        return false;
+    }
+    // Line by line, so that a line too long is refused before it is all in memory.
+    try {
+        std::string text;
+        std::string line;
+        char c = 0;
+        while (in.get(c)) {
+            line += c;
+            if (c == '\n') {
+                text += line;
+                line.clear();
+            } else if (line.size() > keyScriptLineLimit + 1) {
+                text += line;
+                return ParseKeyScript(text, path, script, error);
+            }
+        }
+        text += line;
+        return ParseKeyScript(text, path, script, error);
+    } catch (const std::bad_alloc&) {
+        error = named + " is too large to read";
+        return false;
+    }
 }
 
 std::string KeyScriptClockLine(double seconds) {
@@ -114,4 +156,28 @@ std::string KeyScriptEntryLine(int64_t ns, const KeyText& key) {
     std::string fraction = std::to_string(ns % 1'000'000);
     return std::to_string(ms) + "." + std::string(6 - fraction.size(), '0') + fraction + " " +
            KeyScriptName(key) + "\n";
+}
+
+std::string KeyScriptEndLine(int64_t ns) {
+    const std::string entry = KeyScriptEntryLine(ns, " ");
+    return "end " + entry.substr(0, entry.find(' ')) + "\n";
+}
+
+std::string QuotedForMessage(std::string_view text) {
+    constexpr size_t shown = 40;
+    std::string out = "'";
+    for (size_t i = 0; i < text.size() && i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127 && c != '\\' && c != '\'') {
+            out += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    out += "'";
+    if (text.size() > shown) out += " (" + std::to_string(text.size()) + " bytes, cut short)";
+    return out;
 }

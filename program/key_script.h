@@ -1,6 +1,8 @@
 // Key scripts: text, one entry a line, "MS NAME" (an emulated time in
-// milliseconds, decimals allowed, and a key name) or "clock SECONDS"; blank
+// milliseconds, decimals allowed, and a key name), "clock SECONDS" or
+// "end MS" (the time the recorded run ended; a replay ends there too); blank
 // lines and lines starting with "#" are skipped. Times never go backwards.
+// A line holds at most keyScriptLineLimit bytes.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +18,16 @@ struct ScheduledKey {
     KeyText key;
 };
 
+inline constexpr size_t keyScriptLineLimit = 4096;
+
 struct KeyScript {
     std::optional<double> clockSeconds;
     std::vector<ScheduledKey> keys;
+    std::optional<int64_t> endNs;
 };
 
-// Reads a script; false with "NAME:LINE: what is wrong" in error.
+// Reads a script; false with "NAME:LINE: what is wrong" in error. What the
+// message quotes of the script is shortened, its control bytes escaped.
 bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& script,
                     std::string& error);
 bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error);
@@ -29,3 +35,8 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
 // The lines a recording writes, newline included.
 std::string KeyScriptClockLine(double seconds);
 std::string KeyScriptEntryLine(int64_t ns, const KeyText& key);
+std::string KeyScriptEndLine(int64_t ns);
+
+// Text from outside, fit for a message on a terminal: in single quotes, at
+// most 40 characters of it, every byte outside printable ASCII as \xNN.
+std::string QuotedForMessage(std::string_view text);

@@ -160,7 +160,7 @@ std::string UsageText() {
            "                     missing, with a fresh bikehigh.sco)\n"
            "  --record FILE      write every key the game receives to FILE as a key script\n"
            "  --keys FILE        play a key script (in the window at real speed, the\n"
-           "                     player's keys ignored)\n"
+           "                     player's keys ignored but Esc, which stops it)\n"
            "  --headless         no window and no sound; the clock runs as fast as it can\n"
            "  --clock SECONDS    time of day at start, seconds since midnight (0 to 86399.99)\n"
            "  --until MS         end with status 0 when the emulated clock reaches MS\n"
@@ -178,13 +178,16 @@ std::string UsageText() {
            "Records: bikehigh.sco in the current folder (./play uses\n"
            "$XDG_DATA_HOME/farrowick, by default ~/.local/share/farrowick).\n"
            "\n"
-           "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name) or\n"
-           "'clock SECONDS'; blank lines and lines starting with # are skipped. Key names:\n"
+           "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name),\n"
+           "'clock SECONDS' or 'end MS' (a recording ends with it, and so does its replay);\n"
+           "blank lines and lines starting with # are skipped. Key names:\n"
            "space enter esc tab backspace up down left right home end pgup pgdn ins del\n"
            "f1..f10, a printable character for itself, chr:N and ext:N. A --clock option\n"
            "wins over the script's clock line.\n"
            "\n"
            "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
-           "Disk full, Permission denied); 2 for a bad option, key script or --dir.\n";
+           "Disk full, Permission denied) or when --record, --log, --trace or --shot\n"
+           "could not be written; 2 for a bad option, key script or --dir, or an output\n"
+           "that would overwrite the records.\n";
 }

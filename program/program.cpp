@@ -5,6 +5,8 @@
 #include "program/program.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -55,6 +57,46 @@ bool openOutput(const std::string& path, const char* option, std::FILE*& file) {
     return false;
 }
 
+// An output file, closed and checked: a write that failed on the way, or the
+// last one at the close, is a failure of the run and is said so.
+bool closeOutput(std::FILE*& file, const std::string& path, const char* option) {
+    if (file == nullptr) return true;
+    const bool failedBefore = std::ferror(file) != 0;
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    const int reason = errno;
+    file = nullptr;
+    if (closed && !failedBefore) return true;
+    std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "'"
+              << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << "\n";
+    return false;
+}
+
+// Would writing path overwrite the records? The same file by name once --dir
+// is applied, or the same file on the disk under another name.
+bool isRecordsFile(const std::string& path, const fs::path& records) {
+    if (fs::path(path).lexically_normal() == records) return true;
+    std::error_code ec;
+    return fs::equivalent(path, records, ec) && !ec;
+}
+
+// The outputs the options name; an output that is the records file would
+// destroy them before they are read, so the program refuses to start.
+bool outputsSpareTheRecords(const Options& o, const GameProgram& game) {
+    if (game.recordsFile == nullptr) return true;
+    const fs::path records = fs::path(absolute(o.dir.empty() ? "." : o.dir)) / game.recordsFile;
+    std::vector<std::pair<std::string, const char*>> outputs = {
+        {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
+    for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
+    for (const auto& [path, option] : outputs) {
+        if (path.empty() || !isRecordsFile(path, records.lexically_normal())) continue;
+        std::cerr << "farrowick: option '" << option << "' would overwrite the records file '"
+                  << records.lexically_normal().string() << "'; choose another file\n";
+        return false;
+    }
+    return true;
+}
+
 // Everything a run has open, closed when it goes.
 struct Run {
     OutputFiles files;
@@ -63,6 +105,16 @@ struct Run {
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
 
+    // Closes the outputs; false when one of them could not be written.
+    bool closeFiles(const Options& o) {
+        outputs.reset();
+        scripted.reset();
+        window.reset();
+        bool written = closeOutput(files.log, o.logFile, "--log");
+        written = closeOutput(files.record, o.recordFile, "--record") && written;
+        written = closeOutput(files.trace, o.traceFile, "--trace") && written;
+        return written;
+    }
     ~Run() {
         outputs.reset();
         scripted.reset();
@@ -87,8 +139,11 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
                          : script.clockSeconds ? *script.clockSeconds
                                                : realTimeOfDay();
     setup.commandLine = o.commandLine;
+    // A recording ends where the recorded run ended, unless --until says otherwise.
     if (o.untilMs) setup.untilNs = msToNs(*o.untilMs);
+    else if (script.endNs) setup.untilNs = *script.endNs;
     else if (o.headless) setup.untilNs = msToNs(headlessUntilMs);
+    if (!outputsSpareTheRecords(o, game)) return false;
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
@@ -151,6 +206,8 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game) {
             run.outputs->WriteRemainingShots(video);
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
+            if (run.files.record) std::fputs(KeyScriptEndLine(NowNs()).c_str(), run.files.record);
+            if (!run.closeFiles(options) && status == 0) status = 1;
         }
     }
     if (!startFolder.empty()) fs::current_path(startFolder, ec);

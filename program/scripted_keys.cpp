@@ -22,4 +22,6 @@ void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t at
     TakeDueScriptedKeys(keys_, next_, firstRefresh, lastRefresh, keys);
     ignored_.clear();
     inner().Refresh(firstRefresh, lastRefresh, atNs, card, ignored_);
+    for (const ArrivingKey& key : ignored_)
+        if (key.key == KeyText(1, keyEsc)) stopped_ = true;
 }

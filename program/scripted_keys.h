@@ -1,6 +1,7 @@
 // A key script played back (--keys FILE): its keys come in at their times,
 // each at the first refresh at or after it. The script plays alone: the
-// player's own keys would change the run, so the host's keys are left out.
+// player's own keys would change the run, so the host's keys are left out,
+// but for Esc, which stops the replay.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +17,13 @@ public:
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
     bool KeysMayCome() override { return next_ < keys_.size(); }
+    bool Closed() override { return stopped_ || inner().Closed(); }
 
 private:
     std::vector<ScheduledKey> keys_;
     size_t next_ = 0;
     std::vector<ArrivingKey> ignored_;
+    bool stopped_ = false;
 };
 
 // The keys of a script due by refresh lastRefresh (the ones from next on),

@@ -5,6 +5,9 @@
 #include "pc/key_names.h"
 #include "program/key_script.h"
 
+#include <cstdio>
+#include <fstream>
+
 namespace {
 
 const KeyText up{'\0', 'H'};
@@ -97,6 +100,59 @@ TEST(KeyScriptWriter, ItsLinesReadBackExactly) {
         EXPECT_EQ(script.keys[2].key, "\x01");
     }
     EXPECT_EQ(KeyScriptEntryLine(16'666'666, up), "16.666666 up\n");
+}
+
+TEST(KeyScriptReader, EndLineEndsTheScript) {
+    KeyScript script;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("clock 1\n300 enter\n# played to the end\nend 16500.25\n\n", "s", script, error)) << error;
+    EXPECT_EQ(script.endNs, 16'500'250'000);
+    ASSERT_EQ(script.keys.size(), 1u);
+    EXPECT_EQ(KeyScriptEndLine(16'500'250'000), "end 16500.250000\n");
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"end 10\n20 esc\n", "s:2: text after the end line"},
+        {"30 esc\nend 20\n", "s:2: end time '20' goes backwards"},
+        {"end\n", "s:1: an end line needs one time in milliseconds"},
+        {"end soon\n", "s:1: bad end time 'soon' (milliseconds)"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(ParseKeyScript(b.text, "s", script, error)) << b.text;
+        EXPECT_EQ(error, b.error);
+    }
+}
+
+// A shared replay is outside input: what a message quotes of it is short,
+// and no byte of it can reach the terminal as a control sequence.
+TEST(KeyScriptReader, QuotesOfABadScriptAreShortAndHarmless) {
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript("10 \x1b]0;owned\x07\n", "s", script, error));
+    EXPECT_EQ(error, "s:1: unknown key name '\\x1b]0;owned\\x07'");
+    EXPECT_FALSE(ParseKeyScript("10 " + std::string(1000, 'q') + "\n", "s", script, error));
+    EXPECT_EQ(error, "s:1: unknown key name '" + std::string(40, 'q') + "' (1000 bytes, cut short)");
+    EXPECT_FALSE(ParseKeyScript("10 space\n" + std::string(keyScriptLineLimit + 1, '#') + "\n", "s", script, error));
+    EXPECT_EQ(error, "s:2: a line longer than 4096 bytes");
+}
+
+TEST(KeyScriptFile, AFolderOrAHugeLineIsRefusedWithoutReadingItAll) {
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ReadKeyScriptFile("/", script, error));
+    EXPECT_EQ(error, "farrowick: key script '/' is a folder, not a file");
+    // A line of 64 MB is refused at its first few kilobytes.
+    const std::string path = ::testing::TempDir() + "/farrowick-huge.keys";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "10 space\n";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i) out << block;
+    }
+    EXPECT_FALSE(ReadKeyScriptFile(path, script, error));
+    EXPECT_NE(error.find(":2: a line longer than 4096 bytes"), std::string::npos) << error;
+    std::remove(path.c_str());
 }
 
 } // namespace

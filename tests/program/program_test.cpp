@@ -11,7 +11,6 @@
 
 #include "pc/run_time_error.h"
 #include "records/score_file.h"
-#include "support/test_machine.h"
 #include "program/score_folder.h"
 #include "support/test_machine.h"
 

@@ -1,0 +1,110 @@
+// What the program writes beside the game: outputs that would overwrite the
+// records are refused before anything is written, outputs that cannot be
+// written end the run with status 1, and a recording ends with an end mark
+// at which its replay ends too.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* records = "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
+
+class Outputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "farrowick-outputs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        root = name;
+        previous = fs::current_path();
+        fs::current_path(root);
+        fs::create_directories(root / "game");
+        write(root / "game/bikehigh.sco", records);
+        write(root / "bikehigh.sco", records);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+    static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Runs the program headless; returns its status and what it said on standard error.
+    static int run(std::vector<std::string> args, std::string& said) {
+        args.insert(args.begin(), "--headless");
+        args.push_back("--until");
+        args.push_back("2000");
+        ::testing::internal::CaptureStderr();
+        const int status = RunGameForTest(args);
+        said = ::testing::internal::GetCapturedStderr();
+        return status;
+    }
+    fs::path root, previous;
+};
+
+TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
+    fs::create_symlink(root / "game/bikehigh.sco", root / "link.sco");
+    fs::create_hard_link(root / "game/bikehigh.sco", root / "hard.sco");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--log", "bikehigh.sco"},
+        {"--trace", "./bikehigh.sco"},
+        {"--record", "bikehigh.sco"},
+        {"--shot", "100:bikehigh.sco"},
+        {"--dir", "game", "--log", "game/bikehigh.sco"},
+        {"--dir", "game", "--trace", "game/../game/bikehigh.sco"},
+        {"--dir", "game", "--record", "link.sco"},
+        {"--dir", "game", "--log", "hard.sco"},
+    };
+    for (const std::vector<std::string>& c : cases) {
+        std::string said;
+        EXPECT_EQ(run(c, said), 2) << c[1];
+        EXPECT_NE(said.find("would overwrite the records file"), std::string::npos) << said;
+        EXPECT_EQ(read(root / "bikehigh.sco"), records) << c[1];
+        EXPECT_EQ(read(root / "game/bikehigh.sco"), records) << c[1];
+    }
+    std::string said;
+    EXPECT_EQ(run({"--dir", "game", "--log", "bikehigh.sco"}, said), 0) << "another folder's file is no record of this run";
+}
+
+TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    write(root / "keys", "300 enter\n"); // a ride, so that the trace has lines to write
+    for (const char* option : {"--record", "--log", "--trace"}) {
+        std::string said;
+        EXPECT_EQ(run({"--dir", "game", "--keys", "keys", option, "/dev/full"}, said), 1) << option;
+        EXPECT_NE(said.find(std::string("cannot write '/dev/full' for option '") + option + "'"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
+    write(root / "keys", "clock 100\n300 enter\n900 space\n");
+    std::string said;
+    ASSERT_EQ(run({"--dir", "game", "--keys", "keys", "--record", "rec", "--log", "first.log"}, said), 0) << said;
+    const std::string recording = read(root / "rec");
+    EXPECT_NE(recording.find("\nend 2000.000000\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.substr(recording.size() - 16), "end 2000.000000\n");
+
+    // The replay, with no --until of its own, stops where the recording did.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameForTest({"--headless", "--dir", "game", "--keys", "rec", "--log", "second.log"}), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read(root / "second.log"), read(root / "first.log"));
+}
+
+} // namespace
