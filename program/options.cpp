@@ -187,7 +187,7 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
-           "Disk full, Permission denied) or when --record, --log, --trace or --shot\n"
-           "could not be written; 2 for a bad option, key script or --dir, or an output\n"
-           "that would overwrite the records.\n";
+           "File access denied, File too large, Disk full, Permission denied) or when\n"
+           "--record, --log, --trace or --shot could not be written; 2 for a bad option,\n"
+           "key script or --dir, or an output that would overwrite the records.\n";
 }
