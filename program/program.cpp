@@ -13,10 +13,12 @@
 
 #include "host/window_host.h"
 #include "hosts/headless/headless_host.h"
+#include "host/user_folders.h"
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"
 #include "program/key_script.h"
+#include "program/missing_records_hint.h"
 #include "program/options.h"
 #include "program/program_outputs.h"
 #include "program/score_folder.h"
@@ -60,12 +62,14 @@ struct Run {
     OutputFiles files;
     HeadlessHost headless;
     std::unique_ptr<Host> window;
+    std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
 
     ~Run() {
         outputs.reset();
         scripted.reset();
+        hint.reset();
         window.reset();
         for (std::FILE* file : {files.log, files.record, files.trace})
             if (file) std::fclose(file);
@@ -95,20 +99,24 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
         !openOutput(o.recordFile, "--record", run.files.record) ||
         !openOutput(o.traceFile, "--trace", run.files.trace))
         return false;
-    if (!o.dir.empty() && !EnterScoreFolder(o.dir, game.recordsFile, game.recordsFileAsShipped, error)) {
+    // A window is a player's: without --dir it runs where the player's records
+    // are kept. Headless runs stay in the current folder, as DOS would.
+    const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
+    if (!dir.empty() && !EnterScoreFolder(dir, game.recordsFile, game.recordsFileAsShipped, error)) {
         std::cerr << error << "\n";
         return false;
     }
     Host* host = &run.headless;
     if (!o.headless) {
         run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute});
-        if (!run.window) {
-            std::cerr << "farrowick: no window can be opened; --headless runs without one\n";
+        if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
         }
         host = run.window.get();
     }
+    run.hint = std::make_unique<MissingRecordsHint>(*host, game.recordsFile);
+    host = run.hint.get();
     if (!o.keysFile.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         host = run.scripted.get();
