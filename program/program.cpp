@@ -108,7 +108,7 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
     }
     Host* host = &run.headless;
     if (!o.headless) {
-        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute});
+        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale});
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
