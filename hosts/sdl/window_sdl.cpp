@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_layout.h"
+#include "hosts/sdl/window_manager.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ struct HostWindow {
     PictureOutput output;
     const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
     int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
+    bool coversTheScreen = false;          // fullscreen by itself, without a window manager
 };
 
 HostWindow host;
@@ -56,22 +59,44 @@ bool startVideoQuietly() {
     return started;
 }
 
-bool isFullscreen() { return (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool isFullscreen() {
+    return host.coversTheScreen || (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
 // The pointer hides in fullscreen and while keys are used; a move of the mouse brings it back.
 void showPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
 void redraw() { host.output.Draw(host.lastPicture); }
 
+void sizeAsWindowed() {
+    SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+}
+
+// Without a window manager, the window covers the screen by itself.
+void coverTheScreen(bool cover) {
+    host.coversTheScreen = cover;
+    SDL_SetWindowBordered(host.window, cover ? SDL_FALSE : SDL_TRUE);
+    SDL_Rect screen{0, 0, pictureWidth, pictureHeight};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(host.window)), &screen);
+    if (cover) {
+        SDL_SetWindowPosition(host.window, screen.x, screen.y);
+        SDL_SetWindowSize(host.window, screen.w, screen.h);
+        SDL_RaiseWindow(host.window);
+    } else {
+        sizeAsWindowed();
+        SDL_SetWindowPosition(host.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
 void setFullscreen(bool full, WindowEvents& events) {
-    if (SDL_SetWindowFullscreen(host.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (host.coversTheScreen || (full && !WindowManagerRuns(host.window))) {
+        coverTheScreen(full);
+    } else if (SDL_SetWindowFullscreen(host.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "farrowick: cannot change to %s: %s\n", full ? "full screen" : "a window",
                      SDL_GetError());
         return;
-    }
-    if (!full) {
-        // Without a window manager nobody gives the window its old size back.
-        SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+    } else if (!full) {
+        sizeAsWindowed(); // some window managers forget the window's own size
     }
     showPointer(!full);
     events.fullscreenNow = full;
@@ -157,8 +182,7 @@ bool OpenWindow(const WindowOptions& options) {
         return false;
     }
     host.windowedScale = options.scale > 0 ? options.scale : largestScaleOnTheDesktop();
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    pictureWidth * host.windowedScale, pictureHeight * host.windowedScale, flags);
     if (host.window == nullptr || !host.output.Open(host.window, onTheGpu)) {
@@ -170,7 +194,9 @@ bool OpenWindow(const WindowOptions& options) {
     host.output.SetWholeScalesOnly(options.wholeScalesOnly);
     SetWindowIcon(host.window);
     SDL_SetWindowMinimumSize(host.window, pictureWidth / 4, pictureHeight / 4);
-    if (options.fullscreen) showPointer(false);
+    // Made fullscreen once it is there, the same way as by F11.
+    WindowEvents ignored;
+    if (options.fullscreen) setFullscreen(true, ignored);
     SDL_StartTextInput();
     OpenGamepads();
     redraw(); // black until the first picture comes
