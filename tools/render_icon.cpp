@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
             }
         }
         if (raw) {
+            const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent);
             FILE* file = std::fopen(argv[2], "wb");
             const bool written = file != nullptr && std::fwrite(rgba.data(), 1, rgba.size(), file) == rgba.size();
             if (file == nullptr || std::fclose(file) != 0 || !written) {

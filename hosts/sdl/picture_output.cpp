@@ -2,7 +2,12 @@
 
 bool PictureOutput::Open(SDL_Window* window, bool onTheGpu) {
     window_ = window;
-    if (!onTheGpu) return SDL_GetWindowSurface(window) != nullptr;
+    if (!onTheGpu) {
+        // Left to itself SDL would back the surface with a GL texture, loading
+        // the very software GL the window keeps away from.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_GetWindowSurface(window) != nullptr;
+    }
     // The game paces its frames itself: no waiting for the host's retrace here.
     renderer_ = SDL_CreateRenderer(window, -1, 0);
     if (renderer_ != nullptr) {

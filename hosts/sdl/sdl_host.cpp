@@ -36,6 +36,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     OpenSound(settings_.mute);
     soundOpen_ = true;
     picture_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
+    scanned_ = picture_;
     return true;
 }
 
@@ -46,9 +47,14 @@ void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     PollWindowEvents(events);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
-    ScanOutPicture(card, picture_.data());
+    // A refresh that shows what the last one showed costs a comparison, not
+    // a scaling: the window keeps the picture and redraws it when it must.
+    ScanOutPicture(card, scanned_.data());
+    const bool changed = scanned_ != picture_ || !shownOnce_;
+    if (changed) std::swap(scanned_, picture_);
     if (Paused() && !closed_) holdWhilePaused();
-    PresentPicture(picture_.data());
+    else if (changed) PresentPicture(picture_.data());
+    shownOnce_ = true;
 }
 
 void SdlHost::take(const WindowEvents& events) {
@@ -72,6 +78,7 @@ void SdlHost::holdWhilePaused() {
     }
     PauseSound(false);
     ShowPausedInTitle(false);
+    PresentPicture(picture_.data());
     sync_.anchored = false; // the time paused is not time the machine fell behind
 }
 

@@ -41,6 +41,7 @@ private:
     bool windowOpen_ = false;
     bool soundOpen_ = false;
     bool closed_ = false;
+    bool shownOnce_ = false;
     bool pausedByKey_ = false;
     bool unfocused_ = false;
     RealtimeSync sync_;
@@ -49,5 +50,6 @@ private:
     WindowSettings fileSettings_; // as the file has them, and what it gets when one changes
     std::string settingsPath_, settingsText_;
     std::vector<uint32_t> picture_; // the window shows and screenshots it until the next
+    std::vector<uint32_t> scanned_; // the refresh's picture, shown only when it differs
     std::vector<uint32_t> pausedPicture_;
 };

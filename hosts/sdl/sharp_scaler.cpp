@@ -12,7 +12,7 @@ std::vector<ScaleTap> SharpScaleTaps(int from, int to) {
             // Smaller than the picture: plain linear sampling at the pixel's centre.
             const int64_t centre256 = ((2 * int64_t{x} + 1) * from * 256) / (2 * int64_t{to}) - 128;
             const int64_t clamped = std::clamp<int64_t>(centre256, 0, int64_t{from - 1} * 256);
-            tap = {static_cast<int>(clamped / 256), static_cast<int>(clamped % 256)};
+            tap = {static_cast<int>(clamped / 256), static_cast<int>(clamped % 256), 0};
             continue;
         }
         // Host pixel x spans [x, x + 1); game pixel i spans [i, i + 1) * to / from.
@@ -22,11 +22,13 @@ std::vector<ScaleTap> SharpScaleTaps(int from, int to) {
         const int64_t pastBorder = int64_t{x + 1} * from - int64_t{tap.first + 1} * to; // in 1/from
         if (pastBorder > 0) tap.nextWeight = static_cast<int>((pastBorder * 256 + from / 2) / from);
     }
+    for (ScaleTap& tap : taps) tap.next = std::min(tap.first + 1, from - 1);
     return taps;
 }
 
 void SharpScaler::Prepare(int width, int height, int toWidth, int toHeight) {
     width_ = width;
+    sameWidth_ = width == toWidth;
     columns_ = SharpScaleTaps(width, toWidth);
     rows_ = SharpScaleTaps(height, toHeight);
     for (int slot = 0; slot < 2; ++slot) {
@@ -36,17 +38,16 @@ void SharpScaler::Prepare(int width, int height, int toWidth, int toHeight) {
 }
 
 const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int keepRow) {
+    const uint32_t* source = picture + static_cast<size_t>(row) * static_cast<size_t>(width_);
+    if (sameWidth_) return source;
     for (int slot = 0; slot < 2; ++slot)
         if (rowInBuffer_[slot] == row) return rowBuffers_[slot].data();
     const int slot = rowInBuffer_[0] == keepRow ? 1 : 0;
-    const uint32_t* source = picture + static_cast<size_t>(row) * static_cast<size_t>(width_);
     uint32_t* out = rowBuffers_[slot].data();
     const size_t count = columns_.size();
-    for (size_t x = 0; x < count; ++x) {
-        const ScaleTap tap = columns_[x];
-        const uint32_t here = source[tap.first];
-        out[x] = tap.nextWeight == 0 ? here : MixColours(here, source[tap.first + 1], tap.nextWeight);
-    }
+    const ScaleTap* taps = columns_.data();
+    // No branch on the weight: a mix with weight 0 is the colour itself.
+    for (size_t x = 0; x < count; ++x) out[x] = MixColours(source[taps[x].first], source[taps[x].next], taps[x].nextWeight);
     rowInBuffer_[slot] = row;
     return out;
 }

@@ -9,10 +9,12 @@
 #include <vector>
 
 // Where a host column (or row) takes its colour from: game pixel first, and
-// how much of the next one it mixes in, 0 to 256.
+// how much of the next one it mixes in, 0 to 256. next is first + 1, or
+// first itself at the last pixel, so that mixing never reads past the row.
 struct ScaleTap {
     int first = 0;
     int nextWeight = 0;
+    int next = 0;
 };
 
 // The taps of a host size of `to` pixels over `from` game pixels.
@@ -42,6 +44,7 @@ private:
     const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow);
 
     int width_ = 0;
+    bool sameWidth_ = false; // columns one to one: rows are taken as they are
     std::vector<ScaleTap> columns_, rows_;
     std::vector<uint32_t> rowBuffers_[2]; // game rows already scaled across
     int rowInBuffer_[2] = {-1, -1};
