@@ -194,5 +194,6 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
-           "Disk full, Permission denied); 2 for a bad option, key script or --dir.\n";
+           "Disk full, Permission denied) or without a display for the window; 2 for a\n"
+           "bad option, key script or --dir.\n";
 }
