@@ -10,6 +10,7 @@ struct WindowHostOptions {
     bool fullscreen = false;
     int scale = 0; // 0: the largest whole-number scale that fits the desktop
     bool mute = false;
+    bool integerScale = false; // whole multiples of the picture only
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

@@ -80,6 +80,7 @@ bool setFlag(Options& o, const std::string& name) {
     else if (name == "--headless") o.headless = true;
     else if (name == "--fullscreen") o.fullscreen = true;
     else if (name == "--mute") o.mute = true;
+    else if (name == "--integer-scale") o.integerScale = true;
     else return false;
     return true;
 }
@@ -155,6 +156,8 @@ std::string UsageText() {
            "  --version          show the version and end\n"
            "  --fullscreen       start the window full screen\n"
            "  --scale N          scale the window by N (1 to 16)\n"
+           "  --integer-scale    show the picture at whole multiples only, not filling\n"
+           "                     the window or screen at 4:3\n"
            "  --mute             no sound\n"
            "  --dir DIR          run in DIR, where the records are kept (made when\n"
            "                     missing, with a fresh bikehigh.sco)\n"
@@ -173,10 +176,15 @@ std::string UsageText() {
            "brake; in the air they spin the bike. ~ multiplies the score by 1.5.\n"
            "Gamepad: south button or right trigger = Space, east button or left trigger\n"
            "= B, d-pad = arrows, Start = Enter, Back = Esc. Alt+Enter or F11: fullscreen;\n"
-           "F12: screenshot.\n"
+           "F12: screenshot; Pause: pause (so does leaving the window); Ctrl+= and\n"
+           "Ctrl+-: window scale.\n"
            "\n"
-           "Records: bikehigh.sco in the current folder (./play uses\n"
-           "$XDG_DATA_HOME/farrowick, by default ~/.local/share/farrowick).\n"
+           "Records: bikehigh.sco in the folder the game runs in: with a window, unless\n"
+           "--dir says otherwise, $XDG_DATA_HOME/farrowick (by default\n"
+           "~/.local/share/farrowick); headless, the current folder.\n"
+           "Settings: $XDG_CONFIG_HOME/farrowick/farrowick.conf (by default\n"
+           "~/.config/farrowick): scale, fullscreen, integer-scale, mute and\n"
+           "pause-on-focus-loss, written when one changes while playing; options win.\n"
            "\n"
            "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name),\n"
            "'clock SECONDS' or 'end MS' (a recording ends with it, and so does its replay);\n"
@@ -187,7 +195,8 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
-           "File access denied, File too large, Disk full, Permission denied) or when\n"
-           "--record, --log, --trace or --shot could not be written; 2 for a bad option,\n"
-           "key script or --dir, or an output that would overwrite the records.\n";
+           "File access denied, File too large, Disk full, Permission denied), without a\n"
+           "display for the window, or when --record, --log, --trace or --shot could not\n"
+           "be written; 2 for a bad option, key script or --dir, or an output that would\n"
+           "overwrite the records.\n";
 }

@@ -17,6 +17,7 @@ struct Options {
     bool headless = false;
     bool fullscreen = false;
     bool mute = false;
+    bool integerScale = false;
     int scale = 0;
     std::string keysFile;
     std::string recordFile;

@@ -15,10 +15,12 @@
 
 #include "host/window_host.h"
 #include "hosts/headless/headless_host.h"
+#include "host/user_folders.h"
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"
 #include "program/key_script.h"
+#include "program/missing_records_hint.h"
 #include "program/options.h"
 #include "program/program_outputs.h"
 #include "program/score_folder.h"
@@ -82,9 +84,9 @@ bool isRecordsFile(const std::string& path, const fs::path& records) {
 
 // The outputs the options name; an output that is the records file would
 // destroy them before they are read, so the program refuses to start.
-bool outputsSpareTheRecords(const Options& o, const GameProgram& game) {
+bool outputsSpareTheRecords(const Options& o, const std::string& dir, const GameProgram& game) {
     if (game.recordsFile == nullptr) return true;
-    const fs::path records = fs::path(absolute(o.dir.empty() ? "." : o.dir)) / game.recordsFile;
+    const fs::path records = fs::path(absolute(dir.empty() ? "." : dir)) / game.recordsFile;
     std::vector<std::pair<std::string, const char*>> outputs = {
         {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
     for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
@@ -102,6 +104,7 @@ struct Run {
     OutputFiles files;
     HeadlessHost headless;
     std::unique_ptr<Host> window;
+    std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
 
@@ -118,6 +121,7 @@ struct Run {
     ~Run() {
         outputs.reset();
         scripted.reset();
+        hint.reset();
         window.reset();
         for (std::FILE* file : {files.log, files.record, files.trace})
             if (file) std::fclose(file);
@@ -143,27 +147,31 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
     if (o.untilMs) setup.untilNs = msToNs(*o.untilMs);
     else if (script.endNs) setup.untilNs = *script.endNs;
     else if (o.headless) setup.untilNs = msToNs(headlessUntilMs);
-    if (!outputsSpareTheRecords(o, game)) return false;
+    // A window is a player's: without --dir it runs where the player's records
+    // are kept. Headless runs stay in the current folder, as DOS would.
+    const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
+    if (!outputsSpareTheRecords(o, dir, game)) return false;
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
         !openOutput(o.recordFile, "--record", run.files.record) ||
         !openOutput(o.traceFile, "--trace", run.files.trace))
         return false;
-    if (!o.dir.empty() && !EnterScoreFolder(o.dir, game.recordsFile, game.recordsFileAsShipped, error)) {
+    if (!dir.empty() && !EnterScoreFolder(dir, game.recordsFile, game.recordsFileAsShipped, error)) {
         std::cerr << error << "\n";
         return false;
     }
     Host* host = &run.headless;
     if (!o.headless) {
-        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute});
-        if (!run.window) {
-            std::cerr << "farrowick: no window can be opened; --headless runs without one\n";
+        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale});
+        if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
         }
         host = run.window.get();
     }
+    run.hint = std::make_unique<MissingRecordsHint>(*host, game.recordsFile);
+    host = run.hint.get();
     if (!o.keysFile.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         host = run.scripted.get();

@@ -1,6 +1,8 @@
 // Draws the game's icon with the game's own kit: the bike and rider as the
 // intro zoom draws them at four times their size, cut out and shrunk to the
 // sizes a desktop asks for. Run at build time: render_icon OUTDIR SIZE...
+// writes OUTDIR/SIZExSIZE/apps/farrowick.png; render_icon --rgba FILE SIZE
+// writes one size as raw RGBA bytes, for the window to carry inside.
 #include <png.h>
 
 #include <algorithm>
@@ -81,7 +83,7 @@ bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgb
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: render_icon OUTDIR SIZE...\n");
+        std::fprintf(stderr, "usage: render_icon OUTDIR SIZE... | render_icon --rgba FILE SIZE\n");
         return 2;
     }
     ResetVideo();
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
 
     const auto& dac = video.dac;
     for (int argi = 2; argi < argc; ++argi) {
+        const bool raw = std::string(argv[1]) == "--rgba";
+        if (raw && argi == 2) continue; // the file's name
         const int size = std::atoi(argv[argi]);
         if (size <= 0) return 2;
         std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
@@ -147,6 +151,17 @@ int main(int argc, char** argv) {
                 }
                 out[3] = static_cast<uint8_t>(alpha * 255.0 + 0.5);
             }
+        }
+        if (raw) {
+            const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent);
+            FILE* file = std::fopen(argv[2], "wb");
+            const bool written = file != nullptr && std::fwrite(rgba.data(), 1, rgba.size(), file) == rgba.size();
+            if (file == nullptr || std::fclose(file) != 0 || !written) {
+                std::fprintf(stderr, "render_icon: cannot write %s\n", argv[2]);
+                return 1;
+            }
+            continue;
         }
         const std::string folder = std::string(argv[1]) + "/" + std::to_string(size) + "x" +
                                    std::to_string(size) + "/apps";

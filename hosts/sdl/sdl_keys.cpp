@@ -45,8 +45,14 @@ std::optional<SDL_Keycode> keypadAsCursorKey(SDL_Keycode key) {
 HostKey HostKeyFor(SDL_Keycode key, uint16_t modifiers) {
     if (key == SDLK_F11) return HostKey::toggleFullscreen;
     if (key == SDLK_F12) return HostKey::screenshot;
+    if (key == SDLK_PAUSE) return HostKey::pause;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::toggleFullscreen;
+    // Ctrl+= and Ctrl+- as in a browser; "+" is Shift+= on many layouts.
+    if ((modifiers & KMOD_CTRL) != 0 && !alt) {
+        if (key == SDLK_EQUALS || key == SDLK_PLUS || key == SDLK_KP_PLUS) return HostKey::scaleUp;
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) return HostKey::scaleDown;
+    }
     return HostKey::none;
 }
 

@@ -1,28 +1,48 @@
-// Letterboxing the picture with sharp, whole-number scaled pixels.
+// Laying the picture out in the window: filled at 4:3, or at whole multiples.
 #include "hosts/sdl/window_layout.h"
 
 #include <algorithm>
 #include <cstdio>
 
-PictureRect LetterboxRect(int windowWidth, int windowHeight) {
-    if (windowWidth <= 0 || windowHeight <= 0) return {};
-    const int scale = std::min(windowWidth / pictureWidth, windowHeight / pictureHeight);
-    int w = 0, h = 0;
-    if (scale >= 1) {
-        w = pictureWidth * scale;
-        h = pictureHeight * scale;
-    } else if (windowWidth * 3 <= windowHeight * 4) {
-        w = windowWidth;
-        h = windowWidth * 3 / 4;
-    } else {
-        h = windowHeight;
-        w = windowHeight * 4 / 3;
+namespace {
+
+PictureRect centred(int drawableWidth, int drawableHeight, int w, int h) {
+    return {(drawableWidth - w) / 2, (drawableHeight - h) / 2, w, h};
+}
+
+} // namespace
+
+PictureRect PictureRectIn(int drawableWidth, int drawableHeight, bool wholeScalesOnly) {
+    if (drawableWidth <= 0 || drawableHeight <= 0) return {};
+    const int scale = std::min(drawableWidth / pictureWidth, drawableHeight / pictureHeight);
+    if (wholeScalesOnly && scale >= 1) {
+        return centred(drawableWidth, drawableHeight, pictureWidth * scale, pictureHeight * scale);
     }
-    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+    if (int64_t{drawableWidth} * 3 <= int64_t{drawableHeight} * 4) {
+        return centred(drawableWidth, drawableHeight, drawableWidth, drawableWidth * 3 / 4);
+    }
+    return centred(drawableWidth, drawableHeight, drawableHeight * 4 / 3, drawableHeight);
+}
+
+int WholeScaleAtOrAbove(const PictureRect& r) {
+    const int byWidth = (r.w + pictureWidth - 1) / pictureWidth;
+    const int byHeight = (r.h + pictureHeight - 1) / pictureHeight;
+    return std::max({1, byWidth, byHeight});
+}
+
+bool IsWholeScale(const PictureRect& r) {
+    const int scale = r.w / pictureWidth;
+    return scale >= 1 && r.w == pictureWidth * scale && r.h == pictureHeight * scale;
 }
 
 int LargestScaleThatFits(int areaWidth, int areaHeight) {
     return std::max(1, std::min(areaWidth / pictureWidth, areaHeight / pictureHeight));
+}
+
+int SteppedScale(int windowWidth, int windowHeight, int step, int most) {
+    const PictureRect r = PictureRectIn(windowWidth, windowHeight, false);
+    const int nearest = (r.w + pictureWidth / 2) / pictureWidth;
+    return std::clamp(nearest + step, 1, std::max(1, most));
 }
 
 std::string ScreenshotFileName(int n) {

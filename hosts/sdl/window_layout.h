@@ -1,23 +1,37 @@
-// Where the 800 x 600 picture goes in the host window, and how big the window starts.
+// Where the 800 x 600 picture goes in the host window, and how big the window is.
 #pragma once
 
 #include <string>
 
 inline constexpr int pictureWidth = 800;
 inline constexpr int pictureHeight = 600;
+inline constexpr int largestScale = 16;
 
 struct PictureRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const PictureRect&) const = default;
 };
 
-// The picture in a window of w x h pixels: the largest whole-number scale
-// that fits, centred; in a window smaller than the picture, the largest 4:3
-// rectangle, centred. The rest is black bars.
-PictureRect LetterboxRect(int windowWidth, int windowHeight);
+// The picture in a drawable of w x h pixels, centred, the rest black bars:
+// the largest 4:3 rectangle that fits, or with wholeScalesOnly the largest
+// whole multiple of the picture that fits (in a drawable smaller than the
+// picture, the largest 4:3 rectangle all the same).
+PictureRect PictureRectIn(int drawableWidth, int drawableHeight, bool wholeScalesOnly);
+
+// The whole multiple of the picture at or above a rectangle's size: the
+// picture is scaled up that far with sharp pixels before it is smoothed down
+// to the rectangle. 1 for a rectangle no bigger than the picture.
+int WholeScaleAtOrAbove(const PictureRect& r);
+
+// True when the rectangle is the picture at a whole multiple.
+bool IsWholeScale(const PictureRect& r);
 
 // The largest whole-number scale of the picture that fits a desktop area (at least 1).
 int LargestScaleThatFits(int areaWidth, int areaHeight);
+
+// The window scale after Ctrl+= (step +1) or Ctrl+- (step -1) in a window of
+// w x h: one whole scale up or down from the nearest one, 1 to `most`.
+int SteppedScale(int windowWidth, int windowHeight, int step, int most);
 
 // Screenshot n's file name: farrowick-0001.png for 1.
 std::string ScreenshotFileName(int n);

@@ -1,134 +1,205 @@
-// The host window through SDL: the picture on a streaming texture copied into
-// its letterbox, the keyboard and the game controllers as the game's keys.
+// The host window through SDL: the picture drawn into it at every change of
+// size, the keyboard and the game controllers as the game's keys, the mouse
+// pointer out of the way while the keys are used.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "hosts/sdl/gamepad.h"
 #include "host/png_writer.h"
+#include "hosts/sdl/gamepad.h"
+#include "hosts/sdl/picture_output.h"
+#include "hosts/sdl/renderer_probe.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
+#include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_layout.h"
+#include "hosts/sdl/window_manager.h"
 
 namespace {
 
 struct HostWindow {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    PictureOutput output;
     const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
+    int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
+    bool coversTheScreen = false;          // fullscreen by itself, without a window manager
 };
 
 HostWindow host;
 
 uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
+void sdlWaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
-int startScale(int requested) {
-    if (requested > 0) return requested;
+int largestScaleOnTheDesktop() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return LargestScaleThatFits(usable.w, usable.h);
+    return std::min(largestScale, LargestScaleThatFits(usable.w, usable.h));
 }
 
-void drawLastPicture() {
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(host.renderer, &outputWidth, &outputHeight);
-    const PictureRect r = LetterboxRect(outputWidth, outputHeight);
-    const SDL_Rect destination{r.x, r.y, r.w, r.h};
-    // Black bars only where the picture leaves room for them.
-    if (r.x > 0 || r.y > 0 || r.w < outputWidth || r.h < outputHeight || host.lastPicture == nullptr) {
-        SDL_SetRenderDrawColor(host.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(host.renderer);
+// SDL tries one display system after another, and their libraries write
+// their own complaints (Wayland's about XDG_RUNTIME_DIR) on the way: the
+// window says in one line what came of it.
+bool startVideoQuietly() {
+    std::fflush(stderr);
+    const int kept = dup(STDERR_FILENO);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (kept >= 0 && devNull >= 0) dup2(devNull, STDERR_FILENO);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (kept >= 0 && devNull >= 0) dup2(kept, STDERR_FILENO);
+    if (devNull >= 0) close(devNull);
+    if (kept >= 0) close(kept);
+    return started;
+}
+
+bool isFullscreen() {
+    return host.coversTheScreen || (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// The pointer hides in fullscreen and while keys are used; a move of the mouse brings it back.
+void showPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+
+void redraw() { host.output.Draw(host.lastPicture); }
+
+void sizeAsWindowed() {
+    SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+}
+
+// Without a window manager, the window covers the screen by itself.
+void coverTheScreen(bool cover) {
+    host.coversTheScreen = cover;
+    SDL_SetWindowBordered(host.window, cover ? SDL_FALSE : SDL_TRUE);
+    SDL_Rect screen{0, 0, pictureWidth, pictureHeight};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(host.window)), &screen);
+    if (cover) {
+        SDL_SetWindowPosition(host.window, screen.x, screen.y);
+        SDL_SetWindowSize(host.window, screen.w, screen.h);
+        SDL_RaiseWindow(host.window);
+    } else {
+        sizeAsWindowed();
+        SDL_SetWindowPosition(host.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
-    if (host.lastPicture != nullptr) SDL_RenderCopy(host.renderer, host.texture, nullptr, &destination);
-    SDL_RenderPresent(host.renderer);
 }
 
-// A GL renderer that the CPU draws itself (Mesa's llvmpipe in a VM or under
-// Xvfb) costs far more than SDL's plain software renderer for one 800 x 600
-// picture a refresh: take the software one there, unless the player chose.
-bool rendersOnTheCpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (getString == nullptr) return false;
-    const unsigned char* name = getString(0x1F01); // GL_RENDERER
-    if (name == nullptr) return false;
-    const std::string rendererName(reinterpret_cast<const char*>(name));
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (rendererName.find(soft) != std::string::npos) return true;
-    }
-    return false;
-}
-
-SDL_Renderer* createRenderer(SDL_Window* window) {
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return renderer;
-    if (!rendersOnTheCpu(renderer)) return renderer;
-    SDL_DestroyRenderer(renderer);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
-}
-
-void toggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (SDL_SetWindowFullscreen(host.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        std::fprintf(stderr, "farrowick: cannot change to %s: %s\n", full ? "a window" : "full screen",
+void setFullscreen(bool full, WindowEvents& events) {
+    if (host.coversTheScreen || (full && !WindowManagerRuns(host.window))) {
+        coverTheScreen(full);
+    } else if (SDL_SetWindowFullscreen(host.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::fprintf(stderr, "farrowick: cannot change to %s: %s\n", full ? "full screen" : "a window",
                      SDL_GetError());
+        return;
+    } else if (!full) {
+        sizeAsWindowed(); // some window managers forget the window's own size
     }
+    showPointer(!full);
+    events.fullscreenNow = full;
+    redraw();
+}
+
+void stepScale(int step, WindowEvents& events) {
+    int w = pictureWidth * host.windowedScale, h = pictureHeight * host.windowedScale;
+    if (!isFullscreen()) SDL_GetWindowSize(host.window, &w, &h);
+    host.windowedScale = SteppedScale(w, h, step, largestScaleOnTheDesktop());
+    if (!isFullscreen()) {
+        SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+        redraw();
+    }
+    events.scaleNow = host.windowedScale;
 }
 
 void handleKeyDown(const SDL_KeyboardEvent& key, WindowEvents& events) {
+    if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) showPointer(false);
+    const bool once = key.repeat == 0;
     switch (HostKeyFor(key.keysym.sym, key.keysym.mod)) {
     case HostKey::toggleFullscreen:
-        if (key.repeat == 0) toggleFullscreen();
+        if (once) setFullscreen(!isFullscreen(), events);
         return;
     case HostKey::screenshot:
-        if (key.repeat == 0) SaveScreenshotOfLastPicture();
+        if (once) SaveScreenshotOfLastPicture();
         return;
+    case HostKey::pause:
+        if (once) events.pausePressed = true;
+        return;
+    case HostKey::scaleUp: stepScale(+1, events); return;
+    case HostKey::scaleDown: stepScale(-1, events); return;
     case HostKey::none: break;
     }
     if (auto text = KeyTextForKeyDown(key.keysym.sym, key.keysym.mod)) events.keys.push_back(*text);
 }
 
+void handleWindowEvent(const SDL_WindowEvent& window, WindowEvents& events) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: events.quit = true; break;
+    // A resized or uncovered window is laid out and drawn again at once.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED: events.focused = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED: events.focused = true; break;
+    default: break;
+    }
+}
+
+// Ctrl with a key types nothing of its own on a PC but control characters,
+// which come with the key press; the text some hosts add (Ctrl+= gives "=")
+// is not a key. Ctrl with Alt is AltGr, whose text is the layout's own.
+bool textIsTyped() {
+    const SDL_Keymod held = SDL_GetModState();
+    return (held & KMOD_CTRL) == 0 || (held & KMOD_ALT) != 0;
+}
+
 } // namespace
 
 uint64_t (*windowMilliseconds)() = sdlMilliseconds;
+void (*waitForWindowEvent)(int timeoutMs) = sdlWaitForEvent;
 
 bool OpenWindow(const WindowOptions& options) {
     if (host.window != nullptr) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "farrowick: cannot open a window: %s\n", SDL_GetError());
+    const char* askedFor = std::getenv("SDL_VIDEODRIVER");
+    // Before the window's own start: the child must not share its display connection.
+    const bool rendererChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    bool onTheGpu = rendererChosen;
+    if (!rendererChosen && (askedFor == nullptr || !VideoDriverShowsNothing(askedFor))) {
+        onTheGpu = ProbeDefaultRenderer() == DefaultRenderer::onTheGpu;
+    }
+    if (!startVideoQuietly()) {
+        std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
+                     SDL_GetError());
         return false;
     }
-    const int scale = startScale(options.scale);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   pictureWidth * scale, pictureHeight * scale, flags);
-    // The game paces its frames itself: no waiting for the host's retrace here.
-    if (host.window != nullptr) host.renderer = createRenderer(host.window);
-    if (host.renderer != nullptr) {
-        host.texture = SDL_CreateTexture(host.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                         pictureWidth, pictureHeight);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && VideoDriverShowsNothing(driver) && !VideoDriverAskedFor(askedFor, driver)) {
+        std::fprintf(stderr, "%s\n", NoDisplayMessage(driver).c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
     }
-    if (host.texture == nullptr) {
-        std::fprintf(stderr, "farrowick: cannot open a window: %s\n", SDL_GetError());
+    host.windowedScale = options.scale > 0 ? options.scale : largestScaleOnTheDesktop();
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   pictureWidth * host.windowedScale, pictureHeight * host.windowedScale, flags);
+    if (host.window == nullptr || !host.output.Open(host.window, onTheGpu)) {
+        std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
+                     SDL_GetError());
         CloseWindow();
         return false;
     }
-    SDL_SetTextureScaleMode(host.texture, SDL_ScaleModeNearest);
+    host.output.SetWholeScalesOnly(options.wholeScalesOnly);
+    SetWindowIcon(host.window);
     SDL_SetWindowMinimumSize(host.window, pictureWidth / 4, pictureHeight / 4);
+    // Made fullscreen once it is there, the same way as by F11.
+    WindowEvents ignored;
+    if (options.fullscreen) setFullscreen(true, ignored);
     SDL_StartTextInput();
     OpenGamepads();
-    drawLastPicture(); // black until the first picture comes
+    redraw(); // black until the first picture comes
     return true;
 }
 
@@ -136,8 +207,7 @@ void CloseWindow() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
     CloseGamepads();
     SDL_StopTextInput();
-    if (host.texture != nullptr) SDL_DestroyTexture(host.texture);
-    if (host.renderer != nullptr) SDL_DestroyRenderer(host.renderer);
+    host.output.Close();
     if (host.window != nullptr) SDL_DestroyWindow(host.window);
     host = {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -148,8 +218,11 @@ bool WindowIsOpen() { return host.window != nullptr; }
 void PresentPicture(const uint32_t* pixels) {
     if (host.window == nullptr || pixels == nullptr) return;
     host.lastPicture = pixels;
-    SDL_UpdateTexture(host.texture, nullptr, pixels, pictureWidth * 4);
-    drawLastPicture();
+    redraw();
+}
+
+void ShowPausedInTitle(bool paused) {
+    if (host.window != nullptr) SDL_SetWindowTitle(host.window, paused ? "Farrowick - Paused" : "Farrowick");
 }
 
 void PollWindowEvents(WindowEvents& events) {
@@ -158,22 +231,23 @@ void PollWindowEvents(WindowEvents& events) {
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_QUIT: events.quit = true; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.quit = true;
-            // A resized or uncovered window shows the picture again at once.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                drawLastPicture();
-            }
-            break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event.window, events); break;
         case SDL_KEYDOWN: handleKeyDown(event.key, events); break;
+        case SDL_MOUSEMOTION: showPointer(true); break;
         case SDL_TEXTINPUT:
+            if (!textIsTyped()) break;
             for (KeyText& key : KeyTextsForTypedText(event.text.text)) events.keys.push_back(std::move(key));
             break;
         default: HandleGamepadEvent(event, windowMilliseconds(), events.keys); break;
         }
     }
     RepeatGamepadKeys(windowMilliseconds(), events.keys);
+}
+
+void WaitForWindowEvents(WindowEvents& events, int timeoutMs) {
+    if (host.window == nullptr) return;
+    waitForWindowEvent(timeoutMs);
+    PollWindowEvents(events);
 }
 
 void SaveScreenshotOfLastPicture() {
@@ -185,11 +259,13 @@ void SaveScreenshotOfLastPicture() {
     for (int n = 1; n <= 9999; ++n) {
         const std::string name = ScreenshotFileName(n);
         if (std::filesystem::exists(name, error) || error) continue;
+        const std::filesystem::path full = std::filesystem::absolute(name, error);
+        const std::string shown = error ? name : full.string();
         std::string why;
         if (WritePicturePng(name, host.lastPicture, &why)) {
-            std::fprintf(stderr, "farrowick: saved %s\n", name.c_str());
+            std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
         } else {
-            std::fprintf(stderr, "farrowick: cannot write %s: %s\n", name.c_str(), why.c_str());
+            std::fprintf(stderr, "farrowick: cannot write %s: %s\n", shown.c_str(), why.c_str());
         }
         return;
     }

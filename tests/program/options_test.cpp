@@ -16,7 +16,7 @@ TEST(Options, EveryOptionSetsItsField) {
     const Options o = parse({"--headless", "--keys", "k.txt", "--record=r.txt", "--clock",
                              "3600.25", "--shot", "1000:a.png", "--shot=2.5:dir/b:c.png",
                              "--until", "2000", "--log", "l.txt", "--trace", "t.csv", "--dir",
-                             "d", "--fullscreen", "--scale", "3", "--mute"});
+                             "d", "--fullscreen", "--scale", "3", "--mute", "--integer-scale"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keysFile, "k.txt");
     EXPECT_EQ(o.recordFile, "r.txt");
@@ -33,6 +33,7 @@ TEST(Options, EveryOptionSetsItsField) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.scale, 3);
     EXPECT_TRUE(o.mute);
+    EXPECT_TRUE(o.integerScale);
     EXPECT_FALSE(o.help);
     EXPECT_TRUE(parse({"--help"}).help);
     EXPECT_TRUE(parse({"--version"}).version);
@@ -82,7 +83,7 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option : {"--help", "--version", "--headless", "--keys FILE",
                                "--record FILE", "--clock SECONDS", "--shot MS:FILE", "--until MS",
                                "--log FILE", "--trace FILE", "--dir DIR", "--fullscreen",
-                               "--scale N", "--mute"})
+                               "--scale N", "--mute", "--integer-scale"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "host/realtime_sync.h"
+#include "host/user_folders.h"
 
 #include "pc/run_time_error.h"
 #include "records/score_file.h"
@@ -112,7 +116,12 @@ TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1) << "no bikehigh.sco here";
-    EXPECT_NE(readFile(at("err.txt")).find("Hit any key to return to system"), std::string::npos);
+    const std::string err = readFile(at("err.txt"));
+    EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos);
+    // The last line names the missing file, the folder and the way out.
+    const std::string hint = err.substr(err.rfind('\n', err.size() - 2) + 1);
+    EXPECT_EQ(hint, "farrowick: there is no bikehigh.sco in " + fs::canonical(dir).string() +
+                        "; --dir DIR runs the game in DIR and writes a fresh one there when it has none\n");
     const std::string log = readFile(at("log.txt"));
     EXPECT_EQ(log.rfind("0.000 start\n", 0), 0u);
     EXPECT_NE(log.find(" error "), std::string::npos);
@@ -151,6 +160,64 @@ TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("--dir"), std::string::npos);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+// An environment variable set for one test, put back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr) kept_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (kept_) ::setenv(name_, kept_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> kept_;
+};
+
+TEST_F(Program, AWindowRunsInThePlayersScoreFolderUnlessDirSaysOtherwise) {
+    const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    const ScopedEnv data("XDG_DATA_HOME", at("data")), config("XDG_CONFIG_HOME", at("config"));
+    static int64_t realNs = 0; // the window's real time, taken by the test's own clock
+    const RealClock kept = realClock;
+    realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
+    fs::create_directories(at("here"));
+    const fs::path before = fs::current_path();
+    fs::current_path(at("here"));
+    const int inScoreFolder = RunGameForTest({"--mute", "--until", "100"});
+    const bool scoresInScoreFolder = fs::exists(at("data/farrowick/bikehigh.sco"));
+    const bool scoresHere = fs::exists(at("here/bikehigh.sco"));
+    const int inCurrentFolder = RunGameForTest({"--mute", "--until", "100", "--dir", "."});
+    fs::current_path(before);
+    realClock = kept;
+    EXPECT_EQ(inScoreFolder, 0);
+    EXPECT_TRUE(scoresInScoreFolder);
+    EXPECT_FALSE(scoresHere);
+    EXPECT_EQ(inCurrentFolder, 0);
+    EXPECT_EQ(readFile(at("here/bikehigh.sco")), DefaultScoreFileBytes());
+}
+
+TEST(PlayersFolders, FollowXdgWithHomeAsFallback) {
+    struct Case {
+        const char *xdg, *home, *expected;
+    };
+    const Case cases[] = {
+        {"/x/data", "/home/p", "/x/data/farrowick"},
+        {nullptr, "/home/p", "/home/p/.local/share/farrowick"},
+        {"", "/home/p", "/home/p/.local/share/farrowick"},
+        {"relative/data", "/home/p", "/home/p/.local/share/farrowick"}, // relative: ignored
+        {nullptr, nullptr, ""},
+        {nullptr, "not/absolute", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GameFolderUnder(c.xdg, c.home, ".local/share"), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
 }
 
 TEST_F(Program, ARecordingReplaysTheSameRun) {

@@ -60,13 +60,22 @@ TEST(SdlKeys, KeyPressesGiveBiosKeysAndPrintablesWaitForTheirText) {
     }
 }
 
-TEST(SdlKeys, WindowKeepsFullscreenAndScreenshotKeys) {
+TEST(SdlKeys, WindowKeepsFullscreenScreenshotPauseAndScaleKeys) {
     EXPECT_EQ(HostKeyFor(SDLK_F11, KMOD_NONE), HostKey::toggleFullscreen);
     EXPECT_EQ(HostKeyFor(SDLK_RETURN, KMOD_LALT), HostKey::toggleFullscreen);
     EXPECT_EQ(HostKeyFor(SDLK_KP_ENTER, KMOD_RALT), HostKey::toggleFullscreen);
     EXPECT_EQ(HostKeyFor(SDLK_F12, KMOD_NONE), HostKey::screenshot);
     EXPECT_EQ(HostKeyFor(SDLK_RETURN, KMOD_NONE), HostKey::none);
     EXPECT_EQ(HostKeyFor(SDLK_F10, KMOD_LALT), HostKey::none);
+    EXPECT_EQ(HostKeyFor(SDLK_PAUSE, KMOD_NONE), HostKey::pause);
+    EXPECT_EQ(HostKeyFor(SDLK_EQUALS, KMOD_LCTRL), HostKey::scaleUp);
+    EXPECT_EQ(HostKeyFor(SDLK_EQUALS, KMOD_RCTRL | KMOD_SHIFT), HostKey::scaleUp);
+    EXPECT_EQ(HostKeyFor(SDLK_KP_PLUS, KMOD_LCTRL), HostKey::scaleUp);
+    EXPECT_EQ(HostKeyFor(SDLK_MINUS, KMOD_LCTRL), HostKey::scaleDown);
+    EXPECT_EQ(HostKeyFor(SDLK_KP_MINUS, KMOD_RCTRL), HostKey::scaleDown);
+    // Without Ctrl, or with AltGr (Ctrl+Alt), they are the game's.
+    EXPECT_EQ(HostKeyFor(SDLK_EQUALS, KMOD_NONE), HostKey::none);
+    EXPECT_EQ(HostKeyFor(SDLK_MINUS, KMOD_LCTRL | KMOD_RALT), HostKey::none);
 }
 
 TEST(SdlKeys, TypedTextGivesOneKeyPerPrintableCharacter) {

@@ -87,43 +87,101 @@ TEST(SpeakerDevice, OpensMutedOrOnTheDummyDriverAndQueuesTones) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     for (bool mute : {true, false}) {
         OpenSound(mute);
-        QueueSquareWave(300, 1 / 18.2);
-        QueueSquareWave(300, 1 / 18.2);
-        QueueSquareWave(0, 0.01);
-        QueueSquareWave(440, 0);
+        QueueTone(300, 0, 54'945'054);
+        QueueTone(300, 54'945'054, 54'945'054);
+        PauseSound(true);
+        PauseSound(false);
+        QueueTone(440, 200'000'000, 0);
         CloseSound();
     }
-    QueueSquareWave(300, 0.1); // closed: silently nothing
+    QueueTone(300, 0, 100'000'000); // closed: silently nothing
 }
 
-// What the open device is given to play: the queued tones one after the
-// other, at their pitch and length, with nothing between them.
+// What the open device is given to play, and a queue that has never run dry
+// or always has.
 std::vector<int16_t> queuedSamples;
+size_t stillQueued = 1;
 
-TEST(SpeakerDevice, QueuedTonesPlayBackToBack) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const auto kept = queueSpeakerSamples;
-    queuedSamples.clear();
-    queueSpeakerSamples = [](const int16_t* samples, size_t count) {
-        queuedSamples.insert(queuedSamples.end(), samples, samples + count);
-        return true;
-    };
+class SpeakerTimeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        keptQueue = queueSpeakerSamples;
+        keptQueued = speakerSamplesQueued;
+        queuedSamples.clear();
+        stillQueued = 1;
+        queueSpeakerSamples = [](const int16_t* samples, size_t count) {
+            queuedSamples.insert(queuedSamples.end(), samples, samples + count);
+            return true;
+        };
+        speakerSamplesQueued = [] { return stillQueued; };
+        OpenSound(false);
+    }
+    void TearDown() override {
+        CloseSound();
+        queueSpeakerSamples = keptQueue;
+        speakerSamplesQueued = keptQueued;
+    }
+    // The lengths of the runs of silence (samples of 0) between sound.
+    static std::vector<size_t> silences() {
+        std::vector<size_t> runs;
+        size_t run = 0;
+        for (int16_t s : queuedSamples) {
+            if (s == 0) {
+                ++run;
+                continue;
+            }
+            if (run > 0) runs.push_back(run);
+            run = 0;
+        }
+        return runs;
+    }
+    static constexpr size_t leadSamples = speakerSampleRate * soundLeadNs / 1'000'000'000;
+    bool (*keptQueue)(const int16_t*, size_t) = nullptr;
+    size_t (*keptQueued)() = nullptr;
+};
+
+TEST_F(SpeakerTimeline, TonesBackToBackFollowEachOtherToTheSample) {
+    // The two 300 Hz tones of a 500-pixel ramp, one timer tick each.
+    const int64_t tick = 54'925'416;
+    QueueTone(300, 1'000'000'000, tick);
+    QueueTone(300, 1'000'000'000 + tick, tick);
+    ASSERT_EQ(queuedSamples.size(), leadSamples + 4844); // two ticks, rounded once
+    // The lead, then the only silence between them: the last sample of the
+    // first tone and the first of the second, both at the fades' zero.
+    const std::vector<size_t> runs = silences();
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[0], leadSamples + 1);
+    for (size_t i = 1; i < runs.size(); ++i) EXPECT_LE(runs[i], 2u) << "a gap inside or between the tones";
+    EXPECT_NEAR(signChanges(queuedSamples), 2 * 33, 2);
+}
+
+TEST_F(SpeakerTimeline, SilenceBetweenTonesIsTheEmulatedOne) {
+    QueueTone(600, 0, 10'000'000);
+    QueueTone(600, 30'000'000, 10'000'000); // 20 ms later than back to back
+    const std::vector<size_t> runs = silences();
+    ASSERT_FALSE(runs.empty());
+    size_t longestInside = 0;
+    for (size_t i = 1; i < runs.size(); ++i) longestInside = std::max(longestInside, runs[i]);
+    EXPECT_EQ(longestInside, 882u + 2u); // 20 ms, and the fades' zeros at both ends
+    EXPECT_EQ(queuedSamples.size(), leadSamples + 441 * 4); // 40 ms from the first to the end
+}
+
+TEST_F(SpeakerTimeline, ADeviceThatRanOutStartsAgainALeadAhead) {
+    QueueTone(600, 0, 10'000'000);
+    stillQueued = 0; // everything played: the timeline no longer holds
+    QueueTone(600, 5'000'000'000, 10'000'000);
+    EXPECT_EQ(queuedSamples.size(), 2 * (leadSamples + 441));
+    stillQueued = 1;
+    // A clock that went back behind what is queued (a stall): a lead again, no overlap.
+    QueueTone(600, 4'000'000'000, 10'000'000);
+    EXPECT_EQ(queuedSamples.size(), 3 * (leadSamples + 441));
+}
+
+TEST_F(SpeakerTimeline, MutedQueuesNothing) {
     OpenSound(true);
-    QueueSquareWave(300, 0.1);
-    EXPECT_TRUE(queuedSamples.empty()) << "muted, yet tones were queued";
-    OpenSound(false);
-    QueueSquareWave(300, 0.1);
-    QueueSquareWave(600, 0.1);
-    CloseSound();
-    queueSpeakerSamples = kept;
-
-    ASSERT_EQ(queuedSamples.size(), 2u * 4410u);
-    const std::vector<int16_t> first(queuedSamples.begin(), queuedSamples.begin() + 4410);
-    const std::vector<int16_t> second(queuedSamples.begin() + 4410, queuedSamples.end());
-    // 30 periods of 300 Hz then 60 of 600 Hz: two changes of sign a period.
-    EXPECT_NEAR(signChanges(first), 2 * 30, 2);
-    EXPECT_NEAR(signChanges(second), 2 * 60, 2);
-    EXPECT_EQ(*std::max_element(queuedSamples.begin(), queuedSamples.end()), speakerAmplitude);
+    QueueTone(300, 0, 100'000'000);
+    EXPECT_TRUE(queuedSamples.empty());
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/key_text.h"
+#include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
 
@@ -17,55 +20,114 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WindowLayout, PictureIsLetterboxedAtWholeScaleOrLargest4by3) {
+TEST(WindowLayout, PictureFillsAt4by3OrKeepsWholeScales) {
     struct Case {
         int w, h;
-        PictureRect expected;
+        PictureRect filled, whole;
     };
     const Case cases[] = {
-        {800, 600, {0, 0, 800, 600}},
-        {1600, 1200, {0, 0, 1600, 1200}},
-        {1920, 1080, {560, 240, 800, 600}}, // twice does not fit 1080 high
-        {2560, 1440, {480, 120, 1600, 1200}},
-        {1024, 768, {112, 84, 800, 600}},
-        {3840, 2160, {720, 180, 2400, 1800}},
-        {640, 480, {0, 0, 640, 480}},        // smaller than the picture: 4:3 filling it
-        {799, 600, {0, 0, 799, 599}},
-        {400, 600, {0, 150, 400, 300}},      // tall window: bars above and below
-        {1000, 500, {167, 0, 666, 500}},     // wide window: bars left and right
-        {0, 0, {0, 0, 0, 0}},
+        {800, 600, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {1600, 1200, {0, 0, 1600, 1200}, {0, 0, 1600, 1200}},
+        {1920, 1080, {240, 0, 1440, 1080}, {560, 240, 800, 600}}, // twice does not fit 1080 high
+        {2560, 1440, {320, 0, 1920, 1440}, {480, 120, 1600, 1200}},
+        {1024, 768, {0, 0, 1024, 768}, {112, 84, 800, 600}},
+        {3840, 2160, {480, 0, 2880, 2160}, {720, 180, 2400, 1800}},
+        {640, 480, {0, 0, 640, 480}, {0, 0, 640, 480}}, // smaller than the picture: 4:3 filling it
+        {799, 600, {0, 0, 799, 599}, {0, 0, 799, 599}},
+        {400, 600, {0, 150, 400, 300}, {0, 150, 400, 300}}, // tall: bars above and below
+        {1000, 500, {167, 0, 666, 500}, {167, 0, 666, 500}}, // wide: bars left and right
+        {0, 0, {}, {}},
+        {-5, 600, {}, {}},
     };
     for (const Case& c : cases) {
-        const PictureRect r = LetterboxRect(c.w, c.h);
-        EXPECT_EQ(r, c.expected) << c.w << " x " << c.h << " gave " << r.x << "," << r.y << " " << r.w
-                                 << " x " << r.h;
+        EXPECT_EQ(PictureRectIn(c.w, c.h, false), c.filled) << c.w << " x " << c.h << " filled";
+        EXPECT_EQ(PictureRectIn(c.w, c.h, true), c.whole) << c.w << " x " << c.h << " whole scales";
     }
 }
 
-TEST(WindowLayout, StartScaleIsTheLargestThatFitsTheDesktop) {
+TEST(WindowLayout, SharpScaleGoesUpToTheNextWholeMultiple) {
+    EXPECT_EQ(WholeScaleAtOrAbove({0, 0, 1440, 1080}), 2);
+    EXPECT_EQ(WholeScaleAtOrAbove({0, 0, 2880, 2160}), 4);
+    EXPECT_EQ(WholeScaleAtOrAbove({0, 0, 1600, 1200}), 2);
+    EXPECT_EQ(WholeScaleAtOrAbove({0, 0, 640, 480}), 1);
+    EXPECT_TRUE(IsWholeScale({0, 0, 1600, 1200}));
+    EXPECT_FALSE(IsWholeScale({0, 0, 1440, 1080}));
+    EXPECT_FALSE(IsWholeScale({0, 0, 640, 480}));
+}
+
+TEST(WindowLayout, StartScaleFitsTheDesktopAndCtrlKeysStepIt) {
     EXPECT_EQ(LargestScaleThatFits(1024, 768), 1);
     EXPECT_EQ(LargestScaleThatFits(1920, 1050), 1);
     EXPECT_EQ(LargestScaleThatFits(2560, 1400), 2);
     EXPECT_EQ(LargestScaleThatFits(3840, 2100), 3);
     EXPECT_EQ(LargestScaleThatFits(640, 480), 1);
+    struct Step {
+        int w, h, step, most, expected;
+    };
+    const Step steps[] = {
+        {800, 600, +1, 3, 2},   {1600, 1200, -1, 3, 1}, {2400, 1800, +1, 3, 3}, // at the largest: stays
+        {800, 600, -1, 3, 1},   {1000, 750, +1, 3, 2},  {1300, 975, -1, 3, 1},  // resized by hand: from the nearest
+        {300, 225, -1, 3, 1},   {1600, 1200, +1, 1, 1},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(SteppedScale(s.w, s.h, s.step, s.most), s.expected) << s.w << " x " << s.h << " step " << s.step;
+    }
 }
 
-TEST(WindowWithoutDisplay, OpenFailsWithAMessage) {
-    const char* previous = std::getenv("SDL_VIDEODRIVER");
-    const std::string kept = previous != nullptr ? previous : "";
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(OpenWindow({}));
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find("cannot open a window"), std::string::npos) << message;
-    EXPECT_FALSE(WindowIsOpen());
-    WindowEvents events;
-    PollWindowEvents(events); // harmless without a window
-    CloseWindow();
-    if (previous != nullptr) {
-        setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
-    } else {
-        unsetenv("SDL_VIDEODRIVER");
+TEST(VideoDrivers, OnlyDriversThatShowSomethingUnlessAskedFor) {
+    EXPECT_TRUE(VideoDriverShowsNothing("offscreen"));
+    EXPECT_TRUE(VideoDriverShowsNothing("dummy"));
+    EXPECT_FALSE(VideoDriverShowsNothing("x11"));
+    EXPECT_FALSE(VideoDriverShowsNothing("wayland"));
+    EXPECT_TRUE(VideoDriverAskedFor("dummy", "dummy"));
+    EXPECT_TRUE(VideoDriverAskedFor("OffScreen", "offscreen"));
+    EXPECT_TRUE(VideoDriverAskedFor("wayland, offscreen", "offscreen"));
+    EXPECT_FALSE(VideoDriverAskedFor(nullptr, "offscreen"));
+    EXPECT_FALSE(VideoDriverAskedFor("", "offscreen"));
+    EXPECT_FALSE(VideoDriverAskedFor("x11", "offscreen"));
+    EXPECT_FALSE(VideoDriverAskedFor("offscreens", "offscreen"));
+    const std::string message = NoDisplayMessage("offscreen");
+    EXPECT_NE(message.find("--headless"), std::string::npos);
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+}
+
+// An environment variable changed for one test, put back as it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) kept_ = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (kept_) setenv(name_, kept_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> kept_;
+};
+
+TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
+    for (const char* driver : {"no-such-driver", static_cast<const char*>(nullptr)}) {
+        // No display at all: SDL would fall back to a driver that shows nothing.
+        const ScopedEnv video("SDL_VIDEODRIVER", driver), display("DISPLAY", nullptr),
+            wayland("WAYLAND_DISPLAY", nullptr);
+        testing::internal::CaptureStderr();
+        const bool opened = OpenWindow({});
+        const std::string message = testing::internal::GetCapturedStderr();
+        if (opened && driver == nullptr) { // a console with a display of its own
+            CloseWindow();
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_FALSE(WindowIsOpen());
+        WindowEvents events;
+        PollWindowEvents(events); // harmless without a window
+        CloseWindow();
     }
 }
 
@@ -151,11 +213,39 @@ TEST_F(OpenedWindow, FullscreenKeysToggleAndAreNotReported) {
     const auto fullscreen = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; };
     EXPECT_FALSE(fullscreen());
     pushKeyDown(SDLK_F11);
-    EXPECT_TRUE(poll().keys.empty());
+    WindowEvents events = poll();
+    EXPECT_TRUE(events.keys.empty());
     EXPECT_TRUE(fullscreen());
+    EXPECT_EQ(events.fullscreenNow, true);
     pushKeyDown(SDLK_RETURN, KMOD_LALT);
-    EXPECT_TRUE(poll().keys.empty());
+    events = poll();
+    EXPECT_TRUE(events.keys.empty());
     EXPECT_FALSE(fullscreen());
+    EXPECT_EQ(events.fullscreenNow, false);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800) << "back to the window's own size";
+    EXPECT_EQ(h, 600);
+}
+
+TEST_F(OpenedWindow, CtrlMinusShrinksTheWindowByAWholeScaleAndPauseIsReported) {
+    CloseWindow();
+    ASSERT_TRUE(OpenWindow({false, 2, false}));
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    pushKeyDown(SDLK_MINUS, KMOD_LCTRL);
+    pushText("-"); // the text some hosts send with Ctrl+-: not a key for the game
+    pushKeyDown(SDLK_PAUSE);
+    SDL_SetModState(KMOD_LCTRL);
+    const WindowEvents events = poll();
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_TRUE(events.keys.empty());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(events.scaleNow, 1);
+    EXPECT_TRUE(events.pausePressed);
 }
 
 TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
@@ -166,8 +256,12 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
     std::vector<uint32_t> picture(800 * 600, 0x123456u);
     PresentPicture(picture.data());
     std::ofstream("farrowick-0003.png") << "taken";
+    testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) pushKeyDown(SDLK_F12);
     EXPECT_TRUE(poll().keys.empty());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("saved " + (fs::current_path() / "farrowick-0004.png").string() + "\n"), std::string::npos)
+        << said;
     for (const char* name : {"farrowick-0001.png", "farrowick-0002.png", "farrowick-0004.png"}) {
         EXPECT_TRUE(fs::exists(name)) << name;
         EXPECT_GT(fs::file_size(name), 8u) << name;

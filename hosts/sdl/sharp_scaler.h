@@ -1,0 +1,51 @@
+// The picture scaled to any size while keeping its pixels sharp: every host
+// pixel shows one game pixel, except the pixels on the border between two,
+// which mix them by how much of each they cover. It looks like scaling up by
+// the next whole multiple and then smoothly down, in one pass, and a
+// scrolling picture does not shimmer as plain nearest-neighbour would.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Where a host column (or row) takes its colour from: game pixel first, and
+// how much of the next one it mixes in, 0 to 256. next is first + 1, or
+// first itself at the last pixel, so that mixing never reads past the row.
+struct ScaleTap {
+    int first = 0;
+    int nextWeight = 0;
+    int next = 0;
+};
+
+// The taps of a host size of `to` pixels over `from` game pixels.
+std::vector<ScaleTap> SharpScaleTaps(int from, int to);
+
+// Mixes two 0x00RRGGBB colours, weight 0 (all a) to 256 (all b).
+inline uint32_t MixColours(uint32_t a, uint32_t b, int weight) {
+    const uint32_t keep = static_cast<uint32_t>(256 - weight), take = static_cast<uint32_t>(weight);
+    const uint32_t redBlue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * take) >> 8) & 0xFF00FFu;
+    const uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * take) >> 8) & 0x00FF00u;
+    return redBlue | green;
+}
+
+class SharpScaler {
+public:
+    // Prepares for a picture of width x height scaled to toWidth x toHeight.
+    void Prepare(int width, int height, int toWidth, int toHeight);
+    int ToWidth() const { return static_cast<int>(columns_.size()); }
+    int ToHeight() const { return static_cast<int>(rows_.size()); }
+
+    // Scales picture (width x height, row by row) into out, whose rows are
+    // outPitch pixels apart.
+    void Scale(const uint32_t* picture, uint32_t* out, int outPitch);
+
+private:
+    // Game row `row` scaled across, leaving the buffer that holds keepRow alone.
+    const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow);
+
+    int width_ = 0;
+    bool sameWidth_ = false; // columns one to one: rows are taken as they are
+    std::vector<ScaleTap> columns_, rows_;
+    std::vector<uint32_t> rowBuffers_[2]; // game rows already scaled across
+    int rowInBuffer_[2] = {-1, -1};
+};

@@ -1,0 +1,160 @@
+// A pause holds the machine inside the window's Refresh until it ends, shows
+// itself on a copy of the picture and in the title, and keeps the game's keys
+// and video memory out of it.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/window_host.h"
+#include "hosts/sdl/paused_picture.h"
+#include "hosts/sdl/window.h"
+#include "kit/video_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the test's stand-in for the wait saw and does: at the wait given, it
+// brings the event that ends the pause, with a key the game must not get.
+struct PauseScript {
+    int waits = 0;
+    int endAtWait = 2;
+    SDL_Event ending{};
+    std::string titleWhilePaused;
+};
+PauseScript pauseScript;
+
+void pushEvent(SDL_Event event) { SDL_PushEvent(&event); }
+
+SDL_Event windowEvent(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
+}
+
+SDL_Event keyDown(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+class PausedWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        char pattern[] = "/tmp/farrowick-pause-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        config = pattern;
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        keptWait = waitForWindowEvent;
+        pauseScript = {};
+        waitForWindowEvent = [](int) {
+            ++pauseScript.waits;
+            if (SDL_Window* window = SDL_GetWindowFromID(1)) pauseScript.titleWhilePaused = SDL_GetWindowTitle(window);
+            if (pauseScript.waits == pauseScript.endAtWait) {
+                SDL_Event text{};
+                text.type = SDL_TEXTINPUT;
+                SDL_strlcpy(text.text.text, "x", sizeof text.text.text);
+                SDL_PushEvent(&text);
+                SDL_PushEvent(&pauseScript.ending);
+            }
+        };
+        ResetVideo();
+        video.memory.fill(7);
+    }
+    void TearDown() override {
+        host.reset();
+        waitForWindowEvent = keptWait;
+        unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(config);
+    }
+    void open() {
+        host = OpenWindowHost({false, 1, true, false});
+        ASSERT_NE(host, nullptr);
+    }
+    // One refresh, as the machine makes it: the keys that came with it.
+    std::vector<ArrivingKey> refresh() {
+        std::vector<ArrivingKey> keys;
+        host->Refresh(1, 1, 16'666'667, video, keys);
+        return keys;
+    }
+    fs::path config;
+    std::unique_ptr<Host> host;
+    void (*keptWait)(int) = nullptr;
+};
+
+TEST_F(PausedWindow, LosingFocusPausesUntilItComesBack) {
+    open();
+    const auto memoryBefore = video.memory;
+    pauseScript.ending = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_TRUE(refresh().empty()) << "the key typed while paused is not the game's";
+    EXPECT_EQ(pauseScript.waits, 2);
+    EXPECT_EQ(pauseScript.titleWhilePaused, "Farrowick - Paused");
+    EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(1)), "Farrowick");
+    EXPECT_EQ(video.memory, memoryBefore) << "the pause is the host's, not the card's";
+    EXPECT_FALSE(host->Closed());
+}
+
+TEST_F(PausedWindow, MinimisingPausesAndClosingEndsThePause) {
+    open();
+    pauseScript.ending.type = SDL_QUIT;
+    pushEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    refresh();
+    EXPECT_EQ(pauseScript.waits, 2);
+    EXPECT_TRUE(host->Closed());
+}
+
+TEST_F(PausedWindow, ThePauseKeyPausesUntilPressedAgain) {
+    open();
+    pauseScript.ending = keyDown(SDLK_PAUSE);
+    pauseScript.endAtWait = 3;
+    pushEvent(keyDown(SDLK_PAUSE));
+    pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)); // focus does not end a pause by the key
+    refresh();
+    EXPECT_EQ(pauseScript.waits, 3);
+}
+
+TEST_F(PausedWindow, TheSettingKeepsTheGameGoingWithoutFocus) {
+    fs::create_directories(config / "farrowick");
+    std::ofstream(config / "farrowick/farrowick.conf") << "pause-on-focus-loss = no\n";
+    open();
+    pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    refresh();
+    EXPECT_EQ(pauseScript.waits, 0);
+}
+
+TEST(PausedPicture, DimsTheLastPictureAndWritesPausedOverItsMiddle) {
+    const std::vector<uint32_t> picture(800 * 600, 0xC08040u);
+    std::vector<uint32_t> paused;
+    DrawPausedPicture(picture.data(), paused);
+    ASSERT_EQ(paused.size(), picture.size());
+    EXPECT_EQ(paused[0], Dimmed(0xC08040u));
+    EXPECT_EQ(Dimmed(0xC08040u), 0x483018u);
+    EXPECT_EQ(Dimmed(0xFFFFFFu), 0x5E5E5Eu);
+    size_t white = 0, shadow = 0, outsideTheMiddle = 0;
+    for (size_t i = 0; i < paused.size(); ++i) {
+        const size_t x = i % 800, y = i / 800;
+        const bool middle = x >= 250 && x < 550 && y >= 260 && y < 340;
+        if (paused[i] == 0xFFFFFFu) ++white;
+        if (paused[i] == 0) ++shadow;
+        if (!middle && paused[i] != Dimmed(0xC08040u)) ++outsideTheMiddle;
+    }
+    EXPECT_GT(white, 1000u) << "six letters, four times the font's size";
+    EXPECT_GT(shadow, 100u);
+    EXPECT_EQ(outsideTheMiddle, 0u);
+    EXPECT_EQ(picture[0], 0xC08040u) << "the game's picture is left as it was";
+}
+
+} // namespace
