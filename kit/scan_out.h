@@ -1,6 +1,7 @@
 // The scan-out: what the display makes of the shown page and the palette.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,18 @@
 
 // A 6-bit DAC component as an 8-bit one: round(v * 255 / 63).
 inline uint32_t DacTo8Bit(uint8_t v) { return ((v & 63u) * 255u + 31u) / 63u; }
+
+// The 256 palette entries as 0x00RRGGBB.
+using ScanOutColours = std::array<uint32_t, 256>;
+ScanOutColours ScanOutColoursOf(const VideoState& card);
+
+// The shown page's 800 x 600 bytes, row by row.
+const uint8_t* ShownPageMemory(const VideoState& card);
+
+// Rows firstRow .. firstRow + rowCount - 1 of the shown page through colours,
+// into the same rows of pixels (a whole picture's buffer).
+void ScanOutRows(const VideoState& card, const ScanOutColours& colours, int firstRow, int rowCount,
+                 uint32_t* pixels);
 
 // The shown page through the current palette: 800 x 600 of 0x00RRGGBB.
 void ScanOutPicture(const VideoState& card, uint32_t* pixels);

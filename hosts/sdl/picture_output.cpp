@@ -26,10 +26,10 @@ void PictureOutput::Close() {
     *this = {};
 }
 
-void PictureOutput::Draw(const uint32_t* picture) {
+void PictureOutput::Draw(const uint32_t* picture, const uint8_t* rowsChanged) {
     if (window_ == nullptr) return;
     if (renderer_ != nullptr) drawWithRenderer(picture);
-    else drawOnSurface(picture);
+    else drawOnSurface(picture, rowsChanged);
 }
 
 void PictureOutput::drawWithRenderer(const uint32_t* picture) {
@@ -62,7 +62,7 @@ void PictureOutput::drawWithRenderer(const uint32_t* picture) {
     SDL_RenderPresent(renderer_);
 }
 
-void PictureOutput::drawOnSurface(const uint32_t* picture) {
+void PictureOutput::drawOnSurface(const uint32_t* picture, const uint8_t* rowsChanged) {
     // Fetched at every draw: SDL makes a new one after every change of size.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
@@ -77,15 +77,29 @@ void PictureOutput::drawOnSurface(const uint32_t* picture) {
         scaler_.Prepare(pictureWidth, pictureHeight, r.w, r.h);
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
+    changed_.clear();
     if (picture != nullptr && r.w > 0 && r.h > 0) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        const uint8_t* onlyRows = relaidOut ? nullptr : rowsChanged;
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             auto* pixels = static_cast<uint32_t*>(surface->pixels);
             const int pitch = surface->pitch / 4;
-            scaler_.Scale(picture, pixels + static_cast<size_t>(r.y) * pitch + r.x, pitch);
+            // Only the rows that changed go to the screen: the X server's
+            // work follows the picture's changes, not the window's size.
+            for (const SharpScaler::RowSpan& span :
+                 scaler_.Scale(picture, pixels + static_cast<size_t>(r.y) * pitch + r.x, pitch, onlyRows)) {
+                // Spans a few rows apart go as one: fewer, larger sends.
+                constexpr int nearRows = 16;
+                SDL_Rect* last = changed_.empty() ? nullptr : &changed_.back();
+                if (last != nullptr && r.y + span.first - (last->y + last->h) <= nearRows)
+                    last->h = r.y + span.last + 1 - last->y;
+                else
+                    changed_.push_back({r.x, r.y + span.first, r.w, span.last - span.first + 1});
+            }
         } else {
             converted_.resize(static_cast<size_t>(r.w) * r.h);
             scaler_.Scale(picture, converted_.data(), r.w);
+            changed_.push_back({r.x, r.y, r.w, r.h});
             auto* target = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(r.y) * surface->pitch +
                            static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
             SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, converted_.data(), r.w * 4, surface->format->format,
@@ -94,7 +108,7 @@ void PictureOutput::drawOnSurface(const uint32_t* picture) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     }
     // Only the picture's part changes from one draw to the next.
-    const SDL_Rect changed{r.x, r.y, r.w, r.h};
-    if (relaidOut || picture == nullptr) SDL_UpdateWindowSurface(window_);
-    else SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    if (relaidOut || picture == nullptr || rowsChanged == nullptr) SDL_UpdateWindowSurface(window_);
+    else if (!changed_.empty())
+        SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
 }

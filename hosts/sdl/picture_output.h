@@ -19,15 +19,17 @@ public:
     bool Open(SDL_Window* window, bool onTheGpu);
     void Close();
     void SetWholeScalesOnly(bool wholeScalesOnly) { wholeScalesOnly_ = wholeScalesOnly; laidOut_ = {}; }
-    // Draws picture (800 x 600, or nullptr for black) and shows it.
-    void Draw(const uint32_t* picture);
+    // Draws picture (800 x 600, or nullptr for black) and shows it. With
+    // rowsChanged (a flag a game row), only the rows that changed since the
+    // last picture are drawn and sent; without, all of it.
+    void Draw(const uint32_t* picture, const uint8_t* rowsChanged = nullptr);
     // The rectangle the picture took at the last draw.
     PictureRect LaidOut() const { return laidOut_; }
     bool UsesRenderer() const { return renderer_ != nullptr; }
 
 private:
     void drawWithRenderer(const uint32_t* picture);
-    void drawOnSurface(const uint32_t* picture);
+    void drawOnSurface(const uint32_t* picture, const uint8_t* rowsChanged);
 
     SDL_Window* window_ = nullptr;
     bool wholeScalesOnly_ = false;
@@ -42,4 +44,5 @@ private:
     int surfaceWidth_ = 0, surfaceHeight_ = 0;
     SharpScaler scaler_;
     std::vector<uint32_t> converted_; // only for a surface that is not 32-bit XRGB
+    std::vector<SDL_Rect> changed_;
 };

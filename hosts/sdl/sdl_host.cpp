@@ -1,5 +1,7 @@
 #include "hosts/sdl/sdl_host.h"
 
+#include <cstring>
+
 #include <cstdio>
 
 #include "hosts/sdl/paused_picture.h"
@@ -36,7 +38,8 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     OpenSound(settings_.mute);
     soundOpen_ = true;
     picture_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
-    scanned_ = picture_;
+    shownPage_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
+    rowsChanged_.assign(static_cast<size_t>(screenHeight), 1);
     return true;
 }
 
@@ -47,13 +50,25 @@ void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     PollWindowEvents(events);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
-    // A refresh that shows what the last one showed costs a comparison, not
-    // a scaling: the window keeps the picture and redraws it when it must.
-    ScanOutPicture(card, scanned_.data());
-    const bool changed = scanned_ != picture_ || !shownOnce_;
-    if (changed) std::swap(scanned_, picture_);
+    // A refresh costs a comparison of the page's bytes; only rows that
+    // changed are scanned out and drawn again, and a refresh that shows what
+    // the last one showed draws nothing: the window keeps the picture.
+    const bool allRows = !shownOnce_ || card.dac != shownDac_;
+    const uint8_t* page = ShownPageMemory(card);
+    const ScanOutColours colours = ScanOutColoursOf(card);
+    bool changed = false;
+    for (int row = 0; row < screenHeight; ++row) {
+        const size_t at = static_cast<size_t>(row) * screenWidth;
+        const bool rowChanged = allRows || std::memcmp(page + at, shownPage_.data() + at, screenWidth) != 0;
+        rowsChanged_[static_cast<size_t>(row)] = rowChanged;
+        if (!rowChanged) continue;
+        std::memcpy(shownPage_.data() + at, page + at, screenWidth);
+        ScanOutRows(card, colours, row, 1, picture_.data());
+        changed = true;
+    }
+    shownDac_ = card.dac;
     if (Paused() && !closed_) holdWhilePaused();
-    else if (changed) PresentPicture(picture_.data());
+    else if (changed) PresentPicture(picture_.data(), rowsChanged_.data());
     shownOnce_ = true;
 }
 
@@ -68,7 +83,7 @@ void SdlHost::take(const WindowEvents& events) {
 
 void SdlHost::holdWhilePaused() {
     DrawPausedPicture(picture_.data(), pausedPicture_);
-    PresentPicture(pausedPicture_.data());
+    PresentPicture(pausedPicture_.data(), nullptr);
     ShowPausedInTitle(true);
     PauseSound(true);
     while (Paused() && !closed_) {
@@ -78,7 +93,7 @@ void SdlHost::holdWhilePaused() {
     }
     PauseSound(false);
     ShowPausedInTitle(false);
-    PresentPicture(picture_.data());
+    PresentPicture(picture_.data(), nullptr);
     sync_.anchored = false; // the time paused is not time the machine fell behind
 }
 

@@ -4,6 +4,7 @@
 // holds the machine inside Refresh: the game never learns of it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ private:
     WindowSettings fileSettings_; // as the file has them, and what it gets when one changes
     std::string settingsPath_, settingsText_;
     std::vector<uint32_t> picture_; // the window shows and screenshots it until the next
-    std::vector<uint32_t> scanned_; // the refresh's picture, shown only when it differs
+    // What the picture was scanned from: the shown page's bytes and the
+    // palette. A refresh scans out only the rows whose bytes changed (all of
+    // them when the palette did), and the window draws only those again.
+    std::vector<uint8_t> shownPage_;
+    std::array<DacColour, 256> shownDac_{};
+    std::vector<uint8_t> rowsChanged_;
     std::vector<uint32_t> pausedPicture_;
 };

@@ -46,25 +46,44 @@ const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int kee
     uint32_t* out = rowBuffers_[slot].data();
     const size_t count = columns_.size();
     const ScaleTap* taps = columns_.data();
-    // No branch on the weight: a mix with weight 0 is the colour itself.
-    for (size_t x = 0; x < count; ++x) out[x] = MixColours(source[taps[x].first], source[taps[x].next], taps[x].nextWeight);
+    // Most of the game's rows are one colour from end to end: no mixing then.
+    if (std::memcmp(source, source + 1, (static_cast<size_t>(width_) - 1) * sizeof(uint32_t)) == 0) {
+        std::fill(out, out + count, source[0]);
+    } else {
+        // No branch on the weight: a mix with weight 0 is the colour itself.
+        for (size_t x = 0; x < count; ++x)
+            out[x] = MixColours(source[taps[x].first], source[taps[x].next], taps[x].nextWeight);
+    }
     rowInBuffer_[slot] = row;
     return out;
 }
 
-void SharpScaler::Scale(const uint32_t* picture, uint32_t* out, int outPitch) {
+const std::vector<SharpScaler::RowSpan>& SharpScaler::Scale(const uint32_t* picture, uint32_t* out, int outPitch,
+                                                             const uint8_t* rowsChanged) {
     // A new picture: the rows scaled across for the last one are stale.
     rowInBuffer_[0] = rowInBuffer_[1] = -1;
+    drawn_.clear();
+    const size_t width = static_cast<size_t>(width_);
+    auto changed = [&](int row) { return rowsChanged == nullptr || rowsChanged[row] != 0; };
+
     const size_t rowBytes = columns_.size() * sizeof(uint32_t);
     for (size_t y = 0; y < rows_.size(); ++y) {
         const ScaleTap tap = rows_[y];
+        const bool mixes = tap.nextWeight != 0;
+        if (!changed(tap.first) && !(mixes && changed(tap.next))) continue;
+        if (!drawn_.empty() && drawn_.back().last + 1 == static_cast<int>(y)) drawn_.back().last = static_cast<int>(y);
+        else drawn_.push_back({static_cast<int>(y), static_cast<int>(y)});
         uint32_t* target = out + y * static_cast<size_t>(outPitch);
         const uint32_t* upper = scaledRow(picture, tap.first, tap.first + 1);
-        if (tap.nextWeight == 0) {
+        const bool sameRows = !mixes || std::memcmp(picture + static_cast<size_t>(tap.first) * width,
+                                                    picture + static_cast<size_t>(tap.next) * width,
+                                                    width * sizeof(uint32_t)) == 0;
+        if (sameRows) {
             std::memcpy(target, upper, rowBytes);
             continue;
         }
         const uint32_t* lower = scaledRow(picture, tap.first + 1, tap.first);
         for (size_t x = 0; x < columns_.size(); ++x) target[x] = MixColours(upper[x], lower[x], tap.nextWeight);
     }
+    return drawn_;
 }

@@ -36,8 +36,14 @@ public:
     int ToHeight() const { return static_cast<int>(rows_.size()); }
 
     // Scales picture (width x height, row by row) into out, whose rows are
-    // outPitch pixels apart.
-    void Scale(const uint32_t* picture, uint32_t* out, int outPitch);
+    // outPitch pixels apart. With rowsChanged (a flag a game row), only the
+    // host rows that show a changed game row are drawn; the spans of host
+    // rows drawn come back, so that only they need to reach the screen.
+    struct RowSpan {
+        int first = 0, last = 0;
+    };
+    const std::vector<RowSpan>& Scale(const uint32_t* picture, uint32_t* out, int outPitch,
+                                      const uint8_t* rowsChanged = nullptr);
 
 private:
     // Game row `row` scaled across, leaving the buffer that holds keepRow alone.
@@ -48,4 +54,5 @@ private:
     std::vector<ScaleTap> columns_, rows_;
     std::vector<uint32_t> rowBuffers_[2]; // game rows already scaled across
     int rowInBuffer_[2] = {-1, -1};
+    std::vector<RowSpan> drawn_;
 };

@@ -33,7 +33,9 @@ bool WindowIsOpen();
 // Shows one picture: 800 x 600 pixels of 0x00RRGGBB, row by row. The pixels
 // must stay as they are until the next PresentPicture or CloseWindow: the
 // window redraws and screenshots from them without a copy.
-void PresentPicture(const uint32_t* pixels);
+// rowsChanged (one flag a row, or nullptr for all) tells which rows differ
+// from the picture presented before: only they are drawn again.
+void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr);
 
 // "Farrowick", or with paused "Farrowick - Paused".
 void ShowPausedInTitle(bool paused);

@@ -215,10 +215,10 @@ void CloseWindow() {
 
 bool WindowIsOpen() { return host.window != nullptr; }
 
-void PresentPicture(const uint32_t* pixels) {
+void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged) {
     if (host.window == nullptr || pixels == nullptr) return;
     host.lastPicture = pixels;
-    redraw();
+    host.output.Draw(host.lastPicture, rowsChanged);
 }
 
 void ShowPausedInTitle(bool paused) {

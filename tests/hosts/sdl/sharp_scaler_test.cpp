@@ -100,4 +100,27 @@ TEST(SharpScaler, SmallerThanThePictureSamplesInsideIt) {
     EXPECT_TRUE(SharpScaleTaps(800, 0).empty());
 }
 
+// A picture drawn over the last one redraws only the host rows that show a
+// changed game row, and those come out as a whole draw would make them.
+TEST(SharpScaler, OnlyChangedRowsAreDrawnAgainAndComeOutTheSame) {
+    const int w = 40, h = 30, toW = 72, toH = 54; // 1.8 times: rows mix at borders
+    auto picture = numbered(w, h);
+    for (int x = 0; x < w; ++x) picture[static_cast<size_t>(5) * w + x] = 0x123456; // a uniform row
+    SharpScaler scaler;
+    scaler.Prepare(w, h, toW, toH);
+    std::vector<uint32_t> out(static_cast<size_t>(toW) * toH, 0);
+    ASSERT_EQ(scaler.Scale(picture.data(), out.data(), toW).size(), 1u) << "without flags, all of it";
+    std::vector<uint8_t> rowsChanged(h, 0);
+    EXPECT_TRUE(scaler.Scale(picture.data(), out.data(), toW, rowsChanged.data()).empty()) << "nothing changed";
+
+    picture[static_cast<size_t>(12) * w + 7] ^= 0xFFFFFF;
+    rowsChanged[12] = 1;
+    const auto spans = scaler.Scale(picture.data(), out.data(), toW, rowsChanged.data());
+    ASSERT_EQ(spans.size(), 1u);
+    // Game row 12 covers host rows 21.6 to 23.4: rows 21 to 23 show it.
+    EXPECT_EQ(spans[0].first, 21);
+    EXPECT_EQ(spans[0].last, 23);
+    EXPECT_EQ(out, scaled(picture, w, h, toW, toH, toW));
+}
+
 } // namespace
