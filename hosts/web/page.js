@@ -57,6 +57,13 @@ function present(address, w, h) {
     document.body.dataset.state = 'running';
     farrowick.firstPictureMs = performance.now();
   }
+  // The first picture that is not all black: the title screen, since navigation.
+  if (farrowick.titleShownMs === undefined) {
+    const words = new Uint32Array(memory.buffer, address, w * h);
+    for (let i = 0; i < words.length; i += 7) {
+      if ((words[i] & 0xffffff) !== 0) { farrowick.titleShownMs = performance.now(); break; }
+    }
+  }
 }
 
 // Sound: Web Audio, tones one after another. Browsers let a page sound only
@@ -115,8 +122,15 @@ function toggleFullscreen() {
 document.addEventListener('keydown', (event) => {
   startSound();
   if (!farrowick.module || farrowick.ended) return;
-  const taken = farrowick.module.ccall('farrowick_key_down', 'number', ['string', 'number', 'number'],
-                                       [event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0]);
+  // The name into the program's buffer, then the call (ccall would wait on
+  // the program's own wait, which is running).
+  const module = farrowick.module;
+  const name = new TextEncoder().encode(event.key);
+  if (name.length >= 63) return;
+  const buffer = module._farrowick_key_name();
+  module.HEAPU8.set(name, buffer);
+  module.HEAPU8[buffer + name.length] = 0;
+  const taken = module._farrowick_key_down(event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
   if (taken === 2) toggleFullscreen();
   if (taken !== 0) event.preventDefault();
 });
@@ -157,7 +171,7 @@ function ended(status, outputs) {
     } catch (e) { /* not written */ }
   }
   try { farrowick.records = fs.readFile('/records/bikehigh.sco'); } catch (e) { /* none */ }
-  const text = status === 0 ? 'The program has ended (status 0), as Esc ends it on DOS.'
+  const text = status === 0 ? 'The program has ended (status 0).'
                             : 'The program has ended with status ' + status + '.';
   document.getElementById('ended-text').textContent = text;
   statusLine.textContent = text;

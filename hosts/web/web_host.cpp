@@ -23,10 +23,18 @@ constexpr double mostMsWithoutYield = 50;
 
 } // namespace
 
+// Where the page writes the DOM key of a press (KeyboardEvent.key, UTF-8,
+// ended by 0) before it calls farrowick_key_down.
+char webKeyName[64];
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* farrowick_key_name() { return webKeyName; }
+
 // The page's key press; 0 when the browser keeps it, 1 when the game takes
-// it, 2 when it asks for fullscreen.
-extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(const char* key, int ctrl, int alt) {
-    const WebKeyPress press = WebKeyFor({key, ctrl != 0, alt != 0});
+// it, 2 when it asks for fullscreen. The page calls it between the program's
+// waits (the program is not running then), never from inside one.
+extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
+    webKeyName[sizeof webKeyName - 1] = 0;
+    const WebKeyPress press = WebKeyFor({webKeyName, ctrl != 0, alt != 0});
     if (press.toggleFullscreen) return 2;
     if (!press.key) return 0;
     keysWaiting.push_back(*press.key);
