@@ -15,6 +15,12 @@
 // The Gamepad API's standard pads the host looks at.
 inline constexpr int webPadCount = 4;
 
+// The scan-out as the canvas takes it (the bytes R, G, B, 255), written only
+// when the shown page or the palette differ from shownPage and shownDac,
+// which then become the card's; true when it was written.
+bool ScanOutForCanvas(const VideoState& card, std::vector<uint8_t>& shownPage,
+                      std::array<DacColour, 256>& shownDac, uint32_t* rgba);
+
 class WebHost : public Host {
 public:
     explicit WebHost(const WindowHostOptions& options);
@@ -35,9 +41,9 @@ private:
     bool mute_;
     RealtimeSync sync_;
     double lastYieldMs_ = 0;
-    std::vector<uint32_t> picture_;
-    std::vector<uint32_t> shown_; // the picture last put on the canvas
-    std::vector<uint32_t> rgba_;  // as the canvas takes it
+    std::vector<uint8_t> shownPage_; // the page and palette last put on the canvas
+    std::array<DacColour, 256> shownDac_{};
+    std::vector<uint32_t> rgba_;     // as the canvas takes it
     std::vector<int16_t> samples_;
     std::array<int, webPadCount> padInputs_{};
     std::array<PadKeyRepeat, webPadCount> pads_{};
