@@ -70,7 +70,7 @@ async function titleShown(page) {
 }
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
-  const { page, context, errors } = await web.openPage(world, 'clock=1000&record&trace&log&mute');
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&record&trace&log'); // with sound
   await titleShown(page);
   await page.keyboard.press('ArrowDown'); // the second mode
   await pause(200);
@@ -103,6 +103,65 @@ test('keys typed into the page move the menu and ride the bike', { timeout: 1800
   assert.deepEqual(errors, []);
   await context.close();
   fs.rmSync(nativeDir, { recursive: true, force: true });
+});
+
+// A standard gamepad the test holds the buttons of, in place of the Gamepad API's.
+function fakeGamepad() {
+  const pressed = new Set();
+  window.fakePad = { press: (b) => pressed.add(b), release: (b) => pressed.delete(b) };
+  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.has(i), value: pressed.has(i) ? 1 : 0 }));
+  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
+}
+
+test('a gamepad types the keys, and a held button repeats', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(fakeGamepad);
+  await page.goto(world.base + '?clock=1000&record&mute');
+  await titleShown(page);
+  const tap = async (button) => {
+    await page.evaluate((b) => window.fakePad.press(b), button);
+    await pause(150);
+    await page.evaluate((b) => window.fakePad.release(b), button);
+    await pause(150);
+  };
+  await tap(9); // Start: Enter, a ride begins
+  await pause(1000);
+  await page.evaluate(() => window.fakePad.press(0)); // A held: gas, repeated
+  await pause(1500);
+  await page.evaluate(() => window.fakePad.release(0));
+  await page.keyboard.press('x');
+  await pause(700);
+  await page.keyboard.press('x');
+  await pause(700);
+  await tap(8); // Back: Esc
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  const spaces = record.split('\n').filter((line) => line.endsWith(' space'));
+  // Half a second before the first repeat, then one every 33 ms.
+  assert.ok(spaces.length >= 20 && spaces.length <= 40, `${spaces.length} spaces while A was held 1.5 s`);
+  assert.match(record, / enter\n[^]* space\n[^]* esc\n$/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => {
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=2500&mute');
+  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { timeout: 20000, polling: 50 });
+  await page.evaluate(() => {
+    window.hiddenNow = true;
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
+  });
+  const frames = await page.evaluate(() => window.farrowick.framesPresented);
+  await pause(4000); // past the end, had it gone on
+  assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'still running');
+  assert.ok((await page.evaluate(() => window.farrowick.framesPresented)) - frames <= 1, 'no pictures while hidden');
+  await page.evaluate(() => { window.hiddenNow = false; });
+  assert.equal(await web.waitForEnd(page, 10000), '0');
+  assert.deepEqual(errors, []);
+  await context.close();
 });
 
 test('Esc on the title ends the program and the page says so', { timeout: 180000 }, async () => {
