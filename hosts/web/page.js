@@ -183,6 +183,8 @@ document.getElementById('again').addEventListener('click', () => location.reload
 
 async function start() {
   farrowick.startedMs = performance.now();
+  // Ask the browser to keep the records' storage even when it runs short.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   let setup;
   try {
     setup = await programArguments();
@@ -196,7 +198,9 @@ async function start() {
     recordsNote(note) { document.getElementById('records-note').textContent = note; },
   };
   const errors = [];
-  farrowick.module = await createFarrowick({
+  // The object handed in becomes the program's module (its memory, its FS)
+  // at once: the program may show a picture, or end, before the promise settles.
+  farrowick.module = {
     arguments: setup.args,
     canvas,
     farrowickPage: page,
@@ -212,7 +216,8 @@ async function start() {
       ended(status, setup.outputs);
     },
     onAbort: (what) => { statusLine.textContent = 'The program failed: ' + what; document.body.dataset.status = 'failed'; },
-  });
+  };
+  await createFarrowick(farrowick.module);
   canvas.focus();
 }
 

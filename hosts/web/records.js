@@ -13,7 +13,17 @@ Module.preRun.push(function () {
     if (note && Module.farrowickPage) Module.farrowickPage.recordsNote(note);
     removeRunDependency('records');
   }
-  FS.syncfs(true, function (err) { ready(err ? 'The records could not be read from this browser: ' + err : ''); });
-  // A browser whose storage never answers still gets a game, without its old records.
-  setTimeout(function () { ready('This browser\u2019s storage did not answer: the old records are not here.'); }, 3000);
+  // A browser whose storage fails or never answers still gets a game, without
+  // its old records; the folder is then the page's memory only, so that a
+  // save does not put the shipped records in place of those the storage may hold.
+  function withoutStorage(why) {
+    if (done) return;
+    try { FS.unmount('/records'); } catch (e) { /* not mounted */ }
+    ready(why + ': the old records are not here, and new ones are not kept.');
+  }
+  FS.syncfs(true, function (err) {
+    if (err) withoutStorage('This browser\u2019s storage could not be read (' + err + ')');
+    else ready('');
+  });
+  setTimeout(function () { withoutStorage('This browser\u2019s storage did not answer'); }, 3000);
 });

@@ -67,5 +67,25 @@ function median(values) {
   console.log(`during a ride: browser CPU ${((100 * (cpu1 - cpu0)) / seconds).toFixed(1)} % of a core, ` +
               `${((frames1 - frames0) / seconds).toFixed(1)} frames presented per second`);
   await context.close();
+
+  // The floor: the same browser putting a changing 800 x 600 picture on a
+  // bare canvas as often, with no game and no wasm.
+  const bare = await world.browser.createBrowserContext();
+  const floor = await bare.newPage();
+  await floor.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="800" height="600"
+    style="width:669px;image-rendering:pixelated"></canvas><script>
+    const context = document.getElementById('c').getContext('2d', { alpha: false });
+    const image = new ImageData(800, 600), words = new Uint32Array(image.data.buffer);
+    window.shown = 0;
+    setInterval(() => { words.fill(0xff000000 | (++window.shown * 2654435761 & 0xffffff)); context.putImageData(image, 0, 0); },
+                1000 / ${((frames1 - frames0) / seconds).toFixed(1)});
+    </script></body>`);
+  await pause(2000);
+  const bare0 = cpuSeconds(pid), bareFrames0 = await floor.evaluate(() => window.shown), b0 = Date.now();
+  await pause(8000);
+  const bare1 = cpuSeconds(pid), bareFrames1 = await floor.evaluate(() => window.shown), b1 = Date.now();
+  console.log(`bare canvas, no game: browser CPU ${((100 * (bare1 - bare0) * 1000) / (b1 - b0)).toFixed(1)} % of a core, ` +
+              `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`);
+  await bare.close();
   await world.close();
 })();
