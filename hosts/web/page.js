@@ -155,7 +155,7 @@ function download(blob, name) {
   link.click();
 }
 
-function ended(status, outputs) {
+function ended(status, outputs, messages) {
   farrowick.ended = true;
   const fs = farrowick.module.FS;
   const downloads = document.getElementById('downloads');
@@ -172,7 +172,7 @@ function ended(status, outputs) {
   }
   try { farrowick.records = fs.readFile('/records/bikehigh.sco'); } catch (e) { /* none */ }
   const text = status === 0 ? 'The program has ended (status 0).'
-                            : 'The program has ended with status ' + status + '.';
+                            : 'The program has ended with status ' + status + '. ' + messages.join(' ');
   document.getElementById('ended-text').textContent = text;
   statusLine.textContent = text;
   document.getElementById('ended').hidden = false;
@@ -211,10 +211,7 @@ async function start() {
       module.FS.mkdir('/output');
       if (setup.keys) module.FS.writeFile('/input/keys.txt', setup.keys);
     }],
-    onExit: (status) => {
-      if (errors.length && status !== 0) statusLine.textContent = errors.join(' ');
-      ended(status, setup.outputs);
-    },
+    onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
     onAbort: (what) => { statusLine.textContent = 'The program failed: ' + what; document.body.dataset.status = 'failed'; },
   };
   await createFarrowick(farrowick.module);

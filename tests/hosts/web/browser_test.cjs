@@ -181,3 +181,10 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a bad option ends the program with status 2, and the page shows why', { timeout: 60000 }, async () => {
+  const { page, context } = await web.openPage(world, 'until=-1&mute');
+  assert.equal(await web.waitForEnd(page, 20000), '2');
+  assert.match(await page.evaluate(() => document.getElementById('status').textContent), /--until/);
+  await context.close();
+});
