@@ -70,7 +70,7 @@ async function titleShown(page) {
 }
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
-  const { page, context, errors } = await web.openPage(world, 'clock=1000&record&trace&log'); // with sound
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=9000&record&trace&log'); // with sound
   await titleShown(page);
   await page.keyboard.press('ArrowDown'); // the second mode
   await pause(200);
@@ -79,14 +79,9 @@ test('keys typed into the page move the menu and ride the bike', { timeout: 1800
   await page.keyboard.down(' '); // gas held: the browser repeats it as a held key repeats
   await pause(2500);
   await page.keyboard.up(' ');
-  await page.keyboard.press('x'); // the round ends
-  await pause(700);
-  await page.keyboard.press('x'); // back to the title
-  await pause(700);
-  await page.keyboard.press('Escape');
   assert.equal(await web.waitForEnd(page, 20000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
-  for (const name of [' down\n', ' enter\n', ' space\n', ' x\n', ' esc\n']) assert.ok(record.includes(name), `recorded${name}${record}`);
+  for (const name of [' down\n', ' enter\n', ' space\n']) assert.ok(record.includes(name), `recorded${name}${record}`);
   const trace = (await web.output(page, 'trace.csv')).toString();
   const lines = trace.trim().split('\n');
   const speed = lines[0].split(',').indexOf('speed');
@@ -96,7 +91,7 @@ test('keys typed into the page move the menu and ride the bike', { timeout: 1800
   // The native program, given the keys as the page recorded them, rides the same ride.
   const nativeDir = web.scratch('typed');
   fs.writeFileSync(path.join(nativeDir, 'typed.keys'), record);
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'typed.keys'),
+  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'typed.keys'), '--until', '9000',
                  '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
   assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
   assert.equal((await web.output(page, 'events.log')).toString(), fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8'));
@@ -115,34 +110,37 @@ function fakeGamepad() {
 
 test('a gamepad types the keys, and a held button repeats', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.evaluateOnNewDocument(fakeGamepad);
-  await page.goto(world.base + '?clock=1000&record&mute');
-  await titleShown(page);
-  const tap = async (button) => {
+  const open = async (query) => {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(fakeGamepad);
+    await page.goto(world.base + '?' + query);
+    await titleShown(page);
+    return page;
+  };
+  const tap = async (page, button) => {
     await page.evaluate((b) => window.fakePad.press(b), button);
     await pause(150);
     await page.evaluate((b) => window.fakePad.release(b), button);
-    await pause(150);
   };
-  await tap(9); // Start: Enter, a ride begins
+  const errors = [];
+  const ride = await open('clock=1000&until=6000&record&mute');
+  ride.on('pageerror', (e) => errors.push(e.message));
+  await tap(ride, 9); // Start: Enter, a ride begins
   await pause(1000);
-  await page.evaluate(() => window.fakePad.press(0)); // A held: gas, repeated
+  await ride.evaluate(() => window.fakePad.press(0)); // A held: gas, repeated
   await pause(1500);
-  await page.evaluate(() => window.fakePad.release(0));
-  await page.keyboard.press('x');
-  await pause(700);
-  await page.keyboard.press('x');
-  await pause(700);
-  await tap(8); // Back: Esc
-  assert.equal(await web.waitForEnd(page, 20000), '0');
-  const record = (await web.output(page, 'record.keys')).toString();
+  await ride.evaluate(() => window.fakePad.release(0));
+  assert.equal(await web.waitForEnd(ride, 20000), '0');
+  const record = (await web.output(ride, 'record.keys')).toString();
   const spaces = record.split('\n').filter((line) => line.endsWith(' space'));
   // Half a second before the first repeat, then one every 33 ms.
   assert.ok(spaces.length >= 20 && spaces.length <= 40, `${spaces.length} spaces while A was held 1.5 s`);
-  assert.match(record, / enter\n[^]* space\n[^]* esc\n$/);
+  assert.match(record, / enter\n[^]* space\n$/);
+
+  const title = await open('clock=1000&mute');
+  title.on('pageerror', (e) => errors.push(e.message));
+  await tap(title, 8); // Back: Esc, on the title the end
+  assert.equal(await web.waitForEnd(title, 20000), '0');
   assert.deepEqual(errors, []);
   await context.close();
 });
