@@ -3,12 +3,12 @@
 // at which its keys came.
 #include "program/key_script.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <new>
 
 #include "pc/key_names.h"
+#include "pc/real_text.h"
 #include "program/options.h"
 
 namespace {
@@ -145,10 +145,7 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
 }
 
 std::string KeyScriptClockLine(double seconds) {
-    char digits[64];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, seconds); // shortest exact
-    (void)ec;
-    return "clock " + std::string(digits, end) + "\n";
+    return "clock " + ShortestText(seconds) + "\n"; // shortest exact
 }
 
 std::string KeyScriptEntryLine(int64_t ns, const KeyText& key) {

@@ -3,9 +3,10 @@
 // single blanks, are the game's command line.
 #include "program/options.h"
 
-#include <charconv>
 #include <cmath>
 #include <string_view>
+
+#include "pc/real_text.h"
 
 namespace {
 
@@ -89,10 +90,8 @@ bool setFlag(Options& o, const std::string& name) {
 
 std::optional<double> ParseNumber(const std::string& text) {
     if (text.empty() || text.front() == '+') return std::nullopt;
-    double v = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+    const std::optional<double> v = ReadReal(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
 

@@ -2,13 +2,13 @@
 // restart clears, because runs are counted across restarts.
 #include "ride/ride_trace.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 #include "pc/clock.h"
 #include "pc/key_names.h"
+#include "pc/real_text.h"
 #include "pc/trace.h"
 #include "ride/ride_state.h"
 
@@ -19,10 +19,8 @@ int runNumber = 0;
 int frameNumber = 0;
 
 void addFloat(std::string& line, float v) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
     line.push_back(',');
-    line.append(text, result.ptr);
+    line += ShortestText(v);
 }
 
 void addInt(std::string& line, int v) {

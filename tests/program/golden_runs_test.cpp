@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "support/test_machine.h"
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +42,14 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's build under Node: no processes, so the program runs in this
+// one, as its main would run it. Its pictures are written without libpng,
+// so theirs are other bytes of the same pixels (the browser tests compare them).
+constexpr bool picturesByteForByte = false;
+int runProgram(const std::vector<std::string>& args) { return RunGameForTest(args); }
+#else
+constexpr bool picturesByteForByte = true;
 // Runs the program itself, as a player's shell would, and returns its status.
 int runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -55,6 +67,7 @@ int runProgram(const std::vector<std::string>& args) {
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+#endif
 
 class GoldenRuns : public ::testing::TestWithParam<GoldenRun> {
 protected:
@@ -92,6 +105,7 @@ TEST_P(GoldenRuns, GiveTheRecordedOutputsByteForByte) {
     for (const std::string& file : outputs) {
         const std::string made = readFile(scratch / file);
         ASSERT_FALSE(made.empty()) << file;
+        if (!picturesByteForByte && file.ends_with(".png")) continue;
         if (update) {
             std::ofstream(golden / file, std::ios::binary) << made;
             continue;

@@ -1,0 +1,36 @@
+# The browser's build (emcmake): the page and the program in site/, a folder
+# for any static web server; the same program for Node; the golden runs
+# under Node, run by ctest.
+set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
+# The game's loops wait on the emulated clock; ASYNCIFY lets the one wait
+# for real time (the host's pacing) give the browser its turn.
+set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
+target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK}
+  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name]"
+  --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
+set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
+foreach(file index.html page.js page.css)
+  configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
+endforeach()
+
+# The same program under Node, with the real file system (the tests' folders).
+add_executable(farrowick_node app/main.cpp)
+target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game farrowick_window)
+set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
+  --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
+set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+
+if(FARROWICK_TESTS)
+  add_executable(tests_web_golden ${CMAKE_SOURCE_DIR}/tests/program/golden_runs_test.cpp)
+  target_link_libraries(tests_web_golden PRIVATE farrowick_test_program GTest::gtest GTest::gtest_main)
+  target_include_directories(tests_web_golden PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(tests_web_golden PRIVATE FARROWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_options(tests_web_golden PRIVATE ${FARROWICK_NODE_LINK})
+  set_property(TARGET tests_web_golden APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+  add_test(NAME web_golden_runs COMMAND tests_web_golden)
+  set_tests_properties(web_golden_runs PROPERTIES TIMEOUT 600)
+endif()
