@@ -135,7 +135,7 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
   const spaces = record.split('\n').filter((line) => line.endsWith(' space'));
   // Half a second before the first repeat, then one every 33 ms.
   assert.ok(spaces.length >= 20 && spaces.length <= 40, `${spaces.length} spaces while A was held 1.5 s`);
-  assert.match(record, / enter\n[^]* space\n$/);
+  assert.match(record, / enter\n[^]* space\nend \d+\.\d{6}\n$/); // and the end of the run
 
   const title = await open('clock=1000&mute');
   title.on('pageerror', (e) => errors.push(e.message));
