@@ -108,21 +108,23 @@ struct Run {
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
 
-    // Closes the outputs; false when one of them could not be written.
-    bool closeFiles(const Options& o) {
+    // The wrappers first, each before the host it wraps.
+    void closeHosts() {
         outputs.reset();
         scripted.reset();
+        hint.reset();
         window.reset();
+    }
+    // Closes the outputs; false when one of them could not be written.
+    bool closeFiles(const Options& o) {
+        closeHosts();
         bool written = closeOutput(files.log, o.logFile, "--log");
         written = closeOutput(files.record, o.recordFile, "--record") && written;
         written = closeOutput(files.trace, o.traceFile, "--trace") && written;
         return written;
     }
     ~Run() {
-        outputs.reset();
-        scripted.reset();
-        hint.reset();
-        window.reset();
+        closeHosts();
         for (std::FILE* file : {files.log, files.record, files.trace})
             if (file) std::fclose(file);
     }

@@ -82,14 +82,18 @@ int saveRecords(const RecordBook& image, const ScoreSave* save) {
     DosFileLock lock;
     if (const int error = lock.take(target)) return error;
     RecordBook book = image;
+    bool merged = false;
     if (save != nullptr) {
         std::string bytes;
         const std::optional<RecordBook> onDisk = recordsIn(target, bytes);
-        if (onDisk && bytes != scoreFileState.lastSeen) book = mergedRecords(image, *save, *onDisk);
+        merged = onDisk && bytes != scoreFileState.lastSeen;
+        if (merged) book = mergedRecords(image, *save, *onDisk);
     }
     const std::string text = scoreFileText(book);
     const int error = ReplaceDosFile(target, text, lock);
-    if (error == 0) scoreFileState.lastSeen = text;
+    // The game's next image grows from its own records: after a merge they
+    // lack what the other game saved, so the next save must merge again.
+    if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);
     return error;
 }
 

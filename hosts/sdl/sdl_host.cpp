@@ -1,7 +1,5 @@
 #include "hosts/sdl/sdl_host.h"
 
-#include <cstring>
-
 #include <cstdio>
 
 #include "hosts/sdl/paused_picture.h"
@@ -37,9 +35,6 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     windowOpen_ = true;
     OpenSound(settings_.mute);
     soundOpen_ = true;
-    picture_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
-    shownPage_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
-    rowsChanged_.assign(static_cast<size_t>(screenHeight), 1);
     return true;
 }
 
@@ -50,26 +45,11 @@ void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     PollWindowEvents(events);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
-    // A refresh costs a comparison of the page's bytes; only rows that
-    // changed are scanned out and drawn again, and a refresh that shows what
+    // Only rows that changed are drawn again, and a refresh that shows what
     // the last one showed draws nothing: the window keeps the picture.
-    const bool allRows = !shownOnce_ || card.dac != shownDac_;
-    const uint8_t* page = ShownPageMemory(card);
-    const ScanOutColours colours = ScanOutColoursOf(card);
-    bool changed = false;
-    for (int row = 0; row < screenHeight; ++row) {
-        const size_t at = static_cast<size_t>(row) * screenWidth;
-        const bool rowChanged = allRows || std::memcmp(page + at, shownPage_.data() + at, screenWidth) != 0;
-        rowsChanged_[static_cast<size_t>(row)] = rowChanged;
-        if (!rowChanged) continue;
-        std::memcpy(shownPage_.data() + at, page + at, screenWidth);
-        ScanOutRows(card, colours, row, 1, picture_.data());
-        changed = true;
-    }
-    shownDac_ = card.dac;
+    const bool changed = picture_.Update(card, ScanOutColoursOf(card));
     if (Paused() && !closed_) holdWhilePaused();
-    else if (changed) PresentPicture(picture_.data(), rowsChanged_.data());
-    shownOnce_ = true;
+    else if (changed) PresentPicture(picture_.Pixels(), picture_.RowsChanged());
 }
 
 void SdlHost::take(const WindowEvents& events) {
@@ -82,7 +62,7 @@ void SdlHost::take(const WindowEvents& events) {
 }
 
 void SdlHost::holdWhilePaused() {
-    DrawPausedPicture(picture_.data(), pausedPicture_);
+    DrawPausedPicture(picture_.Pixels(), pausedPicture_);
     PresentPicture(pausedPicture_.data(), nullptr);
     ShowPausedInTitle(true);
     PauseSound(true);
@@ -93,7 +73,7 @@ void SdlHost::holdWhilePaused() {
     }
     PauseSound(false);
     ShowPausedInTitle(false);
-    PresentPicture(picture_.data(), nullptr);
+    PresentPicture(picture_.Pixels(), nullptr);
     sync_.anchored = false; // the time paused is not time the machine fell behind
 }
 

@@ -4,13 +4,13 @@
 // holds the machine inside Refresh: the game never learns of it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "host/realtime_sync.h"
+#include "host/shown_picture.h"
 #include "host/window_host.h"
 #include "hosts/sdl/settings_file.h"
 
@@ -42,7 +42,6 @@ private:
     bool windowOpen_ = false;
     bool soundOpen_ = false;
     bool closed_ = false;
-    bool shownOnce_ = false;
     bool pausedByKey_ = false;
     bool unfocused_ = false;
     RealtimeSync sync_;
@@ -50,12 +49,6 @@ private:
     WindowSettings settings_;     // in effect: the file's, and the command line over them
     WindowSettings fileSettings_; // as the file has them, and what it gets when one changes
     std::string settingsPath_, settingsText_;
-    std::vector<uint32_t> picture_; // the window shows and screenshots it until the next
-    // What the picture was scanned from: the shown page's bytes and the
-    // palette. A refresh scans out only the rows whose bytes changed (all of
-    // them when the palette did), and the window draws only those again.
-    std::vector<uint8_t> shownPage_;
-    std::array<DacColour, 256> shownDac_{};
-    std::vector<uint8_t> rowsChanged_;
+    ShownPicture picture_; // the window shows and screenshots it until the next
     std::vector<uint32_t> pausedPicture_;
 };

@@ -31,6 +31,12 @@ if(FARROWICK_TESTS)
   target_compile_definitions(tests_web_golden PRIVATE FARROWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_options(tests_web_golden PRIVATE ${FARROWICK_NODE_LINK})
   set_property(TARGET tests_web_golden APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+  # The program is the .js that Node runs; its .wasm is no program of its own,
+  # though the linker marks it executable.
+  add_custom_command(TARGET tests_web_golden POST_BUILD
+    COMMAND chmod a-x $<TARGET_FILE_DIR:tests_web_golden>/tests_web_golden.wasm)
   add_test(NAME web_golden_runs COMMAND tests_web_golden)
-  set_tests_properties(web_golden_runs PROPERTIES TIMEOUT 600)
+  # And once whole and shuffled, as the native binaries are run by the check.
+  add_test(NAME web_golden_runs_shuffled COMMAND tests_web_golden --gtest_shuffle)
+  set_tests_properties(web_golden_runs web_golden_runs_shuffled PROPERTIES TIMEOUT 600)
 endif()

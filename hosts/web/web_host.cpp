@@ -53,36 +53,16 @@ EM_JS(void, web_play_samples, (const int16_t* samples, int count, int sampleRate
 // The held controls of pad index as bits in the order of PadInput; -1 for no pad there.
 EM_JS(int, web_pad_inputs, (int index), { return Module.farrowickPage.padInputs(index); });
 
-bool ScanOutForCanvas(const VideoState& card, std::vector<uint8_t>& shownPage,
-                      std::array<DacColour, 256>& shownDac, uint32_t* rgba) {
-    constexpr size_t count = static_cast<size_t>(screenWidth) * screenHeight;
-    static_assert(count % 8 == 0);
-    const uint8_t* page = card.memory.data() + (card.shownPage & 1) * pageBytes;
-    if (shownPage.size() == count && shownDac == card.dac && std::memcmp(shownPage.data(), page, count) == 0)
-        return false;
-    shownPage.assign(page, page + count);
-    shownDac = card.dac;
-    std::array<uint32_t, 256> colours{};
+ScanOutColours CanvasColoursOf(const VideoState& card) {
+    ScanOutColours colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         const DacColour& c = card.dac[i];
         colours[i] = 0xff000000u | DacTo8Bit(c.blue) << 16 | DacTo8Bit(c.green) << 8 | DacTo8Bit(c.red);
     }
-    // Long runs of one colour, as the kit's scan-out takes them: eight at once.
-    for (size_t i = 0; i < count; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, page + i, sizeof eight);
-        if (eight == page[i] * 0x0101010101010101ull) {
-            const uint32_t colour = colours[page[i]];
-            for (size_t k = 0; k < 8; ++k) rgba[i + k] = colour;
-        } else {
-            for (size_t k = 0; k < 8; ++k) rgba[i + k] = colours[page[i + k]];
-        }
-    }
-    return true;
+    return colours;
 }
 
 WebHost::WebHost(const WindowHostOptions& options) : mute_(options.mute) {
-    rgba_.assign(static_cast<size_t>(screenWidth) * screenHeight, 0);
     padInputs_.fill(0);
     keysWaiting.clear();
 }
@@ -129,8 +109,7 @@ void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     typed.swap(keysWaiting);
     readPads(typed);
     for (KeyText& key : typed) keys.push_back({std::move(key), atNs});
-    if (ScanOutForCanvas(card, shownPage_, shownDac_, rgba_.data()))
-        web_present(rgba_.data(), screenWidth, screenHeight);
+    if (picture_.Update(card, CanvasColoursOf(card))) web_present(picture_.Pixels(), screenWidth, screenHeight);
 }
 
 void WebHost::PlayTone(int hz, int64_t lengthNs) {

@@ -10,16 +10,14 @@
 #include "host/host.h"
 #include "host/pad_keys.h"
 #include "host/realtime_sync.h"
+#include "host/shown_picture.h"
 #include "host/window_host.h"
 
 // The Gamepad API's standard pads the host looks at.
 inline constexpr int webPadCount = 4;
 
-// The scan-out as the canvas takes it (the bytes R, G, B, 255), written only
-// when the shown page or the palette differ from shownPage and shownDac,
-// which then become the card's; true when it was written.
-bool ScanOutForCanvas(const VideoState& card, std::vector<uint8_t>& shownPage,
-                      std::array<DacColour, 256>& shownDac, uint32_t* rgba);
+// The palette as the canvas takes its pixels: the bytes R, G, B, 255.
+ScanOutColours CanvasColoursOf(const VideoState& card);
 
 class WebHost : public Host {
 public:
@@ -41,9 +39,7 @@ private:
     bool mute_;
     RealtimeSync sync_;
     double lastYieldMs_ = 0;
-    std::vector<uint8_t> shownPage_; // the page and palette last put on the canvas
-    std::array<DacColour, 256> shownDac_{};
-    std::vector<uint32_t> rgba_;     // as the canvas takes it
+    ShownPicture picture_; // as the canvas takes it, redone only where the card changed
     std::vector<int16_t> samples_;
     std::array<int, webPadCount> padInputs_{};
     std::array<PadKeyRepeat, webPadCount> pads_{};

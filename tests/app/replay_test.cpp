@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/realtime_sync.h"
+#include "support/scoped_env.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -85,20 +86,24 @@ TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
 }
 
 TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
-    // The window needs a video driver; SDL's dummy one needs no display.
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The window needs a video driver; SDL's dummy one needs no display. Its
+    // settings are the test's own, not those of whoever runs the tests.
+    const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
+    const ScopedEnv config("XDG_CONFIG_HOME", (root / "config").string());
+    const ScopedEnv data("XDG_DATA_HOME", (root / "data").string());
     // Sixteen and a half seconds of the window's real time, on a clock of the
     // test's own: the title screen, the ride, the crash, the round end and
     // the save of the new high score.
     static int64_t realNs = 0;
     const RealClock kept = realClock;
     realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
+    ::testing::internal::CaptureStderr();
     const Outcome windowed = run("window", root / "script.keys", "16500", false, root / "window.keys");
+    const std::string said = ::testing::internal::GetCapturedStderr();
     realClock = kept;
     EXPECT_NEAR(static_cast<double>(realNs), 16.5e9, 0.05e9) << "the window keeps step with real time";
-    ASSERT_EQ(windowed.status, 0);
-    ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos);
+    ASSERT_EQ(windowed.status, 0) << said;
+    ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos) << said;
     EXPECT_EQ(windowed.scores, savedScores);
 
     const Outcome replayed = run("replayed", root / "window.keys", "16500", true);

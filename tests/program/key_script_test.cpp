@@ -6,6 +6,7 @@
 #include "program/key_script.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -143,7 +144,7 @@ TEST(KeyScriptFile, AFolderOrAHugeLineIsRefusedWithoutReadingItAll) {
     EXPECT_FALSE(ReadKeyScriptFile("/", script, error));
     EXPECT_EQ(error, "farrowick: key script '/' is a folder, not a file");
     // A line of 64 MB is refused at its first few kilobytes.
-    const std::string path = ::testing::TempDir() + "/farrowick-huge.keys";
+    const std::string path = ::testing::TempDir() + "/farrowick-huge-" + std::to_string(::getpid()) + ".keys";
     {
         std::ofstream out(path, std::ios::binary);
         out << "10 space\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "pc/run_time_error.h"
 #include "records/score_file.h"
 #include "program/score_folder.h"
+#include "support/scoped_env.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +27,12 @@ namespace {
 class Program : public ::testing::Test {
 protected:
     fs::path dir;
+    // A folder of this test's own: another run of the tests at the same
+    // time (another build's, say) must not share or remove it.
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("farrowick_program_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        std::string name = (fs::temp_directory_path() / "farrowick-program-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir = name;
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string at(const std::string& name) const { return (dir / name).string(); }
@@ -161,24 +163,6 @@ TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
     EXPECT_NE(error.find("--dir"), std::string::npos);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
 }
-
-// An environment variable set for one test, put back as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr) kept_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (kept_) ::setenv(name_, kept_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> kept_;
-};
 
 TEST_F(Program, AWindowRunsInThePlayersScoreFolderUnlessDirSaysOtherwise) {
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");

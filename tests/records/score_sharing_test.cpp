@@ -104,6 +104,31 @@ TEST_F(SharedFolder, SaveKeepsTheOtherGamesRecordsAndBeatsOnlyWhatItStillBeats) 
     }
 }
 
+// A round end that saves twice (a best trick, then a high score) after the
+// other game saved in between: the second save merges again, for the round's
+// own records still lack what the other game saved.
+TEST_F(SharedFolder, SecondSaveOfARoundKeepsWhatTheOtherGameSaved) {
+    writeBytes(scoreFileName, scoreFileText(startBook));
+    ResetMachineForTest();
+    loadRecordBook();
+    const RecordBook otherArcadeHigh = with(startBook, [](RecordBook& b) { b.arcadeHighScore = 300; });
+    writeBytes(scoreFileName, scoreFileText(otherArcadeHigh));
+    RecordBook round = startBook;
+    round.simTrickFlips = 4;
+    round.simTrickName = "Backflips X";
+    round.simTrickPoints = 70;
+    round.simTrickPercent = 60;
+    EXPECT_EQ(errorReportOf([&] { writeScoreFile(round, {.simulation = true, .bestTrick = true}); }), "");
+    round.simHighScore = 250;
+    EXPECT_EQ(errorReportOf([&] {
+                  writeScoreFile(round, {.simulation = true, .highScore = true, .bestTrick = true});
+              }),
+              "");
+    RecordBook expected = round;
+    expected.arcadeHighScore = 300;
+    EXPECT_EQ(readBytes(scoreFileName), scoreFileText(expected));
+}
+
 TEST_F(SharedFolder, FileThatNoLongerReadsGetsTheImage) {
     const RecordBook image{150, 200, 2, 50, "Backflips X", 2, "Frontflips X", 60, 80};
     for (const char* bytes : {"", "1\r\n2\r\n", "99999\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n"}) {

@@ -21,9 +21,8 @@ namespace fs = std::filesystem;
 const fs::path goldenFolder = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden";
 
 // Starts the game headless on a key script, its output thrown away.
-pid_t startGame(const fs::path& dir, const char* goldenRun, const char* untilMs) {
-    const std::string keys = (goldenFolder / goldenRun / "run.keys").string();
-    std::vector<std::string> args = {FARROWICK_BINARY, "--headless", "--dir", dir.string(), "--keys", keys,
+pid_t startGame(const fs::path& dir, const fs::path& keys, const char* untilMs) {
+    std::vector<std::string> args = {FARROWICK_BINARY, "--headless", "--dir", dir.string(), "--keys", keys.string(),
                                      "--until", untilMs};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -56,9 +55,23 @@ protected:
 };
 
 TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
-    // What one Arcade round and one Simulation round each save when alone.
-    const RecordBook arcade = recordsOf(readBytes(goldenFolder / "arcade/bikehigh.sco"));
-    const RecordBook simulation = recordsOf(readBytes(goldenFolder / "simulation/bikehigh.sco"));
+    // An Arcade round that sets a high score, and a Simulation round that
+    // sets a best trick and a high score. A round whose trick no longer beats
+    // the file's has one announcement fewer, so the Simulation script has
+    // keys enough for every announcement either way.
+    const fs::path arcadeKeys = goldenFolder / "arcade/run.keys";
+    const fs::path simulationKeys = folder / "simulation.keys";
+    writeBytes(simulationKeys, readBytes(goldenFolder / "simulation/run.keys") + "18500 enter\n19000 enter\n");
+    // What each saves when alone in its folder.
+    auto aloneSaves = [&](const fs::path& keys, const char* untilMs) {
+        const fs::path alone = folder / ("alone-" + keys.stem().string());
+        EXPECT_EQ(statusOf(startGame(alone, keys, untilMs)), 0);
+        const std::string bytes = readBytes(alone / scoreFileName);
+        fs::remove_all(alone);
+        return recordsOf(bytes);
+    };
+    const RecordBook arcade = aloneSaves(arcadeKeys, "20000");
+    const RecordBook simulation = aloneSaves(simulationKeys, "25000");
     RecordBook expected = arcade;
     expected.simHighScore = simulation.simHighScore;
     expected.simTrickFlips = simulation.simTrickFlips;
@@ -67,14 +80,15 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
     expected.simTrickPercent = simulation.simTrickPercent;
     ASSERT_NE(expected, arcade);
     ASSERT_NE(expected, simulation);
+    ASSERT_NE(simulation.simHighScore, 0) << "the Simulation round must set a high score too";
 
     writeBytes(scoreFileName, std::string(DefaultScoreFileBytes()));
     // What an older game's killed save left: it must not get in the way.
     fs::create_directory("bikehigh.sco.new");
     std::vector<pid_t> games;
     for (int game = 0; game < 16; ++game) {
-        games.push_back(game % 2 == 0 ? startGame(folder, "arcade", "20000")
-                                      : startGame(folder, "simulation", "18100"));
+        games.push_back(game % 2 == 0 ? startGame(folder, arcadeKeys, "20000")
+                                      : startGame(folder, simulationKeys, "25000"));
     }
     for (size_t game = 0; game < games.size(); ++game) EXPECT_EQ(statusOf(games[game]), 0) << "game " << game;
 
@@ -82,12 +96,13 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"bikehigh.sco", "bikehigh.sco.lock", "bikehigh.sco.new"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"bikehigh.sco", "bikehigh.sco.lock", "bikehigh.sco.new",
+                                              "simulation.keys"}));
 }
 
 TEST_F(GamesInOneFolder, PipeForTheRecordsEndsStartUpWithStatusOne) {
     ASSERT_EQ(::mkfifo(scoreFileName, 0644), 0);
-    EXPECT_EQ(statusOf(startGame(folder, "arcade", "20000")), 1);
+    EXPECT_EQ(statusOf(startGame(folder, goldenFolder / "arcade/run.keys", "20000")), 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "hosts/sdl/paused_picture.h"
 #include "hosts/sdl/window.h"
 #include "kit/video_state.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
         char pattern[] = "/tmp/farrowick-pause-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        configHome = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config.string());
         keptWait = waitForWindowEvent;
         pauseScript = {};
         waitForWindowEvent = [](int) {
@@ -76,7 +77,7 @@ protected:
     void TearDown() override {
         host.reset();
         waitForWindowEvent = keptWait;
-        unsetenv("XDG_CONFIG_HOME");
+        configHome.reset();
         fs::remove_all(config);
     }
     void open() {
@@ -90,6 +91,7 @@ protected:
         return keys;
     }
     fs::path config;
+    std::unique_ptr<ScopedEnv> configHome;
     std::unique_ptr<Host> host;
     void (*keptWait)(int) = nullptr;
 };
