@@ -1,47 +1,11 @@
-// The machine's files, as DOS gives them to the game: the start of a file
-// read, and a file replaced safely. A replacement goes to a file of its own
-// beside the old one, is flushed to the disk and then renamed over it, so
-// that the file always holds either the old bytes or the new ones, whole,
-// even while other games save into the same folder.
+// The machine's files, as DOS gives them to the game: read and replaced
+// through the program's safe file layer, with the run-time's messages.
 #pragma once
 
-#include <cerrno>
-#include <cstddef>
 #include <string>
-#include <string_view>
-#include <sys/types.h>
 
-class DosFileLock;
-
-// The one write the save makes; tests replace it to fail half way or fake a
-// full disk. Behaves as write(2): bytes written, or -1 with errno set.
-using DosWriteFunction = ssize_t (*)(int fd, const void* data, size_t size);
-extern DosWriteFunction dosWriteFunction;
-
-// What a path that is no plain file (a folder, a pipe, a device) gives: DOS
-// opens files only.
-inline constexpr int notAPlainFile = ENODEV;
-
-// Reads the start of the file at path, at most limit bytes, into bytes; more
-// tells whether the file goes on after them. Only a plain file is read (a
-// pipe or a device would never end): anything else gives notAPlainFile.
-// Returns 0, or the errno of the failure.
-int ReadDosFile(const std::string& path, std::string& bytes, size_t limit, bool& more);
-
-// The file a save of path replaces: path itself, or, when path is a symbolic
-// link, the file it leads to, so that the link survives the save. Returns 0,
-// or the errno of the failure (a link that leads nowhere).
-int DosSaveTarget(const std::string& path, std::string& target);
-
-// Whether name (a file name without its folder) is the pending file of a
-// replacement of the file named targetName: targetName.<pid>.<n>.new.
-bool IsPendingReplacementName(std::string_view name, std::string_view targetName);
-
-// Replaces the file at path by bytes, under its lock: the new bytes wait in a
-// pending file of this save's own, created anew, and the pending files that
-// killed saves left are removed first. Returns 0, or the errno of the
-// failure; the old file is then left as it was.
-int ReplaceDosFile(const std::string& path, std::string_view bytes, const DosFileLock& lock);
+#include "files/file_lock.h"
+#include "files/safe_file.h"
 
 // The run-time's message for a failed file operation, in plain words.
 std::string DosErrorMessage(int error);

@@ -90,10 +90,10 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
         if (script.endNs) return fail("text after the end line");
         if (w[0] == "end") {
             if (w.size() != 2) return fail("an end line needs one time in milliseconds");
-            auto end = parseMs(w[1]);
-            if (!end) return fail("bad end time " + QuotedForMessage(w[1]) + " (milliseconds)");
-            if (*end < lastNs) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
-            script.endNs = *end;
+            auto endAt = parseMs(w[1]);
+            if (!endAt) return fail("bad end time " + QuotedForMessage(w[1]) + " (milliseconds)");
+            if (*endAt < lastNs) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
+            script.endNs = *endAt;
             continue;
         }
         auto ns = parseMs(w[0]);

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "pc/dos_files.h"
-#include "pc/dos_lock.h"
 #include "pc/run_time_error.h"
 #include "records/score_reader.h"
 
@@ -67,7 +66,7 @@ RecordBook mergedRecords(const RecordBook& image, ScoreSave save, const RecordBo
 // The records in the file at path, if it reads; bytes are what was read.
 std::optional<RecordBook> recordsIn(const std::string& path, std::string& bytes) {
     bool more = false;
-    if (ReadDosFile(path, bytes, scoreFileReadLimit, more) != 0) return std::nullopt;
+    if (ReadBoundedFile(path, bytes, scoreFileReadLimit, more) != 0) return std::nullopt;
     ScoreFieldReader reader{bytes, 0, more, {}};
     RecordBook book;
     if (!readRecordBook(reader, book).empty()) return std::nullopt;
@@ -78,8 +77,8 @@ std::optional<RecordBook> recordsIn(const std::string& path, std::string& bytes)
 // Returns 0 or the errno of the failure.
 int saveRecords(const RecordBook& image, const ScoreSave* save) {
     std::string target;
-    if (const int error = DosSaveTarget(scoreFileName, target)) return error;
-    DosFileLock lock;
+    if (const int error = SaveTargetOf(scoreFileName, target)) return error;
+    FileLock lock;
     if (const int error = lock.take(target)) return error;
     RecordBook book = image;
     bool merged = false;
@@ -90,7 +89,7 @@ int saveRecords(const RecordBook& image, const ScoreSave* save) {
         if (merged) book = mergedRecords(image, *save, *onDisk);
     }
     const std::string text = scoreFileText(book);
-    const int error = ReplaceDosFile(target, text, lock);
+    const int error = ReplaceFileSafely(target, text, lock);
     // The game's next image grows from its own records: after a merge they
     // lack what the other game saved, so the next save must merge again.
     if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);
@@ -103,7 +102,7 @@ void loadRecordBook() {
     constexpr const char* place = "loadRecordBook";
     std::string bytes;
     bool more = false;
-    if (const int error = ReadDosFile(scoreFileName, bytes, scoreFileReadLimit, more))
+    if (const int error = ReadBoundedFile(scoreFileName, bytes, scoreFileReadLimit, more))
         RunTimeError(DosErrorMessage(error), place);
     ScoreFieldReader reader{bytes, 0, more, {}};
     RecordBook book;

@@ -115,6 +115,6 @@ TEST_P(GoldenRuns, GiveTheRecordedOutputsByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, GoldenRuns, ::testing::ValuesIn(goldenRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

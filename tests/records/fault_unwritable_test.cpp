@@ -57,7 +57,7 @@ protected:
         writeBytes(scoreFileName, scoreFileText(oldBook));
     }
     void TearDown() override {
-        dosWriteFunction = ::write;
+        fileWriteFunction = ::write;
         fs::permissions(folder, fs::perms::owner_all);
         ScratchFolder::TearDown();
     }
@@ -130,7 +130,7 @@ TEST_F(RefusedSave, DiskFailingAtEveryByteLeavesTheOldRecords) {
         for (size_t taken = 0; taken < length; ++taken) {
             bytesBeforeFailure = taken;
             failureErrno = failure.error;
-            dosWriteFunction = failingWrite;
+            fileWriteFunction = failingWrite;
             EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), failure.message)
                 << "errno " << failure.error << " after " << taken << " bytes";
             expectOldFileWhole();
@@ -151,7 +151,7 @@ ssize_t dribblingWrite(int fd, const void* data, size_t) {
 }
 
 TEST_F(RefusedSave, InterruptedAndShortWritesStillSaveWhole) {
-    dosWriteFunction = dribblingWrite;
+    fileWriteFunction = dribblingWrite;
     EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(newBook));
     EXPECT_EQ(pendingScoreFiles(folder), std::vector<std::string>{});

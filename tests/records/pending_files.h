@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_files.h"
+#include "files/safe_file.h"
 #include "records/score_file.h"
 
 inline std::vector<std::string> pendingScoreFiles(const std::filesystem::path& folder = ".") {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (IsPendingReplacementName(name, scoreFileName)) names.push_back(name);
+        if (IsPendingFileName(name, scoreFileName)) names.push_back(name);
     }
     return names;
 }

@@ -7,7 +7,7 @@
 
 #include "records/score_file.h"
 #include "pc/dos_files.h"
-#include "pc/dos_lock.h"
+#include "files/file_lock.h"
 #include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
@@ -35,7 +35,7 @@ protected:
         writeBytes(scoreFileName, oldBytes);
     }
     void TearDown() override {
-        dosWriteFunction = ::write;
+        fileWriteFunction = ::write;
         ScratchFolder::TearDown();
     }
     // The old records are still there, whole, and no half-written file lingers.
@@ -48,7 +48,7 @@ protected:
 TEST_F(ScoreSave, DiskFullHalfWayLeavesTheOldRecords) {
     for (size_t taken : {size_t{0}, size_t{1}, size_t{17}, size_t{30}}) {
         bytesBeforeFull = taken;
-        dosWriteFunction = writeUntilFull;
+        fileWriteFunction = writeUntilFull;
         EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "Disk full") << taken;
         expectOldFileWhole();
     }
@@ -97,14 +97,14 @@ TEST(PendingFileName, IsTheTargetThenProcessAndCountThenNew) {
         {"bikehigh.scx.1.2.new", false},    {"xbikehigh.sco.1.2.new", false},
         {"bikehigh.sco.lock", false},       {"bikehigh.sco", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsPendingReplacementName(c.name, "bikehigh.sco"), c.pending) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(IsPendingFileName(c.name, "bikehigh.sco"), c.pending) << c.name;
 }
 
 TEST_F(ScoreSave, SaveKeepsTheFilesPermissions) {
     std::filesystem::permissions(scoreFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    DosFileLock lock;
+    FileLock lock;
     ASSERT_EQ(lock.take(scoreFileName), 0);
-    ASSERT_EQ(ReplaceDosFile(scoreFileName, "x", lock), 0);
+    ASSERT_EQ(ReplaceFileSafely(scoreFileName, "x", lock), 0);
     EXPECT_EQ(std::filesystem::status(scoreFileName).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

@@ -10,8 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "pc/dos_files.h"
-#include "pc/dos_lock.h"
+#include "files/safe_file.h"
+#include "files/file_lock.h"
 #include "records/pending_files.h"
 #include "records/score_file.h"
 #include "support/scratch_folder.h"
@@ -38,7 +38,7 @@ struct SharedCase {
 class SharedFolder : public ScratchFolder {
 protected:
     void TearDown() override {
-        dosWriteFunction = ::write;
+        fileWriteFunction = ::write;
         ScratchFolder::TearDown();
     }
 };
@@ -145,7 +145,7 @@ TEST_F(SharedFolder, FileThatNoLongerReadsGetsTheImage) {
 bool lockFreeDuringWrite = true;
 std::vector<std::string> pendingDuringWrite;
 ssize_t watchingWrite(int fd, const void* data, size_t size) {
-    const int other = ::open(DosLockPath(scoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    const int other = ::open(LockPathOf(scoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
     lockFreeDuringWrite = other < 0 || ::flock(other, LOCK_EX | LOCK_NB) == 0;
     if (other >= 0) ::close(other);
     pendingDuringWrite = pendingScoreFiles();
@@ -154,7 +154,7 @@ ssize_t watchingWrite(int fd, const void* data, size_t size) {
 
 TEST_F(SharedFolder, SaveHoldsTheLockAndWritesAPendingFileOfItsOwn) {
     writeBytes(scoreFileName, scoreFileText(startBook));
-    dosWriteFunction = watchingWrite;
+    fileWriteFunction = watchingWrite;
     for (int save = 0; save < 2; ++save) {
         ASSERT_EQ(errorReportOf([] { writeScoreFile(startBook, {.highScore = true}); }), "");
         EXPECT_FALSE(lockFreeDuringWrite);
@@ -167,7 +167,7 @@ TEST_F(SharedFolder, SaveHoldsTheLockAndWritesAPendingFileOfItsOwn) {
     ASSERT_EQ(errorReportOf([] { writeScoreFile(startBook, {.highScore = true}); }), "");
     EXPECT_NE(pendingDuringWrite[0], second);
     EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
-    const int lock = ::open(DosLockPath(scoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
+    const int lock = ::open(LockPathOf(scoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     ::close(lock);
@@ -182,7 +182,7 @@ TEST_F(SharedFolder, SaveThroughALinkReplacesTheFileItLeadsTo) {
     fs::create_directory("game");
     fs::create_symlink("../synced/records/farrowick.sco", "game/bikehigh.sco");
     fs::current_path("game");
-    dosWriteFunction = [](int fd, const void* data, size_t size) {
+    fileWriteFunction = [](int fd, const void* data, size_t size) {
         pendingDuringWrite.clear();
         for (const auto& entry : fs::directory_iterator("../synced/records"))
             pendingDuringWrite.push_back(entry.path().filename().string());
@@ -196,7 +196,7 @@ TEST_F(SharedFolder, SaveThroughALinkReplacesTheFileItLeadsTo) {
     std::sort(pendingDuringWrite.begin(), pendingDuringWrite.end());
     ASSERT_EQ(pendingDuringWrite.size(), 3u);
     EXPECT_EQ(pendingDuringWrite[0], "farrowick.sco");
-    EXPECT_TRUE(IsPendingReplacementName(pendingDuringWrite[1], "farrowick.sco")) << pendingDuringWrite[1];
+    EXPECT_TRUE(IsPendingFileName(pendingDuringWrite[1], "farrowick.sco")) << pendingDuringWrite[1];
     EXPECT_EQ(pendingDuringWrite[2], "farrowick.sco.lock");
     EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists("bikehigh.sco.lock"));

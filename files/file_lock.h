@@ -6,12 +6,12 @@
 
 #include <string>
 
-class DosFileLock {
+class FileLock {
 public:
-    DosFileLock() = default;
-    DosFileLock(const DosFileLock&) = delete;
-    DosFileLock& operator=(const DosFileLock&) = delete;
-    ~DosFileLock();
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
 
     // Waits for the lock of the file at path. Returns 0, or the errno of the
     // failure (a folder the player may not write cannot hold the lock file).
@@ -23,4 +23,4 @@ private:
 };
 
 // The lock file of the file at path.
-std::string DosLockPath(const std::string& path);
+std::string LockPathOf(const std::string& path);
