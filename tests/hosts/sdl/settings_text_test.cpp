@@ -177,3 +177,69 @@ TEST(SettingsText, AFileWrittenAnewHasEverySettingExplained) {
 }
 
 } // namespace
+
+std::vector<std::string> piecesOf(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t pos = 0;
+    for (size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+        pieces.push_back(text.substr(pos, end - pos));
+    if (pos < text.size()) pieces.push_back(text.substr(pos));
+    return pieces;
+}
+
+// Files built from many kinds of lines, saved with every pair of settings:
+// what changed reads back as the window has it, the rest as the file had it,
+// and each old line is still there, in its place, changed at most in the
+// value of a usable line.
+TEST(SettingsText, ASaveOfAnyFileReadsBackAsTheFileWithTheWindowsChanges) {
+    const std::string kinds[] = {
+        "# a comment", "", "   ", "Scale = 2 # small", "scale=auto\r", "scale = 3x", "MUTE = On", "mute = 0",
+        "mute = maybe", "fullscreen = TRUE", "volume = 11", "just words", "integer-scale=1",
+        "pause-on-focus-loss = no # hm", "pause-on-focus-loss =", "= yes",
+    };
+    const WindowSettings choices[] = {
+        {}, {3, true, false, true, false}, {16, false, true, false, true}, {1, true, true, true, true}};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fffu;
+    };
+    const auto usable = [](const std::string& line) {
+        std::vector<std::string> problems;
+        ParseSettings(line, "f", problems);
+        return problems.empty() && line.find('=') != std::string::npos && line.find('=') < line.find('#');
+    };
+    for (int file = 0; file < 300; ++file) {
+        std::string text;
+        for (size_t i = 0, lines = next() % 8; i < lines; ++i)
+            text += kinds[next() % std::size(kinds)] + (next() % 5 != 0 ? "\n" : "");
+        std::vector<std::string> problems;
+        const WindowSettings old = ParseSettings(text, "f", problems);
+        for (const WindowSettings& before : choices) {
+            for (const WindowSettings& after : choices) {
+                const std::string saved = ChangedSettingsText(text, before, after);
+                problems.clear();
+                const WindowSettings now = ParseSettings(saved, "f", problems);
+                const auto expected = [&](auto member) {
+                    return before.*member != after.*member ? after.*member : old.*member;
+                };
+                EXPECT_EQ(now, (WindowSettings{expected(&WindowSettings::scale), expected(&WindowSettings::fullscreen),
+                                               expected(&WindowSettings::integerScale),
+                                               expected(&WindowSettings::mute),
+                                               expected(&WindowSettings::pauseOnFocusLoss)}))
+                    << text;
+                if (before == after) {
+                    EXPECT_EQ(saved, text);
+                }
+                if (text.empty()) continue;
+                const std::vector<std::string> oldLines = piecesOf(text), newLines = piecesOf(saved);
+                ASSERT_GE(newLines.size(), oldLines.size()) << text;
+                for (size_t i = 0; i < oldLines.size(); ++i) {
+                    if (newLines[i] == oldLines[i]) continue;
+                    EXPECT_TRUE(usable(oldLines[i]) && usable(newLines[i])) << oldLines[i] << " -> " << newLines[i];
+                    EXPECT_EQ(newLines[i].substr(0, newLines[i].find('=')), oldLines[i].substr(0, oldLines[i].find('=')));
+                }
+            }
+        }
+    }
+}
