@@ -65,10 +65,7 @@ bool ReadSettingsFile(const std::string& path, std::string& text, std::string& e
     text.clear();
     bool more = false;
     const int failure = ReadBoundedFile(path, text, settingsFileLimit, more);
-    if (failure == ENOENT || (failure == 0 && !more)) {
-        if (failure != 0) text.clear();
-        return true;
-    }
+    if (failure == ENOENT || (failure == 0 && !more)) return true; // a missing file leaves text empty
     text.clear();
     error = "farrowick: cannot use the settings in " + path + ": " + (failure != 0 ? reasonOf(failure) : tooLarge()) +
             "; the window starts with the default settings and does not save them";

@@ -30,7 +30,7 @@ constexpr size_t scaleSetting = 0;
 constexpr const char* fileHeading =
     "# Farrowick's settings. The game writes this file when you change a setting\n"
     "# while playing, keeping your own lines; options on the command line win over\n"
-    "# it. Lines starting with # are comments.\n";
+    "# it. A # starts a comment, at the start of a line or after a value.\n";
 
 // The words a flag may be written with; a save writes the player's own pair.
 struct FlagWords {
@@ -59,11 +59,11 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The setting a name stands for, or settingCount for none.
-size_t settingNamed(std::string_view name) {
+// The setting a name stands for, if any.
+std::optional<size_t> settingNamed(std::string_view name) {
     for (size_t i = 0; i < settingCount; ++i)
         if (sameIgnoringCase(name, settingLines[i].name)) return i;
-    return settingCount;
+    return std::nullopt;
 }
 
 // Every setting's value as a number: the scale itself, a flag 0 or 1.
@@ -178,18 +178,18 @@ WindowSettings ParseSettings(std::string_view text, const std::string& name, std
         const SettingsLine parts = partsOf(line);
         if (parts.kind == LineKind::blank) return;
         std::string what;
-        const size_t setting = settingNamed(parts.name);
+        const std::optional<size_t> setting = settingNamed(parts.name);
         if (parts.kind == LineKind::noAssignment) {
             what = "not a 'name = value' line: " + QuotedForMessage(trimmed(line));
-        } else if (setting == settingCount) {
+        } else if (!setting) {
             what = "unknown setting " + QuotedForMessage(parts.name);
-        } else if (const std::optional<int> value = valueIn(setting, parts.value)) {
-            setValue(settings, setting, *value);
+        } else if (const std::optional<int> value = valueIn(*setting, parts.value)) {
+            setValue(settings, *setting, *value);
             return;
-        } else if (setting == scaleSetting) {
+        } else if (*setting == scaleSetting) {
             what = "bad scale " + QuotedForMessage(parts.value) + " (1 to 16, or auto)";
         } else {
-            what = "bad value " + QuotedForMessage(parts.value) + " for " + std::string(settingLines[setting].name) +
+            what = "bad value " + QuotedForMessage(parts.value) + " for " + std::string(settingLines[*setting].name) +
                    " (yes or no, true or false, on or off, 1 or 0)";
         }
         if (problems.size() < problemsNamed) problems.push_back(name + ":" + std::to_string(lineNumber) + ": " + what);
@@ -219,15 +219,16 @@ std::string ChangedSettingsText(std::string_view fileText, const WindowSettings&
     bool hasLine[settingCount] = {};
     forEachLine(fileText, [&](std::string_view line, bool hasNewline) {
         const SettingsLine parts = partsOf(line);
-        const size_t setting = parts.kind == LineKind::assignment ? settingNamed(parts.name) : settingCount;
+        const std::optional<size_t> setting =
+            parts.kind == LineKind::assignment ? settingNamed(parts.name) : std::nullopt;
         const std::optional<int> value =
-            setting < settingCount && changed[setting] ? valueIn(setting, parts.value) : std::nullopt;
-        if (value) hasLine[setting] = true;
-        if (value && *value != valueOf(after, setting)) {
+            setting && changed[*setting] ? valueIn(*setting, parts.value) : std::nullopt;
+        if (value) hasLine[*setting] = true;
+        if (value && *value != valueOf(after, *setting)) {
             // Only the value's bytes are replaced: the name as written, the spaces and the comment stay.
             const size_t at = static_cast<size_t>(parts.value.data() - line.data());
             text += line.substr(0, at);
-            text += valueText(setting, valueOf(after, setting), parts.value);
+            text += valueText(*setting, valueOf(after, *setting), parts.value);
             text += line.substr(at + parts.value.size());
         } else {
             text += line; // a line that cannot be used is never written over
