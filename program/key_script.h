@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/key_text.h"
+#include "host/quoted_text.h" // what messages quote of a script
 
 struct ScheduledKey {
     int64_t ns = 0; // enters the buffer at the first refresh at or after this time
@@ -36,7 +37,3 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
 std::string KeyScriptClockLine(double seconds);
 std::string KeyScriptEntryLine(int64_t ns, const KeyText& key);
 std::string KeyScriptEndLine(int64_t ns);
-
-// Text from outside, fit for a message on a terminal: in single quotes, at
-// most 40 characters of it, every byte outside printable ASCII as \xNN.
-std::string QuotedForMessage(std::string_view text);

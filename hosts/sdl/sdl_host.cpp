@@ -56,9 +56,10 @@ void SdlHost::take(const WindowEvents& events) {
     closed_ = closed_ || events.quit;
     if (events.pausePressed) pausedByKey_ = !pausedByKey_;
     if (events.focused) unfocused_ = !*events.focused;
+    const WindowSettings before = settings_;
     if (events.fullscreenNow) fileSettings_.fullscreen = settings_.fullscreen = *events.fullscreenNow;
     if (events.scaleNow) fileSettings_.scale = settings_.scale = *events.scaleNow;
-    if (events.fullscreenNow || events.scaleNow) saveSettings();
+    if (events.fullscreenNow || events.scaleNow) saveSettings(before);
 }
 
 void SdlHost::holdWhilePaused() {
@@ -77,11 +78,10 @@ void SdlHost::holdWhilePaused() {
     sync_.anchored = false; // the time paused is not time the machine fell behind
 }
 
-void SdlHost::saveSettings() {
+void SdlHost::saveSettings(const WindowSettings& before) {
     if (settingsPath_.empty()) return;
-    settingsText_ = SettingsText(settingsText_, fileSettings_);
     std::string error;
-    if (!WriteSettingsFile(settingsPath_, settingsText_, error)) {
+    if (!SaveSettingsFile(settingsPath_, before, settings_, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         settingsPath_.clear(); // said once; the game goes on with the setting changed
     }

@@ -37,7 +37,7 @@ private:
     // Takes what the player did in the window besides the game's keys.
     void take(const struct WindowEvents& events);
     void holdWhilePaused();
-    void saveSettings();
+    void saveSettings(const WindowSettings& before); // the settings that changed from before
 
     bool windowOpen_ = false;
     bool soundOpen_ = false;

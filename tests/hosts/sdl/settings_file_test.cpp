@@ -1,112 +1,255 @@
-// The settings file: read, written back with the player's lines kept, saved safely.
+// The settings file on disk: read without ever waiting or filling memory,
+// saved whole under its lock into the file as it is at the time of the save,
+// so that the player's lines and other windows' changes stay.
 #include "hosts/sdl/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <set>
+
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-WindowSettings parsed(const std::string& text, std::vector<std::string>& problems) {
-    return ParseSettings(text, "farrowick.conf", problems);
+constexpr uid_t nobody = 65534;
+
+WindowSettings with(const std::function<void(WindowSettings&)>& change) {
+    WindowSettings settings;
+    change(settings);
+    return settings;
 }
 
-TEST(SettingsFile, ReadsEverySettingAndNamesEachBadLine) {
-    std::vector<std::string> problems;
-    EXPECT_EQ(parsed("", problems), WindowSettings{});
-    const WindowSettings all = parsed("# mine\n  scale = 3\r\nfullscreen=yes\ninteger-scale = yes\nmute = yes\n"
-                                      "pause-on-focus-loss = no\n\n",
-                                      problems);
-    EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(all, (WindowSettings{3, true, true, true, false}));
-    EXPECT_EQ(parsed("scale = auto\n", problems).scale, 0);
-
-    const WindowSettings bad = parsed("scale = 17\nscale = 2.5\nfullscreen = maybe\nvolume = 11\njust words\n"
-                                      "mute = yes\n",
-                                      problems);
-    const std::vector<std::string> expected = {
-        "farrowick.conf:1: bad scale '17' (1 to 16, or auto)",
-        "farrowick.conf:2: bad scale '2.5' (1 to 16, or auto)",
-        "farrowick.conf:3: bad value 'maybe' for fullscreen (yes or no)",
-        "farrowick.conf:4: unknown setting 'volume'",
-        "farrowick.conf:5: not a 'name = value' line",
-    };
-    EXPECT_EQ(problems, expected);
-    EXPECT_EQ(bad, (WindowSettings{0, false, false, true, true})) << "bad lines keep the defaults";
-}
-
-TEST(SettingsFile, WritingKeepsThePlayersLinesAndReadsBackTheSame) {
-    const std::string fresh = SettingsText("", WindowSettings{});
-    for (const char* line : {"scale = auto\n", "fullscreen = no\n", "integer-scale = no\n", "mute = no\n",
-                             "pause-on-focus-loss = yes\n"}) {
-        EXPECT_NE(fresh.find(line), std::string::npos) << line;
-    }
-    EXPECT_EQ(fresh.front(), '#') << "the file says what it is";
-
-    const std::string mine = "# my own note\nfullscreen = yes\nvolume = 11\n  scale = 2\n";
-    const WindowSettings changed{3, false, false, false, true};
-    const std::string text = SettingsText(mine, changed);
-    EXPECT_EQ(text.rfind("# my own note\nfullscreen = no\nvolume = 11\nscale = 3\n", 0), 0u) << text;
-    std::vector<std::string> problems;
-    EXPECT_EQ(parsed(text, problems), changed);
-    EXPECT_EQ(problems, std::vector<std::string>{"farrowick.conf:3: unknown setting 'volume'"});
-    EXPECT_EQ(SettingsText(text, changed), text) << "nothing grows from one save to the next";
-}
-
-class SettingsFolder : public ::testing::Test {
+class SettingsFolder : public ScratchFolder {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/farrowick-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+    std::string path() const { return (folder / "farrowick.conf").string(); }
+
+    static WindowSettings settingsIn(const std::string& file) {
+        std::string text, error;
+        EXPECT_TRUE(ReadSettingsFile(file, text, error)) << error;
+        std::vector<std::string> problems;
+        return ParseSettings(text, file, problems);
     }
-    void TearDown() override {
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
+    // The names in folder besides the file and its lock: a save leaves none.
+    static std::set<std::string> othersIn(const fs::path& where) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(where)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "farrowick.conf" && name != "farrowick.conf.lock") names.insert(name);
+        }
+        return names;
     }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    fs::path folder;
 };
 
 TEST_F(SettingsFolder, SavedIntoAFolderMadeForItAndReadBack) {
-    const std::string path = (folder / "config/farrowick/farrowick.conf").string();
+    const fs::path config = folder / "config/farrowick";
+    const std::string file = (config / "farrowick.conf").string();
     std::string text, error;
-    EXPECT_TRUE(ReadSettingsFile(path, text, error)) << "a missing file is the defaults";
-    EXPECT_TRUE(text.empty());
-    ASSERT_TRUE(WriteSettingsFile(path, "scale = 2\n", error)) << error;
-    ASSERT_TRUE(ReadSettingsFile(path, text, error)) << error;
-    EXPECT_EQ(text, "scale = 2\n");
-    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_TRUE(ReadSettingsFile(file, text, error)) << "a missing file is the defaults";
+    EXPECT_EQ(text, "");
+    const WindowSettings scaled = with([](WindowSettings& s) { s.scale = 2; });
+    ASSERT_TRUE(SaveSettingsFile(file, WindowSettings{}, scaled, error)) << error;
+    EXPECT_EQ(settingsIn(file), scaled);
+    EXPECT_EQ(othersIn(config), std::set<std::string>{}) << "no pending file is left behind";
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0644));
+}
+
+TEST_F(SettingsFolder, NoPlainFileIsReadOrSavedAndNothingWaits) {
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    fs::create_directory("folder");
+    fs::create_symlink("pipe", "link-to-pipe");
+    fs::create_symlink("/dev/zero", "link-to-zero");
+    for (const char* name : {"pipe", "folder", "link-to-pipe", "link-to-zero"}) {
+        const std::string file = (folder / name).string();
+        std::string text, error;
+        EXPECT_FALSE(ReadSettingsFile(file, text, error)) << name;
+        EXPECT_EQ(error, "farrowick: cannot use the settings in " + file +
+                             ": it is no plain file; the window starts with the default settings and does not "
+                             "save them");
+        EXPECT_EQ(text, "");
+        EXPECT_FALSE(SaveSettingsFile(file, WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error))
+            << name;
+        EXPECT_EQ(error, "farrowick: cannot save the settings in " + file + ": it is no plain file");
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status("pipe")));
+    EXPECT_TRUE(fs::is_symlink("link-to-zero"));
+    EXPECT_FALSE(fs::exists("/dev/zero.lock"));
+    EXPECT_EQ(othersIn(folder), (std::set<std::string>{"folder", "link-to-pipe", "link-to-zero", "pipe"}));
+}
+
+TEST_F(SettingsFolder, AFileLargerThanTheLimitIsNeitherReadWholeNorWrittenOver) {
+    std::string text, error;
+    writeBytes(path(), std::string(settingsFileLimit - 1, '#') + "\n");
+    EXPECT_TRUE(ReadSettingsFile(path(), text, error)) << "a file right at the limit is read";
+    EXPECT_EQ(text.size(), settingsFileLimit);
+
+    // A sparse file of a gigabyte: the read stops at the limit, without the gigabyte in memory.
+    fs::resize_file(path(), 1ull << 30);
+    EXPECT_FALSE(ReadSettingsFile(path(), text, error));
+    EXPECT_EQ(error, "farrowick: cannot use the settings in " + path() +
+                         ": it is larger than 64 KB; the window starts with the default settings and does not "
+                         "save them");
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(SaveSettingsFile(path(), WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
+    EXPECT_EQ(error, "farrowick: cannot save the settings in " + path() + ": it is larger than 64 KB");
+    EXPECT_EQ(fs::file_size(path()), 1ull << 30);
+}
+
+TEST_F(SettingsFolder, ALockFileThatIsAPipeIsAMessageNotAHang) {
+    writeBytes(path(), "mute = no\n");
+    ASSERT_EQ(::mkfifo("farrowick.conf.lock", 0644), 0);
+    std::string error;
+    EXPECT_FALSE(SaveSettingsFile(path(), WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
+    EXPECT_EQ(error, "farrowick: cannot save the settings in " + path() + ": its lock file: it is no plain file");
+    EXPECT_EQ(readBytes(path()), "mute = no\n");
+}
+
+TEST_F(SettingsFolder, ALinkStaysALinkAndTheFileKeepsItsMode) {
+    fs::create_directory("synced");
+    writeBytes("synced/farrowick.conf", "scale = 2 # mine\n");
+    fs::permissions("synced/farrowick.conf", fs::perms(0600));
+    fs::create_symlink("synced/farrowick.conf", "farrowick.conf");
+    std::string error;
+    ASSERT_TRUE(SaveSettingsFile(path(), with([](WindowSettings& s) { s.scale = 2; }),
+                                 with([](WindowSettings& s) { s.scale = 3; }), error))
+        << error;
+    EXPECT_TRUE(fs::is_symlink("farrowick.conf"));
+    EXPECT_EQ(fs::read_symlink("farrowick.conf"), "synced/farrowick.conf");
+    EXPECT_EQ(readBytes("synced/farrowick.conf"), "scale = 3 # mine\n");
+    EXPECT_EQ(fs::status("synced/farrowick.conf").permissions(), fs::perms(0600));
+    EXPECT_EQ(othersIn(folder / "synced"), std::set<std::string>{});
+}
+
+TEST_F(SettingsFolder, LinesThePlayerAddedWhileTheGameRanStay) {
+    const std::string atStart = "# mine\nmute = yes   # the beeps hurt\nscale = 3x\n";
+    writeBytes(path(), atStart);
+    std::string text, error;
+    ASSERT_TRUE(ReadSettingsFile(path(), text, error));
+    std::vector<std::string> problems;
+    const WindowSettings read = ParseSettings(text, path(), problems);
+    EXPECT_EQ(problems, std::vector<std::string>{path() + ":3: bad scale '3x' (1 to 16, or auto)"});
+
+    const std::string added = "# added while playing\nintegers = maybe\n";
+    writeBytes(path(), atStart + added);
+    WindowSettings changed = read;
+    changed.mute = false;
+    ASSERT_TRUE(SaveSettingsFile(path(), read, changed, error)) << error;
+    EXPECT_EQ(readBytes(path()), "# mine\nmute = no   # the beeps hurt\nscale = 3x\n" + added);
+}
+
+TEST_F(SettingsFolder, TwoWindowsNeverUndoEachOther) {
+    writeBytes(path(), "scale = 2\n");
+    const WindowSettings atStart = settingsIn(path());
+    WindowSettings first = atStart, second = atStart;
+    std::string error;
+    const auto save = [&](WindowSettings& window, const std::function<void(WindowSettings&)>& change) {
+        const WindowSettings before = window;
+        change(window);
+        ASSERT_TRUE(SaveSettingsFile(path(), before, window, error)) << error;
+    };
+    save(first, [](WindowSettings& s) { s.scale = 3; });
+    save(second, [](WindowSettings& s) { s.fullscreen = true; });
+    EXPECT_EQ(settingsIn(path()), with([](WindowSettings& s) { s.scale = 3; s.fullscreen = true; }));
+    save(first, [](WindowSettings& s) { s.scale = 4; });
+    save(second, [](WindowSettings& s) { s.fullscreen = false; });
+    save(second, [](WindowSettings& s) { s.scale = 5; });
+    EXPECT_EQ(settingsIn(path()), with([](WindowSettings& s) { s.scale = 5; }));
+}
+
+// Windows saving at the same moment: each changes its own setting many
+// times, and every last change is in the file.
+TEST_F(SettingsFolder, WindowsSavingAtOnceKeepEachOthersLastChange) {
+    constexpr int windows = 5, saves = 21;
+    std::vector<pid_t> children;
+    for (int window = 0; window < windows; ++window) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child > 0) {
+            children.push_back(child);
+            continue;
+        }
+        WindowSettings settings;
+        bool saved = true;
+        for (int n = 1; n <= saves; ++n) {
+            const WindowSettings before = settings;
+            switch (window) {
+            case 0: settings.scale = n % 16 + 1; break;
+            case 1: settings.fullscreen = !settings.fullscreen; break;
+            case 2: settings.integerScale = !settings.integerScale; break;
+            case 3: settings.mute = !settings.mute; break;
+            default: settings.pauseOnFocusLoss = !settings.pauseOnFocusLoss; break;
+            }
+            std::string error;
+            saved = SaveSettingsFile("farrowick.conf", before, settings, error) && saved;
+        }
+        ::_exit(saved ? 0 : 1);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(settingsIn(path()), (WindowSettings{saves % 16 + 1, true, true, true, false}));
+    EXPECT_EQ(othersIn(folder), std::set<std::string>{});
+}
+
+// Runs the save in a child process and returns its message. When the tests
+// run as root (whom permission bits do not stop), the child first becomes an
+// unprivileged user, so that the system itself refuses the write.
+std::string saveInChild(const std::string& file, const WindowSettings& before, const WindowSettings& after) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+        std::string error;
+        if (SaveSettingsFile(file, before, after, error)) error = "saved";
+        const ssize_t written = ::write(pipeEnds[1], error.data(), error.size());
+        ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 4);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
+    return message;
 }
 
 TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    const std::string path = (folder / "farrowick.conf").string();
     std::string error;
-    ASSERT_TRUE(WriteSettingsFile(path, "scale = 2\n", error));
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(WriteSettingsFile(path, "scale = 3\n", error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(read(path), "scale = 2\n");
+    const WindowSettings scaled = with([](WindowSettings& s) { s.scale = 2; });
+    ASSERT_TRUE(SaveSettingsFile(path(), WindowSettings{}, scaled, error)) << error;
+    const std::string saved = readBytes(path());
+    // Everyone may read and enter; as root the child is not the owner and may
+    // not write anyway, as a user the owner's write bit is dropped too.
+    fs::perms mode = fs::perms(0755);
+    if (::geteuid() != 0) mode &= ~fs::perms::owner_write;
+    fs::permissions(folder, mode);
+    EXPECT_EQ(saveInChild(path(), scaled, with([](WindowSettings& s) { s.scale = 3; })),
+              "farrowick: cannot save the settings in " + path() + ": Permission denied");
+    EXPECT_EQ(readBytes(path()), saved);
+    EXPECT_EQ(othersIn(folder), std::set<std::string>{});
 }
 
 TEST_F(SettingsFolder, AFileInTheWayOfTheFolderIsAClearMessage) {
-    std::ofstream(folder / "config") << "a file, not a folder";
-    std::string error;
-    EXPECT_FALSE(WriteSettingsFile((folder / "config/farrowick/farrowick.conf").string(), "scale = 2\n", error));
-    EXPECT_NE(error.find("cannot save the settings in"), std::string::npos) << error;
-    EXPECT_EQ(read(folder / "config"), "a file, not a folder");
+    writeBytes("config", "a file, not a folder");
+    const std::string file = (folder / "config/farrowick/farrowick.conf").string();
+    std::string text, error;
+    EXPECT_FALSE(ReadSettingsFile(file, text, error));
+    EXPECT_EQ(error.rfind("farrowick: cannot use the settings in " + file + ": Not a directory", 0), 0u) << error;
+    EXPECT_FALSE(SaveSettingsFile(file, WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
+    EXPECT_EQ(error.rfind("farrowick: cannot save the settings in " + file + ": ", 0), 0u) << error;
+    EXPECT_EQ(readBytes("config"), "a file, not a folder");
 }
 
 } // namespace
