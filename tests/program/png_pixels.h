@@ -27,15 +27,15 @@ struct PngPixels {
 
 #ifdef __EMSCRIPTEN__
 // Under Node there is no libpng, but Node's own zlib inflates the image data.
-EM_JS(int, inflateWithNode, (const uint8_t* in, int inSize, uint8_t* out, int outSize), {
+EM_JS(int, inflateWithNode, (const uint8_t* from, int fromSize, uint8_t* into, int intoSize), {
     let inflated;
     try {
-        inflated = require('zlib').inflateSync(HEAPU8.subarray(in, in + inSize));
+        inflated = require('zlib').inflateSync(HEAPU8.subarray(from, from + fromSize));
     } catch (e) {
         return -1;
     }
-    if (inflated.length > outSize) return -1;
-    HEAPU8.set(inflated, out);
+    if (inflated.length > intoSize) return -1;
+    HEAPU8.set(inflated, into);
     return inflated.length;
 });
 
