@@ -12,11 +12,10 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/scratch_folder.h"
-
-extern char** environ;
 
 namespace {
 
