@@ -14,6 +14,7 @@ struct FlowState {
     int16_t drawPage = 0;
     int16_t showPage = 0;
     std::string commandLine;
+    bool operator==(const FlowState&) const = default;
 };
 
 extern FlowState flow;

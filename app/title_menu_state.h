@@ -17,6 +17,7 @@ struct TitleMenuState {
     int16_t pointerAngle = 0;
     double pulseLevel = 0;
     double pulseStep = 0;
+    bool operator==(const TitleMenuState&) const = default;
 };
 
 extern TitleMenuState titleMenu;

@@ -15,6 +15,7 @@ struct BikeState {
     PointList bikeModel;
     PointList bikePose;
     int16_t crashPaletteOn = 0;
+    bool operator==(const BikeState&) const = default;
 };
 
 extern BikeState bike;

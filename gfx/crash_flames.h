@@ -6,6 +6,7 @@
 
 struct CrashFlameState {
     int16_t flameBias = 0; // 0, 1 or 2, drawn anew for each pass of the fire
+    bool operator==(const CrashFlameState&) const = default;
 };
 
 extern CrashFlameState crashFlames;

@@ -77,11 +77,11 @@ void shatterText(int16_t firstCol, int16_t firstRow, int16_t lastCol, int16_t la
     // A divisor below 1 would make the pixels jump or divide by zero.
     if (divisor < 1) divisor = 1;
 
-    std::vector<FlyingPixel> pixels(static_cast<size_t>(width * height));
+    std::vector<FlyingPixel> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     int16_t steps = 0;
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
-            FlyingPixel& p = pixels[static_cast<size_t>(i * height + j)];
+            FlyingPixel& p = pixels[static_cast<size_t>(i) * static_cast<size_t>(height) + static_cast<size_t>(j)];
             const int toX = homeX + i;
             const int toY = homeY + j;
             // A start never shares a column or a row with its home.

@@ -8,6 +8,7 @@ inline constexpr int gameOverPixelsSize = 10001; // indices 0 to 10000, index 0 
 
 struct ShatterState {
     std::vector<int16_t> gameOverPixels; // the captured colours of "GAME OVER", column by column
+    bool operator==(const ShatterState&) const = default;
 };
 
 extern ShatterState shatter;

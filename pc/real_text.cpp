@@ -87,8 +87,8 @@ std::string fixedText(const Digits& d, double v) {
         std::snprintf(text, sizeof text, "%.0f", v);
         return text;
     }
-    return d.digits.substr(0, static_cast<size_t>(d.exponent + 1)) + "." +
-           d.digits.substr(static_cast<size_t>(d.exponent + 1));
+    const size_t whole = static_cast<size_t>(d.exponent) + 1;
+    return d.digits.substr(0, whole) + "." + d.digits.substr(whole);
 }
 
 std::string scientificText(const Digits& d) {

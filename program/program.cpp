@@ -40,7 +40,8 @@ double realTimeOfDay() {
     localtime_r(&now.tv_sec, &local);
     const int64_t seconds =
         std::min<int64_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 86399);
-    return static_cast<double>(seconds * 100 + now.tv_nsec / 10'000'000) / 100.0;
+    const int64_t hundredths = seconds * 100 + now.tv_nsec / 10'000'000;
+    return static_cast<double>(hundredths) / 100.0;
 }
 
 int64_t msToNs(double ms) { return std::llround(ms * 1e6); }

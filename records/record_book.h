@@ -30,6 +30,7 @@ bool simTrickBeats(int16_t flips, int16_t landingPercent, const RecordBook& book
 // file so knows that no other game has saved in between.
 struct ScoreFileState {
     std::optional<std::string> lastSeen;
+    bool operator==(const ScoreFileState&) const = default;
 };
 
 extern ScoreFileState scoreFileState;

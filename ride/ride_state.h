@@ -30,6 +30,7 @@ struct RideState {
     int16_t newBestTrick = 0;
     std::string newTrickName;
     KeyText frameKey;
+    bool operator==(const RideState&) const = default;
 };
 
 extern RideState ride;

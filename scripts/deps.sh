@@ -26,7 +26,7 @@ ensure_packages() {
 }
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
-test_packages=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev xvfb xauth dpkg-dev file time gzip)
+test_packages=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-tidy xvfb xauth dpkg-dev file time gzip)
 # The browser's build and its tests: Emscripten and Node, and the system's
 # Chromium (puppeteer-core drives it; no browser is downloaded). npm comes
 # with some builds of Node: Debian's npm only where no npm command is there.

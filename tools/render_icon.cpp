@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
                         ? (colour[c] * cover + dark[c] * backdrop * (1 - cover)) / alpha : 0;
                     out[c] = static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
                 }
-                out[3] = static_cast<uint8_t>(alpha * 255.0 + 0.5);
+                out[3] = static_cast<uint8_t>(std::lround(alpha * 255.0));
             }
         }
         if (raw) {

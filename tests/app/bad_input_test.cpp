@@ -12,9 +12,10 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -32,29 +33,26 @@ std::string readAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class BadInput : public ::testing::Test {
+class BadInput : public ScratchFolder {
 protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-bad-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root = name;
-        fs::create_directories(root / "game");
+        ScratchFolder::SetUp();
+        fs::create_directories(folder / "game");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void writeFile(const fs::path& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    // Runs the program headless in root/game (or dir) for a few emulated seconds.
+    // Runs the program headless in folder/game (or dir) for a few emulated seconds.
     Outcome run(std::vector<std::string> args, const std::string& dir = "") {
         std::vector<std::string> all{FARROWICK_BINARY, "--headless", "--until", "3000", "--clock", "1000",
-                                     "--dir", dir.empty() ? (root / "game").string() : dir};
+                                     "--dir", dir.empty() ? (folder / "game").string() : dir};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const std::string errorsPath = (root / "stderr").string();
+        const std::string errorsPath = (folder / "stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -71,8 +69,6 @@ protected:
         out.errors = readAll(errorsPath);
         return out;
     }
-
-    fs::path root;
 };
 
 struct Case {
@@ -119,14 +115,14 @@ TEST_F(BadInput, DamagedScoreFileStopsWithItsErrorReport) {
         {"NUL bytes in a name", "0\r\n0\r\n0\r\n0\r\n\"a\0b\"\r\n0\r\n\"\"\r\n0\r\n0\r\n"s, 0, ""},
     };
     for (const Case& c : cases) {
-        writeFile(root / "game" / "bikehigh.sco", c.input);
+        writeFile(folder / "game" / "bikehigh.sco", c.input);
         expectOutcome(run({}), c);
     }
     // Garbage of every kind either loads or stops with one of the two reports.
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::string bytes = garbage(64 + seed * 40, seed);
         for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = i % 2 ? '\r' : ',';
-        writeFile(root / "game" / "bikehigh.sco", bytes);
+        writeFile(folder / "game" / "bikehigh.sco", bytes);
         const Outcome out = run({});
         EXPECT_EQ(out.signal, 0) << seed;
         EXPECT_TRUE(out.status == 0 || (out.status == 1 && (out.errors.find("Input past end of file") != std::string::npos ||
@@ -164,8 +160,8 @@ TEST_F(BadInput, MalformedKeyScriptsAndOptionsGiveStatusTwo) {
         {"time of thirty centuries", "99999999999999 space\n", 2, ":1: bad time"},
     };
     for (const Case& c : scripts) {
-        writeFile(root / "keys", c.input);
-        expectOutcome(run({"--keys", (root / "keys").string()}), c);
+        writeFile(folder / "keys", c.input);
+        expectOutcome(run({"--keys", (folder / "keys").string()}), c);
     }
     const Case options[] = {
         {"unknown option", "--warp", 2, "unknown option '--warp'"},
@@ -173,19 +169,19 @@ TEST_F(BadInput, MalformedKeyScriptsAndOptionsGiveStatusTwo) {
         {"--clock beyond a day", "--clock=90000", 2, "option '--clock'"},
         {"--scale 0", "--scale=0", 2, "option '--scale'"},
         {"--shot without a file", "--shot=10:", 2, "option '--shot'"},
-        {"--keys of a missing file", "--keys=" + (root / "none").string(), 2, "cannot read key script"},
-        {"--log in a missing folder", "--log=" + (root / "none" / "log").string(), 2, "option '--log'"},
+        {"--keys of a missing file", "--keys=" + (folder / "none").string(), 2, "cannot read key script"},
+        {"--log in a missing folder", "--log=" + (folder / "none" / "log").string(), 2, "option '--log'"},
         {"--keys without a value", "--keys", 2, "a missing value"},
     };
     for (const Case& c : options) expectOutcome(run({c.input}), c);
 }
 
 TEST_F(BadInput, DirWithMissingParentsIsMadeWithTheDefaultScoreFile) {
-    const fs::path deep = root / "a" / "b" / "c";
+    const fs::path deep = folder / "a" / "b" / "c";
     expectOutcome(run({}, deep.string()), {"missing parents", "", 0, ""});
     EXPECT_TRUE(fs::exists(deep / "bikehigh.sco"));
-    writeFile(root / "plain", "x");
-    expectOutcome(run({}, (root / "plain" / "d").string()), {"a file in the way", "", 2, "option '--dir'"});
+    writeFile(folder / "plain", "x");
+    expectOutcome(run({}, (folder / "plain" / "d").string()), {"a file in the way", "", 2, "option '--dir'"});
 }
 
 } // namespace

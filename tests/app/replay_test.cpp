@@ -11,6 +11,7 @@
 
 #include "host/realtime_sync.h"
 #include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -34,15 +35,12 @@ constexpr const char* crashScript =
 
 constexpr const char* savedScores = "40\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
 
-class Replay : public ::testing::Test {
+class Replay : public ScratchFolder {
 protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-replay-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root = name;
-        std::ofstream(root / "script.keys") << crashScript;
+        ScratchFolder::SetUp();
+        std::ofstream(folder / "script.keys") << crashScript;
     }
-    void TearDown() override { fs::remove_all(root); }
 
     struct Outcome {
         int status = -1;
@@ -51,9 +49,9 @@ protected:
 
     Outcome run(const std::string& name, const fs::path& keys, const std::string& until,
                 bool headless, const fs::path& record = {}) {
-        std::vector<std::string> args = {"--dir", (root / name).string(), "--keys", keys.string(),
-                                         "--trace", (root / (name + ".csv")).string(),
-                                         "--log", (root / (name + ".log")).string(),
+        std::vector<std::string> args = {"--dir", (folder / name).string(), "--keys", keys.string(),
+                                         "--trace", (folder / (name + ".csv")).string(),
+                                         "--log", (folder / (name + ".log")).string(),
                                          "--until", until};
         if (headless) args.push_back("--headless");
         else args.push_back("--mute");
@@ -63,22 +61,20 @@ protected:
         }
         Outcome outcome;
         outcome.status = RunGameForTest(args);
-        outcome.trace = readFile(root / (name + ".csv"));
-        outcome.log = readFile(root / (name + ".log"));
-        outcome.scores = readFile(root / name / "bikehigh.sco");
+        outcome.trace = readFile(folder / (name + ".csv"));
+        outcome.log = readFile(folder / (name + ".log"));
+        outcome.scores = readFile(folder / name / "bikehigh.sco");
         return outcome;
     }
-
-    fs::path root;
 };
 
 TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
-    const Outcome played = run("played", root / "script.keys", "16500", true, root / "run.keys");
+    const Outcome played = run("played", folder / "script.keys", "16500", true, folder / "run.keys");
     ASSERT_EQ(played.status, 0);
     ASSERT_NE(played.trace.find(",crash,"), std::string::npos);
     EXPECT_EQ(played.scores, savedScores);
 
-    const Outcome replayed = run("replayed", root / "run.keys", "16500", true);
+    const Outcome replayed = run("replayed", folder / "run.keys", "16500", true);
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.trace, played.trace);
     EXPECT_EQ(replayed.log, played.log);
@@ -89,8 +85,8 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     // The window needs a video driver; SDL's dummy one needs no display. Its
     // settings are the test's own, not those of whoever runs the tests.
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
-    const ScopedEnv config("XDG_CONFIG_HOME", (root / "config").string());
-    const ScopedEnv data("XDG_DATA_HOME", (root / "data").string());
+    const ScopedEnv config("XDG_CONFIG_HOME", (folder / "config").string());
+    const ScopedEnv data("XDG_DATA_HOME", (folder / "data").string());
     // Sixteen and a half seconds of the window's real time, on a clock of the
     // test's own: the title screen, the ride, the crash, the round end and
     // the save of the new high score.
@@ -98,7 +94,7 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     const RealClock kept = realClock;
     realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
     ::testing::internal::CaptureStderr();
-    const Outcome windowed = run("window", root / "script.keys", "16500", false, root / "window.keys");
+    const Outcome windowed = run("window", folder / "script.keys", "16500", false, folder / "window.keys");
     const std::string said = ::testing::internal::GetCapturedStderr();
     realClock = kept;
     EXPECT_NEAR(static_cast<double>(realNs), 16.5e9, 0.05e9) << "the window keeps step with real time";
@@ -106,7 +102,7 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos) << said;
     EXPECT_EQ(windowed.scores, savedScores);
 
-    const Outcome replayed = run("replayed", root / "window.keys", "16500", true);
+    const Outcome replayed = run("replayed", folder / "window.keys", "16500", true);
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.trace, windowed.trace);
     EXPECT_EQ(replayed.log, windowed.log);

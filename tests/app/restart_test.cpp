@@ -4,34 +4,67 @@
 
 #include "app/flow_state.h"
 #include "app/restart.h"
+#include "app/round_end.h"
+#include "app/round_end_state.h"
 #include "app/startup.h"
+#include "app/title_menu_state.h"
 #include "app_fixture.h"
 #include "gfx/bike_model.h"
+#include "gfx/crash_flames.h"
+#include "gfx/shatter_state.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
+#include "ride/ride_loop.h"
 #include "ride/ride_state.h"
 
 namespace {
 
 using Restart = GameFolder;
 
+// Every struct of the reset list, each compared whole with its value as the
+// program is loaded (all of them start value-initialised).
 void expectEverythingAtLoadValue() {
-    EXPECT_EQ(flow.gameMode, 0);
-    EXPECT_EQ(flow.masterMode, 0);
-    EXPECT_EQ(flow.frameDelay, 0);
-    EXPECT_EQ(flow.drawPage, 0);
-    EXPECT_EQ(flow.showPage, 0);
-    EXPECT_TRUE(flow.commandLine.empty());
-    EXPECT_EQ(recordBook, RecordBook{});
-    EXPECT_EQ(ride.score, 0);
-    EXPECT_EQ(ride.speed, 0);
-    EXPECT_EQ(ride.climb, 0);
-    EXPECT_EQ(ride.newBestTrick, 0);
-    EXPECT_TRUE(ride.newTrickName.empty());
-    EXPECT_TRUE(ride.frameKey.empty());
-    EXPECT_TRUE(bike.bikeModel.empty());
-    EXPECT_TRUE(bike.bikePose.empty());
-    EXPECT_EQ(bike.crashPaletteOn, 0);
+    EXPECT_TRUE(flow == FlowState{}) << "flow";
+    EXPECT_TRUE(recordBook == RecordBook{}) << "recordBook";
+    EXPECT_TRUE(scoreFileState == ScoreFileState{}) << "scoreFileState";
+    EXPECT_TRUE(ride == RideState{}) << "ride";
+    EXPECT_TRUE(bike == BikeState{}) << "bike";
+    EXPECT_TRUE(titleMenu == TitleMenuState{}) << "titleMenu";
+    EXPECT_TRUE(roundEnd == RoundEndState{}) << "roundEnd";
+    EXPECT_TRUE(crashFlames == CrashFlameState{}) << "crashFlames";
+    EXPECT_TRUE(shatter == ShatterState{}) << "shatter";
+}
+
+// A whole round of Arcade: the first jump lands level for 40
+// points, a gas press in the air of the second puts the bike on its back; the
+// crash, the shatter, a key, the new high score announced and saved.
+TEST_F(Restart, AfterAPlayedRoundEveryStructIsAsAtLoad) {
+    writeScoreBytes("0\r\n500\r\n0\r\n0\r\n\"\"\r\n3\r\n\"Backflips X\"\r\n120\r\n80\r\n");
+    SetTimeOfDayForTest(1000);
+    ScheduleKeyForTest(300, std::string(1, keyEnter));
+    ScheduleKeyForTest(6520, " ");
+    ScheduleKeyForTest(15000, "x");
+    ScheduleKeyForTest(15500, "x");
+    ASSERT_EQ(RunUntilEndForTest([] {
+                  startUp();
+                  runRide(flow.gameMode);
+                  runRoundEnd();
+              }),
+              -1)
+        << ::testing::PrintToString(LogLinesForTest());
+    // The round has left its marks in every struct it uses.
+    ASSERT_EQ(ride.score, 40);
+    ASSERT_EQ(readBytes("bikehigh.sco").substr(0, 9), "40\r\n500\r\n");
+    ASSERT_FALSE(recordBook == RecordBook{});
+    ASSERT_FALSE(flow == FlowState{});
+    ASSERT_FALSE(ride == RideState{});
+    ASSERT_FALSE(bike == BikeState{});
+    ASSERT_FALSE(titleMenu == TitleMenuState{});
+    ASSERT_FALSE(shatter == ShatterState{});
+    ASSERT_TRUE(scoreFileState.lastSeen.has_value());
+
+    restartProgram();
+    expectEverythingAtLoadValue();
 }
 
 TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
@@ -42,12 +75,8 @@ TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
     // What a round leaves behind, and the save its end makes.
     flow.gameMode = simulationMode;
     ride.score = 777;
-    ride.speed = 12.5f;
-    ride.climb = -2;
     ride.newBestTrick = 1;
     ride.newTrickName = "Backflips X";
-    ride.frameKey = " ";
-    bike.crashPaletteOn = 1;
     RecordBook saved = recordBook;
     saved.simHighScore = 777;
     saved.simTrickName = "Backflips X";

@@ -14,6 +14,7 @@
 #include "support/test_machine.h"
 #include "records/record_book.h"
 #include "records/score_file.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -80,37 +81,31 @@ std::vector<std::string> splitCsv(const std::string& line) {
     return fields;
 }
 
-class Rounds : public ::testing::Test {
+class Rounds : public ScratchFolder {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-rounds-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root = name;
-    }
-    void TearDown() override { fs::remove_all(root); }
 
     // A game folder with the given records (none: the default file).
     void freshFolder(const RecordBook* book = nullptr) {
-        fs::remove_all(root / "game");
-        fs::create_directories(root / "game");
-        if (book) std::ofstream(root / "game" / scoreFileName, std::ios::binary) << scoreFileText(*book);
+        fs::remove_all(folder / "game");
+        fs::create_directories(folder / "game");
+        if (book) std::ofstream(folder / "game" / scoreFileName, std::ios::binary) << scoreFileText(*book);
     }
 
     Outcome play(const std::vector<std::string>& keys, double untilMs) {
-        std::ofstream script(root / "keys");
+        std::ofstream script(folder / "keys");
         for (const std::string& k : keys) script << k << "\n";
         script.close();
         Outcome out;
-        out.status = RunGameForTest({"--headless", "--dir", (root / "game").string(), "--keys",
-                                 (root / "keys").string(), "--log", (root / "log").string(),
-                                 "--trace", (root / "trace").string(), "--clock", "1000",
+        out.status = RunGameForTest({"--headless", "--dir", (folder / "game").string(), "--keys",
+                                 (folder / "keys").string(), "--log", (folder / "log").string(),
+                                 "--trace", (folder / "trace").string(), "--clock", "1000",
                                  "--until", std::to_string(untilMs)});
-        std::stringstream log(readAll(root / "log"));
+        std::stringstream log(readAll(folder / "log"));
         for (std::string line; std::getline(log, line);) {
             const size_t blank = line.find(' ');
             out.log.push_back({std::stod(line.substr(0, blank)), line.substr(blank + 1)});
         }
-        std::stringstream trace(readAll(root / "trace"));
+        std::stringstream trace(readAll(folder / "trace"));
         std::string line;
         std::getline(trace, line); // the header
         while (std::getline(trace, line)) {
@@ -120,7 +115,7 @@ protected:
                                  std::stoi(f[6]), std::stoi(f[13]), std::stoi(f[18]),
                                  std::stoi(f[21]), std::stoi(f[23])});
         }
-        out.scoreFile = readAll(root / "game" / scoreFileName);
+        out.scoreFile = readAll(folder / "game" / scoreFileName);
         return out;
     }
 
@@ -161,8 +156,6 @@ protected:
         ADD_FAILURE() << "no key pattern lands a flip";
         return start;
     }
-
-    fs::path root;
 };
 
 std::vector<std::string> scoreLines(const std::string& file) {

@@ -133,7 +133,7 @@ TEST_F(HeadlessStartUp, MasterGreetingShowsCentredOnTheShot) {
     int greetingPixels = 0;
     for (int y = 40; y < 80; ++y) {
         for (int x = 300; x < 520; ++x) {
-            const size_t at = static_cast<size_t>(y * screenWidth + x);
+            const size_t at = static_cast<size_t>(y) * screenWidth + static_cast<size_t>(x);
             EXPECT_EQ(picture[at], expected[at]) << x << ", " << y;
             greetingPixels += expected[at] != 0;
         }

@@ -1,8 +1,10 @@
 // Golden runs: whole programs played headless from key scripts, in both modes,
 // in master mode and with a frame delay, through crashes, round ends and saves.
-// Their trace, event log, score file and pictures must stay byte for byte what
-// they were when the runs were recorded. FARROWICK_UPDATE_GOLDEN=1 records
-// them anew (after a change that is meant to change the game).
+// Their trace, event log and score file must stay byte for byte what they
+// were when the runs were recorded, and their pictures pixel for pixel (the
+// bytes of a PNG file change with the compression library's version).
+// FARROWICK_UPDATE_GOLDEN=1 records them anew (after a change that is meant
+// to change the game).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,8 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "program/png_pixels.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -29,6 +35,10 @@ struct GoldenRun {
     std::vector<const char*> shotsMs;
     std::vector<const char*> gameArgs;
 };
+
+// Shown by its name, so that the tests' names and descriptions stay the same
+// from build to build (not the bytes of the pointers inside).
+void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name; }
 
 const GoldenRun goldenRuns[] = {
     {"arcade", "20000", {"1500", "5000", "9000", "12500", "14500"}, {}},
@@ -45,11 +55,11 @@ std::string readFile(const fs::path& path) {
 #ifdef __EMSCRIPTEN__
 // The browser's build under Node: no processes, so the program runs in this
 // one, as its main would run it. Its pictures are written without libpng,
-// so theirs are other bytes of the same pixels (the browser tests compare them).
-constexpr bool picturesByteForByte = false;
+// so theirs are other bytes of the same pixels: they are not recorded.
+constexpr bool recordsPictures = false;
 int runProgram(const std::vector<std::string>& args) { return RunGameForTest(args); }
 #else
-constexpr bool picturesByteForByte = true;
+constexpr bool recordsPictures = true;
 // Runs the program itself, as a player's shell would, and returns its status.
 int runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
@@ -69,48 +79,44 @@ int runProgram(const std::vector<std::string>& args) {
 }
 #endif
 
-class GoldenRuns : public ::testing::TestWithParam<GoldenRun> {
-protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-golden-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        scratch = name;
-    }
-    void TearDown() override { fs::remove_all(scratch); }
-    fs::path scratch;
-};
+class GoldenRuns : public ScratchFolder, public ::testing::WithParamInterface<GoldenRun> {};
 
-TEST_P(GoldenRuns, GiveTheRecordedOutputsByteForByte) {
+TEST_P(GoldenRuns, GiveTheRecordedOutputs) {
     const GoldenRun& run = GetParam();
     const fs::path golden = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden" / run.name;
     std::vector<std::string> args = {"--headless",
-                                     "--dir", (scratch / "game").string(),
+                                     "--dir", (folder / "game").string(),
                                      "--keys", (golden / "run.keys").string(),
                                      "--until", run.untilMs,
-                                     "--trace", (scratch / "trace.csv").string(),
-                                     "--log", (scratch / "events.log").string()};
+                                     "--trace", (folder / "trace.csv").string(),
+                                     "--log", (folder / "events.log").string()};
     std::vector<std::string> outputs = {"trace.csv", "events.log", "bikehigh.sco"};
     for (const char* ms : run.shotsMs) {
         const std::string file = std::string("shot-") + ms + ".png";
         args.push_back("--shot");
-        args.push_back(std::string(ms) + ":" + (scratch / file).string());
+        args.push_back(std::string(ms) + ":" + (folder / file).string());
         outputs.push_back(file);
     }
     args.push_back("--");
     for (const char* a : run.gameArgs) args.push_back(a);
     ASSERT_EQ(runProgram(args), 0);
-    fs::copy_file(scratch / "game/bikehigh.sco", scratch / "bikehigh.sco");
+    fs::copy_file(folder / "game/bikehigh.sco", folder / "bikehigh.sco");
 
     const bool update = std::getenv("FARROWICK_UPDATE_GOLDEN") != nullptr;
     for (const std::string& file : outputs) {
-        const std::string made = readFile(scratch / file);
+        const std::string made = readFile(folder / file);
         ASSERT_FALSE(made.empty()) << file;
-        if (!picturesByteForByte && file.ends_with(".png")) continue;
+        const bool picture = file.ends_with(".png");
         if (update) {
-            std::ofstream(golden / file, std::ios::binary) << made;
+            if (!picture || recordsPictures) std::ofstream(golden / file, std::ios::binary) << made;
             continue;
         }
-        EXPECT_TRUE(made == readFile(golden / file)) << run.name << "/" << file << " differs";
+        if (picture) {
+            const std::string difference = pixelDifference(decodePng(made), decodePng(readFile(golden / file)));
+            EXPECT_TRUE(difference.empty()) << run.name << "/" << file << ": " << difference;
+        } else {
+            EXPECT_TRUE(made == readFile(golden / file)) << run.name << "/" << file << " differs";
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/test_machine.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,21 +21,13 @@ namespace {
 
 constexpr const char* records = "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
 
-class Outputs : public ::testing::Test {
+class Outputs : public ScratchFolder {
 protected:
     void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-outputs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        root = name;
-        previous = fs::current_path();
-        fs::current_path(root);
-        fs::create_directories(root / "game");
-        write(root / "game/bikehigh.sco", records);
-        write(root / "bikehigh.sco", records);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(root);
+        ScratchFolder::SetUp();
+        fs::create_directories(folder / "game");
+        write(folder / "game/bikehigh.sco", records);
+        write(folder / "bikehigh.sco", records);
     }
     static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     static std::string read(const fs::path& path) {
@@ -53,12 +46,11 @@ protected:
         said = ::testing::internal::GetCapturedStderr();
         return status;
     }
-    fs::path root, previous;
 };
 
 TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
-    fs::create_symlink(root / "game/bikehigh.sco", root / "link.sco");
-    fs::create_hard_link(root / "game/bikehigh.sco", root / "hard.sco");
+    fs::create_symlink(folder / "game/bikehigh.sco", folder / "link.sco");
+    fs::create_hard_link(folder / "game/bikehigh.sco", folder / "hard.sco");
     const std::vector<std::vector<std::string>> cases = {
         {"--log", "bikehigh.sco"},
         {"--trace", "./bikehigh.sco"},
@@ -73,8 +65,8 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
         std::string said;
         EXPECT_EQ(run(c, said), 2) << c[1];
         EXPECT_NE(said.find("would overwrite the records file"), std::string::npos) << said;
-        EXPECT_EQ(read(root / "bikehigh.sco"), records) << c[1];
-        EXPECT_EQ(read(root / "game/bikehigh.sco"), records) << c[1];
+        EXPECT_EQ(read(folder / "bikehigh.sco"), records) << c[1];
+        EXPECT_EQ(read(folder / "game/bikehigh.sco"), records) << c[1];
     }
     std::string said;
     EXPECT_EQ(run({"--dir", "game", "--log", "bikehigh.sco"}, said), 0) << "another folder's file is no record of this run";
@@ -82,7 +74,7 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
 
 TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    write(root / "keys", "300 enter\n"); // a ride, so that the trace has lines to write
+    write(folder / "keys", "300 enter\n"); // a ride, so that the trace has lines to write
     for (const char* option : {"--record", "--log", "--trace"}) {
         std::string said;
         EXPECT_EQ(run({"--dir", "game", "--keys", "keys", option, "/dev/full"}, said), 1) << option;
@@ -93,10 +85,10 @@ TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
 }
 
 TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
-    write(root / "keys", "clock 100\n300 enter\n900 space\n");
+    write(folder / "keys", "clock 100\n300 enter\n900 space\n");
     std::string said;
     ASSERT_EQ(run({"--dir", "game", "--keys", "keys", "--record", "rec", "--log", "first.log"}, said), 0) << said;
-    const std::string recording = read(root / "rec");
+    const std::string recording = read(folder / "rec");
     EXPECT_NE(recording.find("\nend 2000.000000\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.substr(recording.size() - 16), "end 2000.000000\n");
 
@@ -104,7 +96,7 @@ TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--dir", "game", "--keys", "rec", "--log", "second.log"}), 0);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read(root / "second.log"), read(root / "first.log"));
+    EXPECT_EQ(read(folder / "second.log"), read(folder / "first.log"));
 }
 
 } // namespace

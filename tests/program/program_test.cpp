@@ -18,24 +18,18 @@
 #include "records/score_file.h"
 #include "program/score_folder.h"
 #include "support/scoped_env.h"
+#include "support/scratch_folder.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Program : public ::testing::Test {
+// A folder of this test's own: another run of the tests at the same time
+// (another build's, say) must not share or remove it.
+class Program : public ScratchFolder {
 protected:
-    fs::path dir;
-    // A folder of this test's own: another run of the tests at the same
-    // time (another build's, say) must not share or remove it.
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "farrowick-program-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir = name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string at(const std::string& name) const { return (dir / name).string(); }
+    std::string at(const std::string& name) const { return (folder / name).string(); }
 };
 
 std::string readFile(const std::string& path) {
@@ -112,7 +106,7 @@ TEST_F(Program, ShotWritesAnEightHundredBySixHundredPicture) {
 }
 
 TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
-    const std::string command = std::string("cd '") + dir.string() + "' && '" + FARROWICK_BINARY +
+    const std::string command = std::string("cd '") + folder.string() + "' && '" + FARROWICK_BINARY +
                                 "' --headless --until 2000 --shot 1000:a.png --log log.txt" +
                                 " 2>err.txt";
     const int raw = std::system(command.c_str());
@@ -122,7 +116,7 @@ TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
     EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos);
     // The last line names the missing file, the folder and the way out.
     const std::string hint = err.substr(err.rfind('\n', err.size() - 2) + 1);
-    EXPECT_EQ(hint, "farrowick: there is no bikehigh.sco in " + fs::canonical(dir).string() +
+    EXPECT_EQ(hint, "farrowick: there is no bikehigh.sco in " + fs::canonical(folder).string() +
                         "; --dir DIR runs the game in DIR and writes a fresh one there when it has none\n");
     const std::string log = readFile(at("log.txt"));
     EXPECT_EQ(log.rfind("0.000 start\n", 0), 0u);

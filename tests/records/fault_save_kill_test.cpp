@@ -44,7 +44,10 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself: " << status;
+        // Only our SIGKILL may end it: a child that crashed or ended by itself
+        // would show a save that failed, not one that was interrupted.
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the saving child did not die of the kill: status " << status;
         if (!pendingScoreFiles().empty()) ++leftovers;
 
         recordBook = {};

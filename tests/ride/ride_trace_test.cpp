@@ -10,6 +10,7 @@
 #include "app/restart.h"
 #include "support/test_machine.h"
 #include "ride/ride_trace.h"
+#include "support/scratch_folder.h"
 #include "ride_fixture.h"
 
 namespace {
@@ -78,22 +79,15 @@ TEST_F(RideTrace, LineHoldsTheFrameInShortestExactForm) {
 }
 
 // A whole program run headless in a scratch folder with the game's score file.
-class HeadlessRun : public ::testing::Test {
+class HeadlessRun : public ScratchFolder {
 protected:
     void SetUp() override {
-        previous = std::filesystem::current_path();
-        std::string name = (std::filesystem::temp_directory_path() / "farrowick-ride-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder = name;
+        ScratchFolder::SetUp();
         std::ofstream(folder / "keys.txt") << "400 enter\n"
                                               "2500 space\n2600 space\n2700 space\n"
                                               "9000 space\n9100 space\n9200 b\n9300 space\n"
                                               "15000 ~\n"
                                               "20000 esc\n";
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
     }
     // Runs the program once in its own folder; returns the exit status.
     int runIn(const std::string& sub, const std::string& keys = "keys.txt") {
@@ -108,10 +102,9 @@ protected:
         const int status = RunGameForTest({"--headless", "--clock", "43200", "--keys", (folder / keys).string(), "--trace",
                                        "trace.csv", "--log", "events.log", "--shot", "12000:shot.png",
                                        "--until", "60000"});
-        std::filesystem::current_path(previous);
+        std::filesystem::current_path(folder);
         return status;
     }
-    std::filesystem::path previous, folder;
 };
 
 TEST_F(HeadlessRun, SameScriptSameTraceLogAndPicture) {

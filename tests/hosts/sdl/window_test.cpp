@@ -15,6 +15,7 @@
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -132,21 +133,16 @@ TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
 }
 
 // The window opened on the dummy driver in an empty current directory of its own.
-class OpenedWindow : public ::testing::Test {
+class OpenedWindow : public ScratchFolder {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
-        previousDirectory = fs::current_path();
-        char pattern[] = "/tmp/farrowick-window-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        fs::current_path(directory);
+        ScratchFolder::SetUp();
         ASSERT_TRUE(OpenWindow({}));
     }
     void TearDown() override {
         CloseWindow();
-        fs::current_path(previousDirectory);
-        fs::remove_all(directory);
+        ScratchFolder::TearDown();
     }
     static void pushKeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
         SDL_Event event{};
@@ -167,8 +163,6 @@ protected:
         PollWindowEvents(events);
         return events;
     }
-    fs::path previousDirectory;
-    fs::path directory;
 };
 
 TEST_F(OpenedWindow, PresentsPicturesAndClosesOnQuit) {
