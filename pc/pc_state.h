@@ -34,8 +34,10 @@ struct PcState {
     // DOS: the command line as it hands it over.
     std::string commandLine;
 
-    // The world outside, which the machine reaches only through its host.
-    Host* host = nullptr;
+    // The world outside, which the machine reaches only through its host,
+    // and who watches it. Both only while the machine is on (StartPc to StopPc).
+    HostServices* host = nullptr;
+    MachineObserver* observer = nullptr;
 };
 
 extern PcState pc;

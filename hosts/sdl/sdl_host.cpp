@@ -3,16 +3,15 @@
 #include <cstdio>
 
 #include "hosts/sdl/paused_picture.h"
-#include "hosts/sdl/sound.h"
 #include "hosts/sdl/window.h"
 #include "kit/scan_out.h"
 
 SdlHost::~SdlHost() {
-    if (soundOpen_) CloseSound();
+    sound_.Close();
     if (windowOpen_) CloseWindow();
 }
 
-bool SdlHost::Open(const WindowHostOptions& options, const std::string& settingsPath) {
+bool SdlHost::Open(const WindowHostOptions& options, const std::string& settingsPath, SampleQueue* soundQueue) {
     settingsPath_ = settingsPath;
     std::string error;
     if (!settingsPath_.empty() && !ReadSettingsFile(settingsPath_, settingsText_, error)) {
@@ -33,12 +32,9 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
 
     if (!OpenWindow({settings_.fullscreen, settings_.scale, settings_.integerScale})) return false;
     windowOpen_ = true;
-    OpenSound(settings_.mute);
-    soundOpen_ = true;
+    sound_.Open(settings_.mute, soundQueue);
     return true;
 }
-
-void SdlHost::PaceTo(int64_t emulatedNs) { SyncToRealTime(sync_, emulatedNs); }
 
 void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     WindowEvents events;
@@ -47,9 +43,8 @@ void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what
     // the last one showed draws nothing: the window keeps the picture.
-    const bool changed = picture_.Update(card, ScanOutColoursOf(card));
-    if (Paused() && !closed_) holdWhilePaused();
-    else if (changed) PresentPicture(picture_.Pixels(), picture_.RowsChanged());
+    if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::xrgb8888)))
+        PresentPicture(picture_.Pixels(), picture_.RowsChanged());
 }
 
 void SdlHost::take(const WindowEvents& events) {
@@ -61,20 +56,17 @@ void SdlHost::take(const WindowEvents& events) {
     if (events.fullscreenNow || events.scaleNow) saveSettings();
 }
 
-void SdlHost::holdWhilePaused() {
-    DrawPausedPicture(picture_.Pixels(), pausedPicture_);
-    PresentPicture(pausedPicture_.data(), nullptr);
-    ShowPausedInTitle(true);
-    PauseSound(true);
-    while (Paused() && !closed_) {
-        WindowEvents events;
-        WaitForWindowEvents(events, 250);
-        take(events); // the game's keys are dropped: it is not there to take them
-    }
-    PauseSound(false);
-    ShowPausedInTitle(false);
-    PresentPicture(picture_.Pixels(), nullptr);
-    sync_.anchored = false; // the time paused is not time the machine fell behind
+void SdlHost::ShowPause(bool paused) {
+    if (paused) DrawPausedPicture(picture_.Pixels(), pausedPicture_);
+    PresentPicture(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr);
+    ShowPausedInTitle(paused);
+    sound_.Pause(paused);
+}
+
+void SdlHost::WaitWhilePaused() {
+    WindowEvents events;
+    WaitForWindowEvents(events, 250);
+    take(events); // the game's keys are dropped: it is not there to take them
 }
 
 void SdlHost::saveSettings() {
@@ -87,14 +79,10 @@ void SdlHost::saveSettings() {
     }
 }
 
-void SdlHost::Notice(const MachineEvent& event) {
-    if (event.kind == MachineEvent::Kind::tone) toneStartNs_ = event.atNs;
-}
+void SdlHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) { sound_.QueueTone(hz, startNs, lengthNs); }
 
-void SdlHost::PlayTone(int hz, int64_t lengthNs) { QueueTone(hz, toneStartNs_, lengthNs); }
-
-std::unique_ptr<Host> OpenWindowHost(const WindowHostOptions& options) {
-    auto host = std::make_unique<SdlHost>();
+std::unique_ptr<HostServices> OpenWindowHost(const WindowHostOptions& options) {
+    auto host = std::make_unique<SdlHost>(options.clock);
     if (!host->Open(options, SettingsFilePath())) return nullptr;
     return host;
 }

@@ -1,6 +1,6 @@
-// A pause holds the machine inside the window's Refresh until it ends, shows
-// itself on a copy of the picture and in the title, and keeps the game's keys
-// and video memory out of it.
+// A pause holds the machine where the window keeps step with real time
+// (PaceTo) until it ends, shows itself on a copy of the picture and in the
+// title, and keeps the game's keys and video memory out of it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -81,18 +81,24 @@ protected:
         fs::remove_all(config);
     }
     void open() {
-        host = OpenWindowHost({false, 1, true, false});
+        // Real time on the test's own clock: the window waits for none.
+        static int64_t realNs = 0;
+        host = OpenWindowHost({false, 1, true, false, {[] { return realNs; }, [](int64_t ns) { realNs += ns; }}});
         ASSERT_NE(host, nullptr);
     }
-    // One refresh, as the machine makes it: the keys that came with it.
+    // Two refreshes, as the machine makes them: the keys that came with the
+    // first and the second (whose PaceTo holds a pause the first brought).
     std::vector<ArrivingKey> refresh() {
         std::vector<ArrivingKey> keys;
+        host->PaceTo(0);
         host->Refresh(1, 1, 16'666'667, video, keys);
+        host->PaceTo(16'666'667);
+        host->Refresh(2, 2, 33'333'333, video, keys);
         return keys;
     }
     fs::path config;
     std::unique_ptr<ScopedEnv> configHome;
-    std::unique_ptr<Host> host;
+    std::unique_ptr<HostServices> host;
     void (*keptWait)(int) = nullptr;
 };
 
