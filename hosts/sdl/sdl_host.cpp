@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "hosts/sdl/paused_picture.h"
-#include "hosts/sdl/window.h"
 #include "kit/scan_out.h"
 
 SdlHost::~SdlHost() {
     sound_.Close();
-    if (windowOpen_) CloseWindow();
+    window_.Close();
 }
 
 bool SdlHost::Open(const WindowHostOptions& options, const std::string& settingsPath, SampleQueue* soundQueue) {
@@ -30,21 +29,20 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     if (options.integerScale) settings_.integerScale = true;
     if (options.mute) settings_.mute = true;
 
-    if (!OpenWindow({settings_.fullscreen, settings_.scale, settings_.integerScale})) return false;
-    windowOpen_ = true;
+    if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale}, seams_)) return false;
     sound_.Open(settings_.mute, soundQueue);
     return true;
 }
 
 void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     WindowEvents events;
-    PollWindowEvents(events);
+    window_.PollEvents(events);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what
     // the last one showed draws nothing: the window keeps the picture.
     if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::xrgb8888)))
-        PresentPicture(picture_.Pixels(), picture_.RowsChanged());
+        window_.Present(picture_.Pixels(), picture_.RowsChanged());
 }
 
 void SdlHost::take(const WindowEvents& events) {
@@ -58,14 +56,14 @@ void SdlHost::take(const WindowEvents& events) {
 
 void SdlHost::ShowPause(bool paused) {
     if (paused) DrawPausedPicture(picture_.Pixels(), pausedPicture_);
-    PresentPicture(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr);
-    ShowPausedInTitle(paused);
+    window_.Present(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr);
+    window_.ShowPausedInTitle(paused);
     sound_.Pause(paused);
 }
 
 void SdlHost::WaitWhilePaused() {
     WindowEvents events;
-    WaitForWindowEvents(events, 250);
+    window_.WaitForEvents(events, 250);
     take(events); // the game's keys are dropped: it is not there to take them
 }
 

@@ -13,10 +13,11 @@
 #include "host/window_host.h"
 #include "hosts/sdl/settings_file.h"
 #include "hosts/sdl/sound.h"
+#include "hosts/sdl/window.h"
 
 class SdlHost : public PacedHost {
 public:
-    explicit SdlHost(RealClock clock) : PacedHost(clock) {}
+    explicit SdlHost(RealClock clock, WindowSeams seams = SdlWindowSeams()) : PacedHost(clock), seams_(seams) {}
     ~SdlHost() override;
     // False (with a message on standard error) when no window can be opened.
     // settingsPath is the settings file ("" for none); with soundQueue, the
@@ -38,10 +39,11 @@ protected:
 
 private:
     // Takes what the player did in the window besides the game's keys.
-    void take(const struct WindowEvents& events);
+    void take(const WindowEvents& events);
     void saveSettings();
 
-    bool windowOpen_ = false;
+    WindowSeams seams_;
+    SdlWindow window_;
     bool closed_ = false;
     bool pausedByKey_ = false;
     bool unfocused_ = false;

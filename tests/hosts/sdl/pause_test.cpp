@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window_host.h"
+#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/paused_picture.h"
 #include "hosts/sdl/window.h"
 #include "kit/video_state.h"
@@ -58,9 +58,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
         configHome = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config.string());
-        keptWait = waitForWindowEvent;
         pauseScript = {};
-        waitForWindowEvent = [](int) {
+        waitForEvent = [](int) {
             ++pauseScript.waits;
             if (SDL_Window* window = SDL_GetWindowFromID(1)) pauseScript.titleWhilePaused = SDL_GetWindowTitle(window);
             if (pauseScript.waits == pauseScript.endAtWait) {
@@ -76,15 +75,16 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        waitForWindowEvent = keptWait;
         configHome.reset();
         fs::remove_all(config);
     }
     void open() {
         // Real time on the test's own clock: the window waits for none.
         static int64_t realNs = 0;
-        host = OpenWindowHost({false, 1, true, false, {[] { return realNs; }, [](int64_t ns) { realNs += ns; }}});
-        ASSERT_NE(host, nullptr);
+        auto window = std::make_unique<SdlHost>(RealClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }},
+                                                WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
+        ASSERT_TRUE(window->Open({false, 1, true, false}, SettingsFilePath()));
+        host = std::move(window);
     }
     // Two refreshes, as the machine makes them: the keys that came with the
     // first and the second (whose PaceTo holds a pause the first brought).
@@ -99,7 +99,7 @@ protected:
     fs::path config;
     std::unique_ptr<ScopedEnv> configHome;
     std::unique_ptr<HostServices> host;
-    void (*keptWait)(int) = nullptr;
+    void (*waitForEvent)(int) = nullptr; // the test's stand-in for the wait
 };
 
 TEST_F(PausedWindow, LosingFocusPausesUntilItComesBack) {

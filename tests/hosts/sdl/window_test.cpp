@@ -18,6 +18,8 @@
 
 namespace {
 
+SdlWindow testWindow; // the one window of the tests, opened and closed by each
+
 namespace fs = std::filesystem;
 
 TEST(WindowLayout, PictureFillsAt4by3OrKeepsWholeScales) {
@@ -115,19 +117,19 @@ TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
         const ScopedEnv video("SDL_VIDEODRIVER", driver), display("DISPLAY", nullptr),
             wayland("WAYLAND_DISPLAY", nullptr);
         testing::internal::CaptureStderr();
-        const bool opened = OpenWindow({});
+        const bool opened = testWindow.Open({});
         const std::string message = testing::internal::GetCapturedStderr();
         if (opened && driver == nullptr) { // a console with a display of its own
-            CloseWindow();
+            testWindow.Close();
             continue;
         }
         EXPECT_FALSE(opened);
         EXPECT_NE(message.find("--headless"), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_FALSE(WindowIsOpen());
+        EXPECT_FALSE(testWindow.IsOpen());
         WindowEvents events;
-        PollWindowEvents(events); // harmless without a window
-        CloseWindow();
+        testWindow.PollEvents(events); // harmless without a window
+        testWindow.Close();
     }
 }
 
@@ -141,10 +143,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory = pattern;
         fs::current_path(directory);
-        ASSERT_TRUE(OpenWindow({}));
+        ASSERT_TRUE(testWindow.Open({}));
     }
     void TearDown() override {
-        CloseWindow();
+        testWindow.Close();
         fs::current_path(previousDirectory);
         fs::remove_all(directory);
     }
@@ -164,7 +166,7 @@ protected:
     }
     static WindowEvents poll() {
         WindowEvents events;
-        PollWindowEvents(events);
+        testWindow.PollEvents(events);
         return events;
     }
     fs::path previousDirectory;
@@ -172,22 +174,22 @@ protected:
 };
 
 TEST_F(OpenedWindow, PresentsPicturesAndClosesOnQuit) {
-    EXPECT_TRUE(WindowIsOpen());
+    EXPECT_TRUE(testWindow.IsOpen());
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Farrowick");
     std::vector<uint32_t> picture(800 * 600);
     for (uint32_t colour : {0x000000u, 0xFF8000u, 0x00FFFFu}) {
         std::fill(picture.begin(), picture.end(), colour);
-        PresentPicture(picture.data());
+        testWindow.Present(picture.data());
     }
     EXPECT_FALSE(poll().quit);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_TRUE(poll().quit);
-    CloseWindow();
-    EXPECT_FALSE(WindowIsOpen());
+    testWindow.Close();
+    EXPECT_FALSE(testWindow.IsOpen());
 }
 
 TEST_F(OpenedWindow, KeysComeInTypedOrderEachPressOnce) {
@@ -229,8 +231,8 @@ TEST_F(OpenedWindow, FullscreenKeysToggleAndAreNotReported) {
 }
 
 TEST_F(OpenedWindow, CtrlMinusShrinksTheWindowByAWholeScaleAndPauseIsReported) {
-    CloseWindow();
-    ASSERT_TRUE(OpenWindow({false, 2, false}));
+    testWindow.Close();
+    ASSERT_TRUE(testWindow.Open({false, 2, false}));
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
     pushKeyDown(SDLK_MINUS, KMOD_LCTRL);
@@ -254,7 +256,7 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
     EXPECT_FALSE(fs::exists("farrowick-0001.png"));
 
     std::vector<uint32_t> picture(800 * 600, 0x123456u);
-    PresentPicture(picture.data());
+    testWindow.Present(picture.data());
     std::ofstream("farrowick-0003.png") << "taken";
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) pushKeyDown(SDLK_F12);
