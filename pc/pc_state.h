@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/key_text.h"
 #include "pc/machine_profile.h"
+#include "pc/trace.h"
 
 inline constexpr int64_t noEnd = INT64_MAX;
 
@@ -30,6 +31,9 @@ struct PcState {
     double clockAtStart = 0;
     int64_t toneEndNs = 0;
     uint64_t randomState = 0;
+
+    // The ride trace's counts over the run.
+    TraceCounters traceCounters;
 
     // DOS: the command line as it hands it over.
     std::string commandLine;

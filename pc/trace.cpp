@@ -2,6 +2,8 @@
 
 #include "pc/pc_state.h"
 
+TraceCounters& RunTraceCounters() { return pc.traceCounters; }
+
 bool TraceEnabled() { return pc.observer->Tracing(); }
 
 void TraceLine(std::string_view line) {
