@@ -23,7 +23,7 @@ ScanOutColours ScanOutColoursOf(const VideoState& card, PixelFormat format) {
 }
 
 const uint8_t* ShownPageMemory(const VideoState& card) {
-    return card.memory.data() + (card.shownPage & 1) * pageBytes;
+    return card.memory.data() + static_cast<size_t>(card.shownPage & 1) * pageBytes;
 }
 
 void ScanOutRows(const VideoState& card, const ScanOutColours& colours, int firstRow, int rowCount,

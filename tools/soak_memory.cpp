@@ -40,7 +40,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr size_t slackBytes = 16 * 1024;
+constexpr size_t slackBytes = size_t{16} * 1024;
 
 struct Sample {
     double ms = 0;

@@ -176,7 +176,7 @@ TEST_F(SpeakerTimeline, SilenceBetweenTonesIsTheEmulatedOne) {
     size_t longestInside = 0;
     for (size_t i = 1; i < runs.size(); ++i) longestInside = std::max(longestInside, runs[i]);
     EXPECT_EQ(longestInside, 882u + 2u); // 20 ms, and the fades' zeros at both ends
-    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + 441 * 4)); // 40 ms from the first to the end
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + int64_t{441} * 4)); // 40 ms from the first to the end
 }
 
 TEST_F(SpeakerTimeline, ADeviceThatRanOutStartsAgainALeadAhead) {
@@ -201,7 +201,7 @@ TEST_F(SpeakerTimeline, ARefusedQueueLeavesTheTimelineWhereTheDeviceIs) {
     // what the device really has, with the silence of the one it missed.
     queue.refuseFrom = SIZE_MAX;
     sound.QueueTone(600, 20'000'000, 10'000'000);
-    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + 441 * 3));
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + int64_t{441} * 3));
 }
 
 TEST_F(SpeakerTimeline, MutedQueuesNothing) {
