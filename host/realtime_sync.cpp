@@ -26,9 +26,4 @@ void sleepFor(int64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds
 
 } // namespace
 
-RealClock realClock{steadyNowNs, sleepFor};
-
-void SyncToRealTime(RealtimeSync& sync, int64_t emulatedNs) {
-    const int64_t sleep = SleepNeeded(sync, emulatedNs, realClock.nowNs());
-    if (sleep > 0) realClock.sleepNs(sleep);
-}
+RealClock SteadyRealClock() { return {steadyNowNs, sleepFor}; }

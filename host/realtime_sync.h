@@ -17,13 +17,12 @@ inline constexpr int64_t stallNs = 250'000'000;
 // to sleep (0 when the machine is behind; re-anchors after a stall).
 int64_t SleepNeeded(RealtimeSync& sync, int64_t emulatedNs, int64_t realNs);
 
-// The host's monotonic clock and its sleep. Tests put in a clock of their
-// own, so that a run in a window takes no real time.
+// A monotonic clock and its sleep: the host's own, or a test's, so that a
+// run in a window takes no real time.
 struct RealClock {
     int64_t (*nowNs)();
     void (*sleepNs)(int64_t ns);
 };
-extern RealClock realClock;
 
-// Sleeps as SleepNeeded says, on realClock.
-void SyncToRealTime(RealtimeSync& sync, int64_t emulatedNs);
+// The computer's steady clock and the thread's sleep.
+RealClock SteadyRealClock();

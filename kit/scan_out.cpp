@@ -4,17 +4,26 @@
 #include <array>
 #include <cstring>
 
-ScanOutColours ScanOutColoursOf(const VideoState& card) {
+ScanOutColours ScanOutColoursOf(const VideoState& card, PixelFormat format) {
     ScanOutColours colours{};
     for (size_t i = 0; i < colours.size(); ++i) {
         const DacColour& c = card.dac[i];
-        colours[i] = DacTo8Bit(c.red) << 16 | DacTo8Bit(c.green) << 8 | DacTo8Bit(c.blue);
+        const uint32_t r = DacTo8Bit(c.red), g = DacTo8Bit(c.green), b = DacTo8Bit(c.blue);
+        switch (format) {
+        case PixelFormat::xrgb8888: colours[i] = r << 16 | g << 8 | b; break;
+        case PixelFormat::rgba8888: {
+            const std::array<uint8_t, 4> bytes = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                                  static_cast<uint8_t>(b), 255};
+            std::memcpy(&colours[i], bytes.data(), bytes.size()); // in memory order, whatever the machine's
+            break;
+        }
+        }
     }
     return colours;
 }
 
 const uint8_t* ShownPageMemory(const VideoState& card) {
-    return card.memory.data() + (card.shownPage & 1) * pageBytes;
+    return card.memory.data() + static_cast<size_t>(card.shownPage & 1) * pageBytes;
 }
 
 void ScanOutRows(const VideoState& card, const ScanOutColours& colours, int firstRow, int rowCount,

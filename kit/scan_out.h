@@ -10,9 +10,15 @@
 // A 6-bit DAC component as an 8-bit one: round(v * 255 / 63).
 inline uint32_t DacTo8Bit(uint8_t v) { return ((v & 63u) * 255u + 31u) / 63u; }
 
-// The 256 palette entries as 0x00RRGGBB.
+// How a host lays out a pixel of 32 bits.
+enum class PixelFormat {
+    xrgb8888, // the number 0x00RRGGBB: the window's, and the pictures written to files
+    rgba8888, // the bytes R, G, B and 255 (opaque) in memory, as a canvas's image data holds them
+};
+
+// The 256 palette entries as pixels of format.
 using ScanOutColours = std::array<uint32_t, 256>;
-ScanOutColours ScanOutColoursOf(const VideoState& card);
+ScanOutColours ScanOutColoursOf(const VideoState& card, PixelFormat format = PixelFormat::xrgb8888);
 
 // The shown page's 800 x 600 bytes, row by row.
 const uint8_t* ShownPageMemory(const VideoState& card);

@@ -9,10 +9,11 @@
 #include "pc/pc_state.h"
 
 void ScanOutRefreshes(int64_t firstRefresh, int64_t lastRefresh) {
-    Host& host = *pc.host;
+    HostServices& host = *pc.host;
     host.PaceTo(pc.nowNs);
     pc.arriving.clear();
     host.Refresh(firstRefresh, lastRefresh, RefreshNs(lastRefresh), video, pc.arriving);
+    pc.observer->ScannedOut(lastRefresh, video);
     for (const ArrivingKey& key : pc.arriving) KeyEntersBuffer(key.key, key.atNs);
     pc.arriving.clear();
     if (host.Closed()) EndProgram(ForcedEndStatus());

@@ -13,7 +13,7 @@ bool KeyEntersBuffer(const KeyText& key, int64_t atNs) {
     entered.kind = MachineEvent::Kind::keyEntered;
     entered.atNs = atNs;
     entered.key = key;
-    pc.host->Notice(entered);
+    pc.observer->Notice(entered);
     return true;
 }
 

@@ -11,7 +11,7 @@ void workDone(KitWork work, int64_t units) {
         MachineEvent mode;
         mode.kind = MachineEvent::Kind::modeSet;
         mode.atNs = pc.nowNs;
-        pc.host->Notice(mode);
+        pc.observer->Notice(mode);
     }
     AdvanceClock(KitWorkCost(work, units));
 }
@@ -41,3 +41,5 @@ int64_t KitWorkCost(KitWork work, int64_t units) {
 }
 
 void InstallKitCosts() { kitTiming = {workDone, AdvanceToRefresh}; }
+
+void UninstallKitCosts() { kitTiming = {}; }

@@ -10,3 +10,5 @@ int64_t KitWorkCost(KitWork work, int64_t units);
 
 // Makes the kit's work advance this machine's clock and wait for its display.
 void InstallKitCosts();
+// The kit's work takes no time again: the machine is gone.
+void UninstallKitCosts();

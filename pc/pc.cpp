@@ -10,14 +10,20 @@
 #include "pc/kit_costs.h"
 #include "pc/run_time_error.h"
 
-void StartPc(Host& host, const PcSetup& setup) {
+void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup) {
     ResetVideo();
     pc = PcState{};
     pc.host = &host;
+    pc.observer = &observer;
     pc.clockAtStart = setup.clockAtStart;
     pc.commandLine = setup.commandLine;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
+}
+
+void StopPc() {
+    UninstallKitCosts();
+    pc = PcState{};
 }
 
 int RunOnPc(void (*entry)()) {

@@ -1,4 +1,4 @@
-// Starting the emulated PC and running a program on it.
+// Starting the emulated PC, running a program on it, and taking it down.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,25 @@ struct PcSetup {
     std::string commandLine;   // as DOS hands it over
 };
 
-// The machine as at power-on, talking to host: clock 0, an empty keyboard,
-// the card's memory and palette zero, random numbers seeded with 0. The
-// host must outlive the run.
-void StartPc(Host& host, const PcSetup& setup);
+// The machine as at power-on, served by host and watched by observer: clock
+// 0, an empty keyboard, the card's memory and palette zero, random numbers
+// seeded with 0. Both must outlive the machine (until StopPc).
+void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup);
+
+// Takes the machine down: it lets go of its host and observer, and the kit's
+// work takes no time again. The card keeps its memory, for a last look.
+void StopPc();
+
+// The machine on for one scope: started at its start, taken down at its end.
+class PoweredPc {
+public:
+    PoweredPc(HostServices& host, MachineObserver& observer, const PcSetup& setup) {
+        StartPc(host, observer, setup);
+    }
+    ~PoweredPc() { StopPc(); }
+    PoweredPc(const PoweredPc&) = delete;
+    PoweredPc& operator=(const PoweredPc&) = delete;
+};
 
 // Runs a program from its entry: the first refresh (time 0) first, then the
 // program until it ends. A failure of the run-time becomes its error report.

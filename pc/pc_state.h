@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "host/key_text.h"
 #include "pc/machine_profile.h"
+#include "pc/trace.h"
 
 inline constexpr int64_t noEnd = INT64_MAX;
 
@@ -31,11 +32,16 @@ struct PcState {
     int64_t toneEndNs = 0;
     uint64_t randomState = 0;
 
+    // The ride trace's counts over the run.
+    TraceCounters traceCounters;
+
     // DOS: the command line as it hands it over.
     std::string commandLine;
 
-    // The world outside, which the machine reaches only through its host.
-    Host* host = nullptr;
+    // The world outside, which the machine reaches only through its host,
+    // and who watches it. Both only while the machine is on (StartPc to StopPc).
+    HostServices* host = nullptr;
+    MachineObserver* observer = nullptr;
 };
 
 extern PcState pc;

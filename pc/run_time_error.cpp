@@ -68,7 +68,7 @@ void RunTimeError(std::string_view message, std::string_view place) {
     error.kind = MachineEvent::Kind::error;
     error.atNs = pc.nowNs;
     error.text = std::string(message);
-    pc.host->Notice(error);
+    pc.observer->Notice(error);
     drawReport(lines);
     EmptyKeyboard();
     WaitForKey();

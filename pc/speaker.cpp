@@ -10,9 +10,9 @@ void SpeakerTone(int16_t hz, int16_t ticks) {
     tone.atNs = pc.nowNs;
     tone.hz = hz;
     tone.ticks = ticks;
-    pc.host->Notice(tone);
+    pc.observer->Notice(tone);
     const int64_t lengthNs =
         ticks > 0 ? ticks * profile::timerTickNumerator / profile::timerTickDenominator : 0;
     pc.toneEndNs = pc.nowNs + lengthNs;
-    if (hz > 0 && lengthNs > 0) pc.host->PlayTone(hz, lengthNs);
+    if (hz > 0 && lengthNs > 0) pc.host->PlayTone(hz, pc.nowNs, lengthNs);
 }

@@ -2,8 +2,10 @@
 
 #include "pc/pc_state.h"
 
-bool TraceEnabled() { return pc.host->Tracing(); }
+TraceCounters& RunTraceCounters() { return pc.traceCounters; }
+
+bool TraceEnabled() { return pc.observer->Tracing(); }
 
 void TraceLine(std::string_view line) {
-    if (pc.host->Tracing()) pc.host->TraceLine(line);
+    if (pc.observer->Tracing()) pc.observer->TraceLine(line);
 }

@@ -15,5 +15,4 @@ void MissingRecordsHint::Notice(const MachineEvent& event) {
         std::fprintf(stderr, "%s\n", MissingRecordsLine(recordsFile_, ec ? "the current folder" : folder).c_str());
         std::fflush(stderr);
     }
-    HostWrapper::Notice(event);
 }

@@ -7,9 +7,9 @@
 
 #include "host/host.h"
 
-class MissingRecordsHint : public HostWrapper {
+class MissingRecordsHint : public MachineObserver {
 public:
-    MissingRecordsHint(Host& inner, std::string recordsFile) : HostWrapper(inner), recordsFile_(std::move(recordsFile)) {}
+    explicit MissingRecordsHint(std::string recordsFile) : recordsFile_(std::move(recordsFile)) {}
     void Notice(const MachineEvent& event) override;
 
 private:

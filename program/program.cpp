@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "host/window_host.h"
 #include "hosts/headless/headless_host.h"
@@ -104,13 +105,16 @@ bool outputsSpareTheRecords(const Options& o, const std::string& dir, const Game
 struct Run {
     OutputFiles files;
     HeadlessHost headless;
-    std::unique_ptr<Host> window;
+    std::unique_ptr<HostServices> window;
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
+    HostServices* services = nullptr; // the host the machine is served by: the last wrapper
+    std::optional<PoweredPc> machine;  // on from the start of the game to the end of the run
 
-    // The wrappers first, each before the host it wraps.
+    // The machine first, then the wrappers, each before the host it wraps.
     void closeHosts() {
+        machine.reset();
         outputs.reset();
         scripted.reset();
         hint.reset();
@@ -133,7 +137,8 @@ struct Run {
 
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
-bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, int& status) {
+bool setUp(const Options& o, const GameProgram& game, const RealClock& windowClock, Run& run, PcSetup& setup,
+           int& status) {
     status = 2;
     KeyScript script;
     std::string error;
@@ -164,29 +169,29 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
         std::cerr << error << "\n";
         return false;
     }
-    Host* host = &run.headless;
+    HostServices* host = &run.headless;
     if (!o.headless) {
-        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale});
+        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale, windowClock});
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
         }
         host = run.window.get();
     }
-    run.hint = std::make_unique<MissingRecordsHint>(*host, game.recordsFile);
-    host = run.hint.get();
     if (!o.keysFile.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         host = run.scripted.get();
     }
-    run.outputs = std::make_unique<ProgramOutputs>(*host, run.files, std::move(shots));
+    run.services = host;
+    run.hint = std::make_unique<MissingRecordsHint>(game.recordsFile);
+    run.outputs = std::make_unique<ProgramOutputs>(*run.hint, run.files, std::move(shots));
     if (run.files.record) std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
     return true;
 }
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& args, const GameProgram& game) {
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const RealClock& windowClock) {
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -210,8 +215,8 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game) {
     {
         Run run;
         PcSetup setup;
-        if (setUp(options, game, run, setup, status)) {
-            StartPc(*run.outputs, setup);
+        if (setUp(options, game, windowClock, run, setup, status)) {
+            run.machine.emplace(*run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
             status = RunOnPc(game.main);
             run.outputs->WriteRemainingShots(video);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/realtime_sync.h"
+
 // The game the program runs: its entry (start-up and the main cycle, which
 // return only by the end of the program), and its records file, which --dir
 // gives a fresh copy of the one that comes with the game when it has none.
@@ -16,5 +18,7 @@ struct GameProgram {
     std::string_view recordsFileAsShipped;
 };
 
-// Runs the program with the arguments that follow its name; returns the exit status.
-int RunProgram(const std::vector<std::string>& args, const GameProgram& game);
+// Runs the program with the arguments that follow its name; returns the exit
+// status. A window keeps step with windowClock (tests give their own).
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game,
+               const RealClock& windowClock = SteadyRealClock());

@@ -7,16 +7,15 @@
 #include "program/event_log.h"
 #include "program/key_script.h"
 
-ProgramOutputs::ProgramOutputs(Host& inner, OutputFiles files, std::vector<PendingShot> shots)
-    : HostWrapper(inner), files_(files), shots_(std::move(shots)) {
+ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles files, std::vector<PendingShot> shots)
+    : ObserverWrapper(inner), files_(files), shots_(std::move(shots)) {
     std::stable_sort(shots_.begin(), shots_.end(),
                      [](const PendingShot& a, const PendingShot& b) { return a.refresh < b.refresh; });
 }
 
-void ProgramOutputs::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
-                             std::vector<ArrivingKey>& keys) {
+void ProgramOutputs::ScannedOut(int64_t lastRefresh, const VideoState& card) {
     writeDueShots(lastRefresh, card, false);
-    inner().Refresh(firstRefresh, lastRefresh, atNs, card, keys);
+    inner().ScannedOut(lastRefresh, card);
 }
 
 void ProgramOutputs::Notice(const MachineEvent& event) {

@@ -21,13 +21,12 @@ struct OutputFiles {
     std::FILE* trace = nullptr;
 };
 
-class ProgramOutputs : public HostWrapper {
+class ProgramOutputs : public ObserverWrapper {
 public:
     // The files stay the caller's; shots are taken in order of their refresh.
-    ProgramOutputs(Host& inner, OutputFiles files, std::vector<PendingShot> shots);
+    ProgramOutputs(MachineObserver& inner, OutputFiles files, std::vector<PendingShot> shots);
 
-    void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
-                 std::vector<ArrivingKey>& keys) override;
+    void ScannedOut(int64_t lastRefresh, const VideoState& card) override;
     void Notice(const MachineEvent& event) override;
     bool Tracing() override { return files_.trace != nullptr || inner().Tracing(); }
     void TraceLine(std::string_view line) override;

@@ -14,8 +14,8 @@ void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, 
     }
 }
 
-ScriptedKeys::ScriptedKeys(Host& inner, std::vector<ScheduledKey> keys)
-    : HostWrapper(inner), keys_(std::move(keys)) {}
+ScriptedKeys::ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys)
+    : ServicesWrapper(inner), keys_(std::move(keys)) {}
 
 void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                            std::vector<ArrivingKey>& keys) {

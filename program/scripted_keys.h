@@ -10,9 +10,9 @@
 #include "host/host.h"
 #include "program/key_script.h"
 
-class ScriptedKeys : public HostWrapper {
+class ScriptedKeys : public ServicesWrapper {
 public:
-    ScriptedKeys(Host& inner, std::vector<ScheduledKey> keys);
+    ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys);
 
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;

@@ -1,5 +1,5 @@
-// The ride trace. Its counters live here, outside the structs that the
-// restart clears, because runs are counted across restarts.
+// The ride trace. Its counters are the machine's, outside the structs that
+// the restart clears, because runs are counted across restarts.
 #include "ride/ride_trace.h"
 
 #include <cstdint>
@@ -13,10 +13,6 @@
 #include "ride/ride_state.h"
 
 namespace {
-
-bool headerWritten = false;
-int runNumber = 0;
-int frameNumber = 0;
 
 void addFloat(std::string& line, float v) {
     line.push_back(',');
@@ -94,24 +90,22 @@ std::string rideTraceLine(int run, int frame, LandingResult landing) {
     return line;
 }
 
-void resetRideTrace() {
-    headerWritten = false;
-    runNumber = 0;
-    frameNumber = 0;
-}
+void resetRideTrace() { RunTraceCounters() = {}; }
 
 void beginRideTrace() {
     if (!TraceEnabled()) return;
-    ++runNumber;
-    frameNumber = 0;
+    TraceCounters& counts = RunTraceCounters();
+    ++counts.runNumber;
+    counts.frameNumber = 0;
 }
 
 void traceRideFrame(LandingResult landing) {
     if (!TraceEnabled()) return;
-    ++frameNumber;
-    if (!headerWritten) {
+    TraceCounters& counts = RunTraceCounters();
+    ++counts.frameNumber;
+    if (!counts.headerWritten) {
         TraceLine(rideTraceHeader());
-        headerWritten = true;
+        counts.headerWritten = true;
     }
-    TraceLine(rideTraceLine(runNumber, frameNumber, landing));
+    TraceLine(rideTraceLine(counts.runNumber, counts.frameNumber, landing));
 }

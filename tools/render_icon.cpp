@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/bike_model.h"
+#include "gfx/scene.h"
 #include "kit/kit.h"
 #include "kit/numbers.h"
 #include "kit/video_state.h"
@@ -24,37 +26,22 @@ struct Rgba {
     double r = 0, g = 0, b = 0, a = 0;
 };
 
-// The figure of the intro zoom at one size, on a cleared page 0.
+// The game's own figure as the intro zoom draws it at one size, on a
+// cleared page 0. Thick strokes read better on a small icon: it is drawn
+// five times, a pixel apart across and up and down.
 void drawFigure(float size) {
     SetMode800x600();
     buildBikeModel();
-    const Point2* model = &bike.bikeModel[1];
-    Point2* pose = &bike.bikePose[1];
-    ScalePoints(12, RoundToInt16(size * 95.0), RoundToInt16(size * 95.0), model, pose);
-    TranslatePoints(12, 400, 300, pose, pose);
-    const auto& p = bike.bikePose;
+    const int16_t scale = RoundToInt16(size * 95.0);
     const int16_t wheel = RoundToInt16(size * 7.0);
     const int16_t head = RoundToInt16(size * 4.0);
-    // Thick strokes read better on a small icon: each line three times, a pixel apart.
-    auto line = [](int16_t colour, Point2 a, Point2 b) {
-        for (int d = -1; d <= 1; ++d) {
-            DrawLine(drawReplace, colour, a.x + d, a.y, b.x + d, b.y);
-            DrawLine(drawReplace, colour, a.x, a.y + d, b.x, b.y + d);
-        }
-    };
-    for (int d = -1; d <= 1; ++d) {
-        DrawCircle(drawReplace, 15, p[1].x, p[1].y, wheel + d);
-        DrawCircle(drawReplace, 15, p[2].x, p[2].y, wheel + d);
+    constexpr std::pair<int, int> offsets[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& [dx, dy] : offsets) {
+        ScalePoints(12, scale, scale, &bike.bikeModel[1], &bike.bikePose[1]);
+        TranslatePoints(12, static_cast<int16_t>(400 + dx), static_cast<int16_t>(300 + dy), &bike.bikePose[1],
+                        &bike.bikePose[1]);
+        drawBikeFigure(15, 10, 7, wheel, head);
     }
-    line(10, p[2], p[3]);
-    line(10, p[3], p[4]);
-    line(10, p[1], p[5]);
-    DrawFilledCircle(drawReplace, 7, p[6].x, p[6].y, head);
-    line(7, p[6], p[7]);
-    line(7, p[7], p[8]);
-    line(7, p[8], p[9]);
-    line(7, p[10], p[11]);
-    line(7, p[11], p[12]);
 }
 
 bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgba) {

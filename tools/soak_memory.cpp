@@ -40,7 +40,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-constexpr size_t slackBytes = 16 * 1024;
+constexpr size_t slackBytes = size_t{16} * 1024;
 
 struct Sample {
     double ms = 0;
@@ -76,9 +76,9 @@ double firstFrameMs(std::string_view line) {
     return std::strtod(std::string(line.substr(second + 1, 20)).c_str(), nullptr);
 }
 
-// Headless, with the trace's lines coming here as the game writes them: at
-// frame 1 of every run the heap is sampled.
-class SoakHost : public HeadlessHost {
+// The trace's lines come here as the game writes them: at frame 1 of every
+// run the heap is sampled.
+class SoakObserver : public MachineObserver {
 public:
     bool Tracing() override { return true; }
     void TraceLine(std::string_view line) override {
@@ -108,11 +108,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     samples.reserve(100'000);
-    SoakHost soak;
-    ScriptedKeys host(soak, script.keys);
-    StartPc(host, {script.clockSeconds ? *script.clockSeconds : 1000,
-                   static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine)});
-    const int status = RunOnPc(GameMain);
+    HeadlessHost headless;
+    ScriptedKeys host(headless, script.keys);
+    SoakObserver soak;
+    int status = 0;
+    {
+        const PoweredPc machine(host, soak,
+                                {script.clockSeconds ? *script.clockSeconds : 1000,
+                                 static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine)});
+        status = RunOnPc(GameMain);
+    }
 
     std::printf("round  frame_1_ms   heap_bytes  rss_kb\n");
     for (size_t i = 0; i < samples.size(); ++i)

@@ -1,13 +1,10 @@
 // Game controller buttons turned into keys, with a keyboard's repeat.
 #include "hosts/sdl/gamepad.h"
 
-GamepadState gamepads;
-
 namespace {
 
-auto& openPads = gamepads.open;
-
-void attach(int deviceIndex) {
+void attach(GamepadState& gamepads, int deviceIndex) {
+    auto& openPads = gamepads.open;
     if (!SDL_IsGameController(deviceIndex)) return;
     const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0 || openPads.count(id) != 0) return; // already attached at start
@@ -16,7 +13,8 @@ void attach(int deviceIndex) {
     openPads[id] = OpenPad{controller, {}};
 }
 
-void detach(SDL_JoystickID id) {
+void detach(GamepadState& gamepads, SDL_JoystickID id) {
+    auto& openPads = gamepads.open;
     auto it = openPads.find(id);
     if (it == openPads.end()) return;
     SDL_GameControllerClose(it->second.controller);
@@ -46,16 +44,17 @@ void OpenGamepads() {
     }
 }
 
-void CloseGamepads() {
-    for (auto& [id, pad] : openPads) SDL_GameControllerClose(pad.controller);
+void CloseGamepads(GamepadState& gamepads) {
+    for (auto& [id, pad] : gamepads.open) SDL_GameControllerClose(pad.controller);
     gamepads = {};
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool HandleGamepadEvent(const SDL_Event& event, uint64_t nowMs, std::vector<KeyText>& keys) {
+bool HandleGamepadEvent(GamepadState& gamepads, const SDL_Event& event, uint64_t nowMs, std::vector<KeyText>& keys) {
+    auto& openPads = gamepads.open;
     switch (event.type) {
-    case SDL_CONTROLLERDEVICEADDED: attach(event.cdevice.which); return true;
-    case SDL_CONTROLLERDEVICEREMOVED: detach(event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEADDED: attach(gamepads, event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: detach(gamepads, event.cdevice.which); return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         auto it = openPads.find(event.cbutton.which);
@@ -80,8 +79,8 @@ bool HandleGamepadEvent(const SDL_Event& event, uint64_t nowMs, std::vector<KeyT
     }
 }
 
-void RepeatGamepadKeys(uint64_t nowMs, std::vector<KeyText>& keys) {
-    for (auto& [id, pad] : openPads) RepeatHeldPadKeys(pad.repeat, nowMs, keys);
+void RepeatGamepadKeys(GamepadState& gamepads, uint64_t nowMs, std::vector<KeyText>& keys) {
+    for (auto& [id, pad] : gamepads.open) RepeatHeldPadKeys(pad.repeat, nowMs, keys);
 }
 
-int OpenGamepadCount() { return static_cast<int>(openPads.size()); }
+int OpenGamepadCount(const GamepadState& gamepads) { return static_cast<int>(gamepads.open.size()); }

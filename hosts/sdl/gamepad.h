@@ -14,7 +14,7 @@
 // A trigger counts as pressed past half its travel.
 bool TriggerIsPressed(int16_t axisValue);
 
-// The controllers attached now, each with its held controls.
+// The controllers attached now, each with its held controls: the window's.
 struct OpenPad {
     SDL_GameController* controller = nullptr;
     PadKeyRepeat repeat;
@@ -22,12 +22,11 @@ struct OpenPad {
 struct GamepadState {
     std::map<SDL_JoystickID, OpenPad> open;
 };
-extern GamepadState gamepads;
 
 // The SDL side. Opening lets controllers attach through their device events.
 void OpenGamepads();
-void CloseGamepads();
+void CloseGamepads(GamepadState& gamepads);
 // True when the event was a controller's (attach, detach, button, trigger).
-bool HandleGamepadEvent(const SDL_Event& event, uint64_t nowMs, std::vector<KeyText>& keys);
-void RepeatGamepadKeys(uint64_t nowMs, std::vector<KeyText>& keys);
-int OpenGamepadCount();
+bool HandleGamepadEvent(GamepadState& gamepads, const SDL_Event& event, uint64_t nowMs, std::vector<KeyText>& keys);
+void RepeatGamepadKeys(GamepadState& gamepads, uint64_t nowMs, std::vector<KeyText>& keys);
+int OpenGamepadCount(const GamepadState& gamepads);

@@ -3,16 +3,14 @@
 #include <cstdio>
 
 #include "hosts/sdl/paused_picture.h"
-#include "hosts/sdl/sound.h"
-#include "hosts/sdl/window.h"
 #include "kit/scan_out.h"
 
 SdlHost::~SdlHost() {
-    if (soundOpen_) CloseSound();
-    if (windowOpen_) CloseWindow();
+    sound_.Close();
+    window_.Close();
 }
 
-bool SdlHost::Open(const WindowHostOptions& options, const std::string& settingsPath) {
+bool SdlHost::Open(const WindowHostOptions& options, const std::string& settingsPath, SampleQueue* soundQueue) {
     settingsPath_ = settingsPath;
     std::string error;
     if (!settingsPath_.empty() && !ReadSettingsFile(settingsPath_, settingsText_, error)) {
@@ -20,36 +18,31 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
         settingsPath_.clear(); // a file that cannot be read is not written over either
     }
     std::vector<std::string> problems;
-    fileSettings_ = ParseSettings(settingsText_, settingsPath_, problems);
+    const WindowSettings fileSettings = ParseSettings(settingsText_, settingsPath_, problems);
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "farrowick: %s (the setting keeps its default)\n", problem.c_str());
     }
     // Options on the command line win over the file, for this run only.
-    settings_ = fileSettings_;
+    settings_ = fileSettings;
     if (options.fullscreen) settings_.fullscreen = true;
     if (options.scale > 0) settings_.scale = options.scale;
     if (options.integerScale) settings_.integerScale = true;
     if (options.mute) settings_.mute = true;
 
-    if (!OpenWindow({settings_.fullscreen, settings_.scale, settings_.integerScale})) return false;
-    windowOpen_ = true;
-    OpenSound(settings_.mute);
-    soundOpen_ = true;
+    if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale}, seams_)) return false;
+    sound_.Open(settings_.mute, soundQueue);
     return true;
 }
 
-void SdlHost::PaceTo(int64_t emulatedNs) { SyncToRealTime(sync_, emulatedNs); }
-
 void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     WindowEvents events;
-    PollWindowEvents(events);
+    window_.PollEvents(events);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what
     // the last one showed draws nothing: the window keeps the picture.
-    const bool changed = picture_.Update(card, ScanOutColoursOf(card));
-    if (Paused() && !closed_) holdWhilePaused();
-    else if (changed) PresentPicture(picture_.Pixels(), picture_.RowsChanged());
+    if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::xrgb8888)))
+        window_.Present(picture_.Pixels(), picture_.RowsChanged());
 }
 
 void SdlHost::take(const WindowEvents& events) {
@@ -57,25 +50,22 @@ void SdlHost::take(const WindowEvents& events) {
     if (events.pausePressed) pausedByKey_ = !pausedByKey_;
     if (events.focused) unfocused_ = !*events.focused;
     const WindowSettings before = settings_;
-    if (events.fullscreenNow) fileSettings_.fullscreen = settings_.fullscreen = *events.fullscreenNow;
-    if (events.scaleNow) fileSettings_.scale = settings_.scale = *events.scaleNow;
+    if (events.fullscreenNow) settings_.fullscreen = *events.fullscreenNow;
+    if (events.scaleNow) settings_.scale = *events.scaleNow;
     if (events.fullscreenNow || events.scaleNow) saveSettings(before);
 }
 
-void SdlHost::holdWhilePaused() {
-    DrawPausedPicture(picture_.Pixels(), pausedPicture_);
-    PresentPicture(pausedPicture_.data(), nullptr);
-    ShowPausedInTitle(true);
-    PauseSound(true);
-    while (Paused() && !closed_) {
-        WindowEvents events;
-        WaitForWindowEvents(events, 250);
-        take(events); // the game's keys are dropped: it is not there to take them
-    }
-    PauseSound(false);
-    ShowPausedInTitle(false);
-    PresentPicture(picture_.Pixels(), nullptr);
-    sync_.anchored = false; // the time paused is not time the machine fell behind
+void SdlHost::ShowPause(bool paused) {
+    if (paused) DrawPausedPicture(picture_.Pixels(), pausedPicture_);
+    window_.Present(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr);
+    window_.ShowPausedInTitle(paused);
+    sound_.Pause(paused);
+}
+
+void SdlHost::WaitWhilePaused() {
+    WindowEvents events;
+    window_.WaitForEvents(events, 250);
+    take(events); // the game's keys are dropped: it is not there to take them
 }
 
 void SdlHost::saveSettings(const WindowSettings& before) {
@@ -87,14 +77,10 @@ void SdlHost::saveSettings(const WindowSettings& before) {
     }
 }
 
-void SdlHost::Notice(const MachineEvent& event) {
-    if (event.kind == MachineEvent::Kind::tone) toneStartNs_ = event.atNs;
-}
+void SdlHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) { sound_.QueueTone(hz, startNs, lengthNs); }
 
-void SdlHost::PlayTone(int hz, int64_t lengthNs) { QueueTone(hz, toneStartNs_, lengthNs); }
-
-std::unique_ptr<Host> OpenWindowHost(const WindowHostOptions& options) {
-    auto host = std::make_unique<SdlHost>();
+std::unique_ptr<HostServices> OpenWindowHost(const WindowHostOptions& options) {
+    auto host = std::make_unique<SdlHost>(options.clock);
     if (!host->Open(options, SettingsFilePath())) return nullptr;
     return host;
 }

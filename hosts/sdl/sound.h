@@ -1,29 +1,55 @@
-// The PC speaker on the host's sound device: square waves laid on a timeline
-// of samples that follows the emulated clock, so that tones that follow one
-// another in emulated time follow one another to the sample on the device.
+// The PC speaker on the host's sound device: square waves queued on a mono
+// 16-bit device, each at its place on the tone timeline, so that the
+// device plays them at the emulated clock's pace.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Opens the sound device; without one (or muted) tones are silent but still timed.
-void OpenSound(bool mute);
-void CloseSound();
-// A paused game's sound stops where it is and goes on from there.
-void PauseSound(bool paused);
+#include "host/tone_timeline.h"
 
-// How far behind its emulated time a tone sounds when the device had run
-// out of sound: room for the emulated clock to run ahead of the real one by
-// a frame or two, so that the next tone is queued before this one has ended.
-inline constexpr int64_t soundLeadNs = 40'000'000;
+// Where the samples go and how many are still to play: SDL's queue of the
+// open device, or a test's.
+class SampleQueue {
+public:
+    virtual ~SampleQueue() = default;
+    // False when the samples could not be queued (none of them then).
+    virtual bool Queue(const int16_t* samples, size_t count) = 0;
+    virtual size_t Queued() = 0;
+};
 
-// A tone of hz from emulated time startNs, lengthNs long. While the device
-// still has sound to play, it starts exactly startNs after the last tone's
-// anchor (silence fills any gap, none is left between tones back to back);
-// once the device has run out, it starts soundLeadNs after what is queued.
-void QueueTone(int hz, int64_t startNs, int64_t lengthNs);
+class SdlSound {
+public:
+    SdlSound() = default;
+    ~SdlSound() { Close(); }
+    SdlSound(const SdlSound&) = delete;
+    SdlSound& operator=(const SdlSound&) = delete;
 
-// Where the samples of the open device go, and how many it has still to
-// play: SDL's queue. Tests put their own in to see what would be played.
-extern bool (*queueSpeakerSamples)(const int16_t* samples, size_t count);
-extern size_t (*speakerSamplesQueued)();
+    // Opens the sound device; without one (or muted) tones are silent but
+    // still timed. With queue, its samples go there instead of to a device.
+    void Open(bool mute, SampleQueue* queue = nullptr);
+    void Close();
+    // A paused game's sound stops where it is and goes on from there.
+    void Pause(bool paused);
+
+    // A tone of hz from emulated time startNs, lengthNs long, placed on the
+    // timeline; the silence before it is queued too. Only what the device
+    // took moves the timeline on.
+    void QueueTone(int hz, int64_t startNs, int64_t lengthNs);
+
+    const ToneTimeline& Timeline() const { return timeline_; }
+    int SampleRate() const { return sampleRate_; }
+
+private:
+    bool queueWave(int hz, int64_t total);
+
+    SampleQueue* queue_ = nullptr; // nullptr: nothing plays
+    struct DeviceQueue : SampleQueue {
+        uint32_t device = 0;
+        bool Queue(const int16_t* samples, size_t count) override;
+        size_t Queued() override;
+    } device_;
+    bool audioStarted_ = false;
+    int sampleRate_ = 0;
+    ToneTimeline timeline_;
+};

@@ -1,6 +1,4 @@
-// The PC speaker through SDL audio: tones generated and queued on a mono
-// 16-bit device, each at its place on the sample timeline. Muted or without
-// a device, nothing plays.
+// The PC speaker through SDL audio. Muted or without a device, nothing plays.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -12,28 +10,6 @@
 #include "hosts/sdl/sound.h"
 
 namespace {
-
-SDL_AudioDeviceID device = 0;
-bool audioStarted = false;
-int sampleRate = speakerSampleRate;
-
-// The timeline: sample anchorSample of what was queued plays at emulated
-// time anchorNs; queuedTotal samples have been queued since the device opened.
-struct SoundTimeline {
-    bool anchored = false;
-    int64_t anchorNs = 0;
-    int64_t anchorSample = 0;
-    int64_t queuedTotal = 0;
-};
-SoundTimeline timeline;
-
-bool queueOnDevice(const int16_t* samples, size_t count) {
-    return SDL_QueueAudio(device, samples, static_cast<Uint32>(count * sizeof(int16_t))) == 0;
-}
-
-size_t queuedOnDevice() { return SDL_GetQueuedAudioSize(device) / sizeof(int16_t); }
-
-int64_t samplesIn(int64_t ns) { return (ns * sampleRate + 500'000'000) / 1'000'000'000; }
 
 extern "C" void ignoreAlsaLine(const char*, int, const char*, int, const char*, ...) {}
 
@@ -50,72 +26,82 @@ void silenceAlsa() {
     // Kept loaded: SDL's own dlopen finds this one, handler and all.
 }
 
-// Queues samples in pieces, so that long tones need no big buffer.
-void queueWave(int hz, int64_t total) {
-    constexpr int64_t piece = 8192;
-    std::vector<int16_t> samples;
-    for (int64_t first = 0; first < total; first += piece) {
-        SquareWaveSamples(hz, total, sampleRate, first, std::min(piece, total - first), samples);
-        if (!queueSpeakerSamples(samples.data(), samples.size())) return;
-    }
-}
-
 } // namespace
 
-bool (*queueSpeakerSamples)(const int16_t* samples, size_t count) = queueOnDevice;
-size_t (*speakerSamplesQueued)() = queuedOnDevice;
+bool SdlSound::DeviceQueue::Queue(const int16_t* samples, size_t count) {
+    return SDL_QueueAudio(device, samples, static_cast<Uint32>(count * sizeof(int16_t))) == 0;
+}
 
-void OpenSound(bool mute) {
-    CloseSound();
+size_t SdlSound::DeviceQueue::Queued() { return SDL_GetQueuedAudioSize(device) / sizeof(int16_t); }
+
+void SdlSound::Open(bool mute, SampleQueue* queue) {
+    Close();
+    sampleRate_ = speakerSampleRate;
+    if (queue != nullptr) {
+        if (!mute) queue_ = queue;
+        return;
+    }
     if (mute) return;
     silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "farrowick: no sound: %s\n", SDL_GetError());
         return;
     }
-    audioStarted = true;
+    audioStarted_ = true;
     SDL_AudioSpec want{};
     want.freq = speakerSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
     SDL_AudioSpec have{};
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) {
+    device_.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_.device == 0) {
         std::fprintf(stderr, "farrowick: no sound: %s\n", SDL_GetError());
         return;
     }
-    sampleRate = have.freq;
-    SDL_PauseAudioDevice(device, 0);
+    sampleRate_ = have.freq;
+    queue_ = &device_;
+    SDL_PauseAudioDevice(device_.device, 0);
 }
 
-void CloseSound() {
-    if (device != 0) SDL_CloseAudioDevice(device);
-    device = 0;
-    if (audioStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioStarted = false;
-    sampleRate = speakerSampleRate;
-    timeline = {};
+void SdlSound::Close() {
+    if (device_.device != 0) SDL_CloseAudioDevice(device_.device);
+    device_.device = 0;
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
+    queue_ = nullptr;
+    timeline_ = {};
 }
 
-void PauseSound(bool paused) {
-    if (device != 0) SDL_PauseAudioDevice(device, paused ? 1 : 0);
+void SdlSound::Pause(bool paused) {
+    if (device_.device != 0) SDL_PauseAudioDevice(device_.device, paused ? 1 : 0);
 }
 
-void QueueTone(int hz, int64_t startNs, int64_t lengthNs) {
-    if (device == 0 || lengthNs <= 0) return;
-    const auto anchorAt = [&](int64_t sample) { timeline = {true, startNs, sample, timeline.queuedTotal}; };
-    // The device ran out of sound: the timeline starts again a lead ahead.
-    if (!timeline.anchored || speakerSamplesQueued() == 0) anchorAt(timeline.queuedTotal + samplesIn(soundLeadNs));
-    int64_t start = timeline.anchorSample + samplesIn(startNs - timeline.anchorNs);
-    // Behind what is queued already (the clock stalled), or far ahead of it:
-    // the timeline no longer matches the device's, so it starts again here.
-    if (start < timeline.queuedTotal || start > timeline.queuedTotal + sampleRate) {
-        anchorAt(timeline.queuedTotal + samplesIn(soundLeadNs));
-        start = timeline.anchorSample;
+// Queues samples in pieces, so that long tones need no big buffer; false
+// at the first piece the queue refuses, with the samples before it taken.
+bool SdlSound::queueWave(int hz, int64_t total) {
+    constexpr int64_t piece = 8192;
+    std::vector<int16_t> samples;
+    for (int64_t first = 0; first < total; first += piece) {
+        SquareWaveSamples(hz, total, sampleRate_, first, std::min(piece, total - first), samples);
+        if (!queue_->Queue(samples.data(), samples.size())) return false;
+        timeline_.givenUpTo += static_cast<int64_t>(samples.size());
     }
-    const int64_t end = timeline.anchorSample + samplesIn(startNs + lengthNs - timeline.anchorNs);
-    queueWave(0, start - timeline.queuedTotal);
-    queueWave(hz, end - start);
-    timeline.queuedTotal = end;
+    return true;
+}
+
+void SdlSound::QueueTone(int hz, int64_t startNs, int64_t lengthNs) {
+    if (queue_ == nullptr || lengthNs <= 0) return;
+    const int64_t played = timeline_.givenUpTo - static_cast<int64_t>(queue_->Queued());
+    const TonePlace place = PlaceTone(timeline_, sampleRate_, startNs, lengthNs, played);
+    const ToneTimeline before = timeline_;
+    if (queueWave(0, place.startSample - timeline_.givenUpTo) && queueWave(hz, place.endSample - place.startSample)) {
+        timeline_ = place.after;
+    } else {
+        // The device did not take it all: the timeline stays where it was,
+        // but for the samples the device has taken.
+        const int64_t taken = timeline_.givenUpTo;
+        timeline_ = before;
+        timeline_.givenUpTo = taken;
+    }
 }

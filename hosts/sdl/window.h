@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,35 +25,56 @@ struct WindowEvents {
     std::optional<int> scaleNow;       // the player chose this window scale (Ctrl+= / Ctrl+-)
 };
 
-// Opens the window; false with a one-line message on standard error when no
-// display can be had.
-bool OpenWindow(const WindowOptions& options);
-void CloseWindow();
-bool WindowIsOpen();
+// What the window takes of the host besides SDL's window: its milliseconds,
+// which time the controllers' repeats, and the wait for an event. Tests
+// hand in their own.
+struct WindowSeams {
+    uint64_t (*milliseconds)();
+    void (*waitForEvent)(int timeoutMs); // until an event comes or timeoutMs pass
+};
+WindowSeams SdlWindowSeams();
 
-// Shows one picture: 800 x 600 pixels of 0x00RRGGBB, row by row. The pixels
-// must stay as they are until the next PresentPicture or CloseWindow: the
-// window redraws and screenshots from them without a copy.
-// rowsChanged (one flag a row, or nullptr for all) tells which rows differ
-// from the picture presented before: only they are drawn again.
-void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr);
+// The one window of a run, and everything it keeps: closed when it goes.
+class SdlWindow {
+public:
+    SdlWindow();
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
 
-// "Farrowick", or with paused "Farrowick - Paused".
-void ShowPausedInTitle(bool paused);
+    // Opens the window; false with a one-line message on standard error
+    // when no display can be had.
+    bool Open(const WindowOptions& options, const WindowSeams& seams = SdlWindowSeams());
+    void Close();
+    bool IsOpen() const;
 
-// The host's milliseconds, which time the controllers' repeats; tests put their own clock in.
-extern uint64_t (*windowMilliseconds)();
+    // Shows one picture: 800 x 600 pixels of 0x00RRGGBB, row by row. The
+    // pixels must stay as they are until the next Present or Close: the
+    // window redraws and screenshots from them without a copy.
+    // rowsChanged (one flag a row, or nullptr for all) tells which rows
+    // differ from the picture presented before: only they are drawn again.
+    void Present(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr);
 
-// Gathers the events since the last call. The platform's own keys (Alt+Enter
-// and F11 fullscreen, F12 screenshot, Pause, Ctrl+= and Ctrl+- the scale)
-// are handled inside or reported as such, never as keys.
-void PollWindowEvents(WindowEvents& events);
+    // "Farrowick", or with paused "Farrowick - Paused".
+    void ShowPausedInTitle(bool paused);
 
-// Waits until an event comes or timeoutMs pass, then gathers as PollWindowEvents.
-void WaitForWindowEvents(WindowEvents& events, int timeoutMs);
-// The wait itself; tests put in one that brings the events they want.
-extern void (*waitForWindowEvent)(int timeoutMs);
+    // Gathers the events since the last call. The platform's own keys
+    // (Alt+Enter and F11 fullscreen, F12 screenshot, Pause, Ctrl+= and
+    // Ctrl+- the scale) are handled inside or reported as such, never as keys.
+    void PollEvents(WindowEvents& events);
 
-// F12 asks for this: writes the last presented picture as the next free
-// farrowick-NNNN.png in the current directory, and names its whole path.
-void SaveScreenshotOfLastPicture();
+    // Waits until an event comes or timeoutMs pass, then gathers as PollEvents.
+    void WaitForEvents(WindowEvents& events, int timeoutMs);
+
+    // F12 asks for this: writes the last presented picture as the next free
+    // farrowick-NNNN.png in the current directory, and names its whole path.
+    void SaveScreenshotOfLastPicture();
+
+    // The game controllers attached now.
+    int GamepadCount() const;
+
+    struct State; // SDL's window and what the window keeps of it
+
+private:
+    std::unique_ptr<State> state_;
+};

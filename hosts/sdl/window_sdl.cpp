@@ -23,17 +23,20 @@
 #include "hosts/sdl/window_layout.h"
 #include "hosts/sdl/window_manager.h"
 
-namespace {
-
-struct HostWindow {
+struct SdlWindow::State {
     SDL_Window* window = nullptr;
     PictureOutput output;
     const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
     int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
     bool coversTheScreen = false;          // fullscreen by itself, without a window manager
+    GamepadState gamepads;
+    WindowSeams seams{};
+    SdlWindow* owner = nullptr; // for F12
 };
 
-HostWindow host;
+namespace {
+
+using HostWindow = SdlWindow::State;
 
 uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
 void sdlWaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
@@ -59,21 +62,21 @@ bool startVideoQuietly() {
     return started;
 }
 
-bool isFullscreen() {
+bool isFullscreen(HostWindow& host) {
     return host.coversTheScreen || (SDL_GetWindowFlags(host.window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 // The pointer hides in fullscreen and while keys are used; a move of the mouse brings it back.
 void showPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
-void redraw() { host.output.Draw(host.lastPicture); }
+void redraw(HostWindow& host) { host.output.Draw(host.lastPicture); }
 
-void sizeAsWindowed() {
+void sizeAsWindowed(HostWindow& host) {
     SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
 }
 
 // Without a window manager, the window covers the screen by itself.
-void coverTheScreen(bool cover) {
+void coverTheScreen(HostWindow& host, bool cover) {
     host.coversTheScreen = cover;
     SDL_SetWindowBordered(host.window, cover ? SDL_FALSE : SDL_TRUE);
     SDL_Rect screen{0, 0, pictureWidth, pictureHeight};
@@ -83,63 +86,63 @@ void coverTheScreen(bool cover) {
         SDL_SetWindowSize(host.window, screen.w, screen.h);
         SDL_RaiseWindow(host.window);
     } else {
-        sizeAsWindowed();
+        sizeAsWindowed(host);
         SDL_SetWindowPosition(host.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 
-void setFullscreen(bool full, WindowEvents& events) {
+void setFullscreen(HostWindow& host, bool full, WindowEvents& events) {
     if (host.coversTheScreen || (full && !WindowManagerRuns(host.window))) {
-        coverTheScreen(full);
+        coverTheScreen(host, full);
     } else if (SDL_SetWindowFullscreen(host.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         std::fprintf(stderr, "farrowick: cannot change to %s: %s\n", full ? "full screen" : "a window",
                      SDL_GetError());
         return;
     } else if (!full) {
-        sizeAsWindowed(); // some window managers forget the window's own size
+        sizeAsWindowed(host); // some window managers forget the window's own size
     }
     showPointer(!full);
     events.fullscreenNow = full;
-    redraw();
+    redraw(host);
 }
 
-void stepScale(int step, WindowEvents& events) {
+void stepScale(HostWindow& host, int step, WindowEvents& events) {
     int w = pictureWidth * host.windowedScale, h = pictureHeight * host.windowedScale;
-    if (!isFullscreen()) SDL_GetWindowSize(host.window, &w, &h);
+    if (!isFullscreen(host)) SDL_GetWindowSize(host.window, &w, &h);
     host.windowedScale = SteppedScale(w, h, step, largestScaleOnTheDesktop());
-    if (!isFullscreen()) {
+    if (!isFullscreen(host)) {
         SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
-        redraw();
+        redraw(host);
     }
     events.scaleNow = host.windowedScale;
 }
 
-void handleKeyDown(const SDL_KeyboardEvent& key, WindowEvents& events) {
+void handleKeyDown(HostWindow& host, const SDL_KeyboardEvent& key, WindowEvents& events) {
     if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) showPointer(false);
     const bool once = key.repeat == 0;
     switch (HostKeyFor(key.keysym.sym, key.keysym.mod)) {
     case HostKey::toggleFullscreen:
-        if (once) setFullscreen(!isFullscreen(), events);
+        if (once) setFullscreen(host, !isFullscreen(host), events);
         return;
     case HostKey::screenshot:
-        if (once) SaveScreenshotOfLastPicture();
+        if (once) host.owner->SaveScreenshotOfLastPicture();
         return;
     case HostKey::pause:
         if (once) events.pausePressed = true;
         return;
-    case HostKey::scaleUp: stepScale(+1, events); return;
-    case HostKey::scaleDown: stepScale(-1, events); return;
+    case HostKey::scaleUp: stepScale(host, +1, events); return;
+    case HostKey::scaleDown: stepScale(host, -1, events); return;
     case HostKey::none: break;
     }
     if (auto text = KeyTextForKeyDown(key.keysym.sym, key.keysym.mod)) events.keys.push_back(*text);
 }
 
-void handleWindowEvent(const SDL_WindowEvent& window, WindowEvents& events) {
+void handleWindowEvent(HostWindow& host, const SDL_WindowEvent& window, WindowEvents& events) {
     switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE: events.quit = true; break;
     // A resized or uncovered window is laid out and drawn again at once.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
+    case SDL_WINDOWEVENT_EXPOSED: redraw(host); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED: events.focused = false; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -158,11 +161,14 @@ bool textIsTyped() {
 
 } // namespace
 
-uint64_t (*windowMilliseconds)() = sdlMilliseconds;
-void (*waitForWindowEvent)(int timeoutMs) = sdlWaitForEvent;
+WindowSeams SdlWindowSeams() { return {sdlMilliseconds, sdlWaitForEvent}; }
 
-bool OpenWindow(const WindowOptions& options) {
-    if (host.window != nullptr) return true;
+bool SdlWindow::Open(const WindowOptions& options, const WindowSeams& seams) {
+    if (state_ != nullptr && state_->window != nullptr) return true;
+    state_ = std::make_unique<State>();
+    HostWindow& host = *state_;
+    host.seams = seams;
+    host.owner = this;
     const char* askedFor = std::getenv("SDL_VIDEODRIVER");
     // Before the window's own start: the child must not share its display connection.
     const bool rendererChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
@@ -173,12 +179,14 @@ bool OpenWindow(const WindowOptions& options) {
     if (!startVideoQuietly()) {
         std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
                      SDL_GetError());
+        state_.reset();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && VideoDriverShowsNothing(driver) && !VideoDriverAskedFor(askedFor, driver)) {
         std::fprintf(stderr, "%s\n", NoDisplayMessage(driver).c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        state_.reset();
         return false;
     }
     host.windowedScale = options.scale > 0 ? options.scale : largestScaleOnTheDesktop();
@@ -188,7 +196,7 @@ bool OpenWindow(const WindowOptions& options) {
     if (host.window == nullptr || !host.output.Open(host.window, onTheGpu)) {
         std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
                      SDL_GetError());
-        CloseWindow();
+        Close();
         return false;
     }
     host.output.SetWholeScalesOnly(options.wholeScalesOnly);
@@ -196,61 +204,71 @@ bool OpenWindow(const WindowOptions& options) {
     SDL_SetWindowMinimumSize(host.window, pictureWidth / 4, pictureHeight / 4);
     // Made fullscreen once it is there, the same way as by F11.
     WindowEvents ignored;
-    if (options.fullscreen) setFullscreen(true, ignored);
+    if (options.fullscreen) setFullscreen(host, true, ignored);
     SDL_StartTextInput();
     OpenGamepads();
-    redraw(); // black until the first picture comes
+    redraw(host); // black until the first picture comes
     return true;
 }
 
-void CloseWindow() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    CloseGamepads();
+SdlWindow::SdlWindow() = default;
+SdlWindow::~SdlWindow() { Close(); }
+
+void SdlWindow::Close() {
+    if (state_ == nullptr) return;
+    HostWindow& host = *state_;
+    CloseGamepads(host.gamepads);
     SDL_StopTextInput();
     host.output.Close();
     if (host.window != nullptr) SDL_DestroyWindow(host.window);
-    host = {};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    state_.reset();
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool WindowIsOpen() { return host.window != nullptr; }
+int SdlWindow::GamepadCount() const { return state_ == nullptr ? 0 : OpenGamepadCount(state_->gamepads); }
 
-void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged) {
-    if (host.window == nullptr || pixels == nullptr) return;
+bool SdlWindow::IsOpen() const { return state_ != nullptr && state_->window != nullptr; }
+
+void SdlWindow::Present(const uint32_t* pixels, const uint8_t* rowsChanged) {
+    if (!IsOpen() || pixels == nullptr) return;
+    HostWindow& host = *state_;
     host.lastPicture = pixels;
     host.output.Draw(host.lastPicture, rowsChanged);
 }
 
-void ShowPausedInTitle(bool paused) {
-    if (host.window != nullptr) SDL_SetWindowTitle(host.window, paused ? "Farrowick - Paused" : "Farrowick");
+void SdlWindow::ShowPausedInTitle(bool paused) {
+    if (IsOpen()) SDL_SetWindowTitle(state_->window, paused ? "Farrowick - Paused" : "Farrowick");
 }
 
-void PollWindowEvents(WindowEvents& events) {
-    if (host.window == nullptr) return;
+void SdlWindow::PollEvents(WindowEvents& events) {
+    if (!IsOpen()) return;
+    HostWindow& host = *state_;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_QUIT: events.quit = true; break;
-        case SDL_WINDOWEVENT: handleWindowEvent(event.window, events); break;
-        case SDL_KEYDOWN: handleKeyDown(event.key, events); break;
+        case SDL_WINDOWEVENT: handleWindowEvent(host, event.window, events); break;
+        case SDL_KEYDOWN: handleKeyDown(host, event.key, events); break;
         case SDL_MOUSEMOTION: showPointer(true); break;
         case SDL_TEXTINPUT:
             if (!textIsTyped()) break;
             for (KeyText& key : KeyTextsForTypedText(event.text.text)) events.keys.push_back(std::move(key));
             break;
-        default: HandleGamepadEvent(event, windowMilliseconds(), events.keys); break;
+        default: HandleGamepadEvent(host.gamepads, event, host.seams.milliseconds(), events.keys); break;
         }
     }
-    RepeatGamepadKeys(windowMilliseconds(), events.keys);
+    RepeatGamepadKeys(host.gamepads, host.seams.milliseconds(), events.keys);
 }
 
-void WaitForWindowEvents(WindowEvents& events, int timeoutMs) {
-    if (host.window == nullptr) return;
-    waitForWindowEvent(timeoutMs);
-    PollWindowEvents(events);
+void SdlWindow::WaitForEvents(WindowEvents& events, int timeoutMs) {
+    if (!IsOpen()) return;
+    state_->seams.waitForEvent(timeoutMs);
+    PollEvents(events);
 }
 
-void SaveScreenshotOfLastPicture() {
+void SdlWindow::SaveScreenshotOfLastPicture() {
+    if (state_ == nullptr) return;
+    const HostWindow& host = *state_;
     if (host.lastPicture == nullptr) {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;

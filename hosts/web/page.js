@@ -68,7 +68,7 @@ function present(address, w, h) {
 
 // Sound: Web Audio, tones one after another. Browsers let a page sound only
 // after the player's first key or click; until then tones are timed and silent.
-let audio = null, nextToneAt = 0, muted = params.has('mute');
+let audio = null, muted = params.has('mute');
 function startSound() {
   if (audio || muted) return;
   try {
@@ -80,17 +80,20 @@ function startSound() {
   }
 }
 function soundOn() { return !!audio && !muted && audio.state === 'running'; }
-function playSamples(samples, sampleRate) {
+// The program places its tones on the audio clock itself, from the emulated
+// clock: the samples start at atSeconds. Without samples, this only tells
+// the audio clock's time, which the program places them by.
+function playSamples(samples, sampleRate, atSeconds) {
+  const now = audio.currentTime;
+  if (samples.length === 0) return now;
   const buffer = audio.createBuffer(1, samples.length, sampleRate);
   const channel = buffer.getChannelData(0);
   for (let i = 0; i < samples.length; i++) channel[i] = samples[i] / 32768;
   const source = audio.createBufferSource();
   source.buffer = buffer;
   source.connect(audio.destination);
-  // Back to back, a little ahead of now; after a pause, from now again.
-  if (nextToneAt < audio.currentTime + 0.01) nextToneAt = audio.currentTime + 0.03;
-  source.start(nextToneAt);
-  nextToneAt += samples.length / sampleRate;
+  source.start(Math.max(atSeconds, now));
+  return now;
 }
 document.getElementById('mute').addEventListener('click', (e) => {
   muted = !muted;

@@ -1,94 +1,40 @@
-// The page side is in page.js: it hands key presses in through
-// farrowick_key_down, and takes pictures, tones and gamepad questions
-// through the functions below.
 #include "hosts/web/web_host.h"
 
-#include <emscripten.h>
-
 #include <cmath>
-#include <cstring>
 
 #include "host/square_wave.h"
 #include "kit/kit.h"
-#include "hosts/web/web_keys.h"
 #include "kit/scan_out.h"
 
 namespace {
-
-// The keys typed since the last refresh.
-std::vector<KeyText> keysWaiting;
 
 // Real time is let run at least this long without the page getting its turn.
 constexpr double mostMsWithoutYield = 50;
 
 } // namespace
 
-// Where the page writes the DOM key of a press (KeyboardEvent.key, UTF-8,
-// ended by 0) before it calls farrowick_key_down.
-char webKeyName[64];
+WebHost::WebHost(WebPage& page, const WindowHostOptions& options)
+    : PacedHost(options.clock), page_(page), mute_(options.mute) {}
 
-extern "C" EMSCRIPTEN_KEEPALIVE char* farrowick_key_name() { return webKeyName; }
-
-// The page's key press; 0 when the browser keeps it, 1 when the game takes
-// it, 2 when it asks for fullscreen. The page calls it between the program's
-// waits (the program is not running then), never from inside one.
-extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
-    webKeyName[sizeof webKeyName - 1] = 0;
-    const WebKeyPress press = WebKeyFor({webKeyName, ctrl != 0, alt != 0});
-    if (press.toggleFullscreen) return 2;
-    if (!press.key) return 0;
-    keysWaiting.push_back(*press.key);
-    return 1;
+void WebHost::WaitWhilePaused() {
+    page_.Sleep(100);
+    lastYieldMs_ = page_.NowMs();
 }
 
-EM_JS(double, web_now_ms, (), { return performance.now(); });
-EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
-    Module.farrowickPage.present(rgba, width, height);
-});
-EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
-EM_JS(void, web_play_samples, (const int16_t* samples, int count, int sampleRate), {
-    Module.farrowickPage.playSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count), sampleRate);
-});
-// The held controls of pad index as bits in the order of PadInput; -1 for no pad there.
-EM_JS(int, web_pad_inputs, (int index), { return Module.farrowickPage.padInputs(index); });
-
-ScanOutColours CanvasColoursOf(const VideoState& card) {
-    ScanOutColours colours{};
-    for (size_t i = 0; i < colours.size(); ++i) {
-        const DacColour& c = card.dac[i];
-        colours[i] = 0xff000000u | DacTo8Bit(c.blue) << 16 | DacTo8Bit(c.green) << 8 | DacTo8Bit(c.red);
-    }
-    return colours;
-}
-
-WebHost::WebHost(const WindowHostOptions& options) : mute_(options.mute) {
-    padInputs_.fill(0);
-    keysWaiting.clear();
-}
-
-void WebHost::PaceTo(int64_t emulatedNs) {
-    // A hidden tab pauses the game; after it, the pacing starts anew from
-    // where it stood, as after any stall.
-    while (web_paused()) {
-        emscripten_sleep(100);
-        lastYieldMs_ = web_now_ms();
-    }
-    const double nowMs = web_now_ms();
-    const int64_t sleepNs = SleepNeeded(sync_, emulatedNs, std::llround(nowMs * 1e6));
-    const auto sleepMs = static_cast<unsigned>(sleepNs / 1'000'000);
+void WebHost::WaitAhead(int64_t ns) {
+    const auto sleepMs = static_cast<unsigned>(ns / 1'000'000);
     // The one place the machine waits for real time: the browser runs the
     // page (keys, sound, the canvas) meanwhile.
-    if (sleepMs > 0 || nowMs - lastYieldMs_ > mostMsWithoutYield) {
-        emscripten_sleep(sleepMs);
-        lastYieldMs_ = web_now_ms();
+    if (sleepMs > 0 || page_.NowMs() - lastYieldMs_ > mostMsWithoutYield) {
+        page_.Sleep(sleepMs);
+        lastYieldMs_ = page_.NowMs();
     }
 }
 
 void WebHost::readPads(std::vector<KeyText>& typed) {
-    const auto nowMs = static_cast<uint64_t>(web_now_ms());
+    const auto nowMs = static_cast<uint64_t>(page_.NowMs());
     for (int i = 0; i < webPadCount; ++i) {
-        const int inputs = web_pad_inputs(i);
+        const int inputs = page_.PadInputs(i);
         PadKeyRepeat& pad = pads_[static_cast<size_t>(i)];
         if (inputs < 0) { // gone: let go of everything it held
             pad = {};
@@ -106,23 +52,23 @@ void WebHost::readPads(std::vector<KeyText>& typed) {
 
 void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     std::vector<KeyText> typed;
-    typed.swap(keysWaiting);
+    typed.swap(keysWaiting_);
     readPads(typed);
     for (KeyText& key : typed) keys.push_back({std::move(key), atNs});
-    if (picture_.Update(card, CanvasColoursOf(card))) web_present(picture_.Pixels(), screenWidth, screenHeight);
+    if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::rgba8888)))
+        page_.Present(picture_.Pixels(), screenWidth, screenHeight);
 }
 
-void WebHost::PlayTone(int hz, int64_t lengthNs) {
+void WebHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) {
     // Until the player's first key or click the browser lets no sound out:
     // the tone is timed by the machine all the same, and not heard.
-    if (mute_ || !web_sound_on()) return;
-    const int64_t total = SquareWaveSampleCount(static_cast<double>(lengthNs) / 1e9, speakerSampleRate);
+    if (mute_ || !page_.SoundOn()) return;
+    const auto played = static_cast<int64_t>(std::floor(page_.AudioSeconds() * speakerSampleRate));
+    const TonePlace place = PlaceTone(timeline_, speakerSampleRate, startNs, lengthNs, played);
+    const int64_t total = place.endSample - place.startSample;
     if (total <= 0) return;
-    samples_.clear();
     SquareWaveSamples(hz, total, speakerSampleRate, 0, total, samples_);
-    web_play_samples(samples_.data(), static_cast<int>(samples_.size()), speakerSampleRate);
-}
-
-std::unique_ptr<Host> OpenWindowHost(const WindowHostOptions& options) {
-    return std::make_unique<WebHost>(options);
+    page_.PlaySamples(samples_.data(), static_cast<int>(samples_.size()), speakerSampleRate,
+                      static_cast<double>(place.startSample) / speakerSampleRate);
+    timeline_ = place.after;
 }

@@ -1,46 +1,69 @@
 // The browser's host: the page's canvas with sharp pixels, the page's keys
-// and the Gamepad API as the PC's keys, speaker tones through Web Audio, and
-// the machine kept in step with real time by yielding to the browser.
+// and the Gamepad API as the PC's keys, speaker tones through Web Audio at
+// their places on the tone timeline, and the machine kept in step with real
+// time by yielding to the browser. What it asks of the page goes through
+// WebPage: page.js in the browser's build (web_page.cpp), a test's own page
+// natively.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "host/host.h"
+#include "host/paced_host.h"
 #include "host/pad_keys.h"
-#include "host/realtime_sync.h"
 #include "host/shown_picture.h"
+#include "host/tone_timeline.h"
 #include "host/window_host.h"
 
 // The Gamepad API's standard pads the host looks at.
 inline constexpr int webPadCount = 4;
 
-// The palette as the canvas takes its pixels: the bytes R, G, B, 255.
-ScanOutColours CanvasColoursOf(const VideoState& card);
-
-class WebHost : public Host {
+// The page, as the host sees it.
+class WebPage {
 public:
-    explicit WebHost(const WindowHostOptions& options);
+    virtual ~WebPage() = default;
+    virtual double NowMs() = 0;                    // performance.now()
+    virtual bool Paused() = 0;                     // the tab is hidden
+    virtual void Sleep(unsigned ms) = 0;           // the browser runs the page meanwhile
+    virtual void Present(const uint32_t* rgba, int width, int height) = 0;
+    virtual bool SoundOn() = 0;                    // the browser lets sound out
+    virtual double AudioSeconds() = 0;             // the audio clock now
+    // Plays count samples at atSeconds of the audio clock.
+    virtual void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) = 0;
+    // The held controls of pad index as bits in the order of PadInput; -1 for no pad there.
+    virtual int PadInputs(int index) = 0;
+};
 
-    void PaceTo(int64_t emulatedNs) override;
+class WebHost : public PacedHost {
+public:
+    WebHost(WebPage& page, const WindowHostOptions& options);
+
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
     bool KeysMayCome() override { return true; }
-    bool Closed() override { return false; }
-    void PlayTone(int hz, int64_t lengthNs) override;
-    void Notice(const MachineEvent&) override {}
-    bool Tracing() override { return false; }
-    void TraceLine(std::string_view) override {}
+    void PlayTone(int hz, int64_t startNs, int64_t lengthNs) override;
+
+    // A key the page took for the game; it enters at the next refresh.
+    void KeyTyped(KeyText key) { keysWaiting_.push_back(std::move(key)); }
+
+    bool Paused() override { return page_.Paused(); }
+    const ToneTimeline& Timeline() const { return timeline_; }
+
+protected:
+    void WaitWhilePaused() override;
+    void WaitAhead(int64_t ns) override;
 
 private:
     void readPads(std::vector<KeyText>& typed);
 
+    WebPage& page_;
     bool mute_;
-    RealtimeSync sync_;
     double lastYieldMs_ = 0;
+    std::vector<KeyText> keysWaiting_; // typed since the last refresh
     ShownPicture picture_; // as the canvas takes it, redone only where the card changed
     std::vector<int16_t> samples_;
+    ToneTimeline timeline_;
     std::array<int, webPadCount> padInputs_{};
     std::array<PadKeyRepeat, webPadCount> pads_{};
 };

@@ -5,23 +5,28 @@
 #include <array>
 #include <utility>
 
+#include "host/pc_keys.h"
+
 namespace {
 
-// Keys that have a scan code of their own but no character. The keypad
-// without Num Lock comes as these keys too; with it, as its digits.
-std::optional<KeyText> extendedKeyFor(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, char>, 10> cursorKeys = {{
-        {"ArrowUp", scanCode::up},       {"ArrowDown", scanCode::down},    {"ArrowLeft", scanCode::left},
-        {"ArrowRight", scanCode::right}, {"Home", scanCode::home},         {"End", scanCode::end},
-        {"PageUp", scanCode::pageUp},    {"PageDown", scanCode::pageDown}, {"Insert", scanCode::insert},
-        {"Delete", scanCode::del},
+// The page's keys (KeyboardEvent.key) that are PC keys without a character
+// of their own. The keypad without Num Lock comes as these keys too; with
+// it, as its digits.
+std::optional<PcKey> pcKeyFor(std::string_view key) {
+    static constexpr std::array<std::pair<std::string_view, PcKey>, 14> named = {{
+        {"Enter", PcKey::enter},       {"Escape", PcKey::esc},         {"Backspace", PcKey::backspace},
+        {"Tab", PcKey::tab},           {"ArrowUp", PcKey::up},         {"ArrowDown", PcKey::down},
+        {"ArrowLeft", PcKey::left},    {"ArrowRight", PcKey::right},   {"Home", PcKey::home},
+        {"End", PcKey::end},           {"PageUp", PcKey::pageUp},      {"PageDown", PcKey::pageDown},
+        {"Insert", PcKey::insert},     {"Delete", PcKey::del},
     }};
-    for (const auto& [name, code] : cursorKeys)
-        if (key == name) return ExtendedKeyText(code);
-    static constexpr std::array<std::string_view, 10> functionKeys = {"F1", "F2", "F3", "F4", "F5",
-                                                                      "F6", "F7", "F8", "F9", "F10"};
-    for (size_t i = 0; i < functionKeys.size(); ++i)
-        if (key == functionKeys[i]) return ExtendedKeyText(static_cast<char>(scanCode::f1 + static_cast<int>(i)));
+    for (const auto& [name, pcKey] : named)
+        if (key == name) return pcKey;
+    // "F1" to "F10"; "F11" and up are no PC's.
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+        const int n = key.size() == 2 ? key[1] - '0' : (key[2] >= '0' && key[2] <= '9' ? (key[1] - '0') * 10 + key[2] - '0' : 0);
+        return PcFunctionKey(n);
+    }
     return std::nullopt;
 }
 
@@ -34,20 +39,12 @@ WebKeyPress WebKeyFor(const DomKeyDown& press) {
         result.toggleFullscreen = true;
         return result;
     }
-    if (key == "Enter") result.key = KeyText(1, keyEnter);
-    else if (key == "Escape") result.key = KeyText(1, keyEsc);
-    else if (key == "Backspace") result.key = KeyText(1, 8);
-    else if (key == "Tab") result.key = KeyText(1, 9);
-    else if (auto extended = extendedKeyFor(key)) result.key = extended;
-    else if (key.size() == 1 && key[0] >= 32 && key[0] < 127) {
-        const char c = key[0];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        // Ctrl+letter is a control character, as on a PC; Ctrl with Alt is
-        // AltGr on some systems, which types the layout's own character.
-        if (press.ctrl && !press.alt && lower >= 'a' && lower <= 'z')
-            result.key = KeyText(1, static_cast<char>(1 + lower - 'a'));
-        else
-            result.key = KeyText(1, c);
+    if (auto pcKey = pcKeyFor(key)) result.key = KeyTextOf(*pcKey);
+    else if (key.size() == 1) {
+        // Ctrl+letter is a control character, as on a PC; otherwise the
+        // layout's own character.
+        if (press.ctrl) result.key = CtrlLetterKeyText(key[0], press.alt);
+        if (!result.key) result.key = TypedKeyText(key[0]);
     }
     // Anything else (characters no PC keyboard types, modifiers alone, dead
     // keys, F12) is no key of the PC's, and the browser keeps it.

@@ -5,6 +5,8 @@
 #include "program/program.h"
 #include "records/score_file.h"
 
+RealClock realClock = SteadyRealClock();
+
 int RunGameForTest(const std::vector<std::string>& args) {
-    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()});
+    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, realClock);
 }

@@ -17,16 +17,24 @@
 
 namespace {
 
-class TestHost : public Host {
+// Serves the tests' keys and takes the speaker's tones.
+class TestHost : public HostServices {
 public:
-    void PaceTo(int64_t) override {}
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t, const VideoState&,
                  std::vector<ArrivingKey>& keys) override {
         TakeDueScriptedKeys(script, nextScripted, firstRefresh, lastRefresh, keys);
     }
     bool KeysMayCome() override { return nextScripted < script.size(); }
-    bool Closed() override { return false; }
-    void PlayTone(int, int64_t) override {}
+    void PlayTone(int hz, int64_t startNs, int64_t lengthNs) override { tones.push_back({hz, startNs, lengthNs}); }
+
+    std::vector<ScheduledKey> script;
+    size_t nextScripted = 0;
+    std::vector<PlayedTone> tones;
+};
+
+// Keeps the event log.
+class TestObserver : public MachineObserver {
+public:
     void Notice(const MachineEvent& event) override {
         // A long test keeps only the latest events, so that the log does not grow.
         constexpr size_t kept = 8192;
@@ -34,21 +42,19 @@ public:
             logLines.erase(logLines.begin(), logLines.begin() + static_cast<std::ptrdiff_t>(kept));
         logLines.push_back(EventLogLine(event.atNs, EventText(event)));
     }
-    bool Tracing() override { return false; }
-    void TraceLine(std::string_view) override {}
 
-    std::vector<ScheduledKey> script;
-    size_t nextScripted = 0;
     std::vector<std::string> logLines;
 };
 
 TestHost testHost;
+TestObserver testObserver;
 
 } // namespace
 
 void ResetMachineForTest() {
     testHost = TestHost{};
-    StartPc(testHost, {0, 600'000'000'000, ""});
+    testObserver = TestObserver{};
+    StartPc(testHost, testObserver, {0, 600'000'000'000, ""});
 }
 
 void PressKeyForTest(const KeyText& key) { KeyEntersBuffer(key, NowNs()); }
@@ -64,7 +70,9 @@ void ScheduleKeyForTest(double ms, const KeyText& key) {
 
 std::vector<KeyText> KeysWaitingForTest() { return {pc.buffer.begin(), pc.buffer.end()}; }
 
-std::vector<std::string> LogLinesForTest() { return testHost.logLines; }
+std::vector<std::string> LogLinesForTest() { return testObserver.logLines; }
+
+std::vector<PlayedTone> TonesPlayedForTest() { return testHost.tones; }
 
 std::vector<uint32_t> ScanOutNowForTest() { return ScanOutPicture(video); }
 

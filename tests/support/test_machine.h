@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_text.h"
+#include "host/realtime_sync.h"
 
 // A fresh headless machine: clock 0, video memory zero, palette zero, empty
 // keyboard and no scripted keys, time of day 0, random numbers seeded with 0,
@@ -31,6 +32,15 @@ std::vector<KeyText> KeysWaitingForTest();
 // The event log so far ("MS what" lines), also without --log.
 std::vector<std::string> LogLinesForTest(); // the latest 8192 events at least
 
+// A tone the speaker handed its host: hz from startNs, lengthNs long.
+struct PlayedTone {
+    int hz = 0;
+    int64_t startNs = 0;
+    int64_t lengthNs = 0;
+    bool operator==(const PlayedTone&) const = default;
+};
+std::vector<PlayedTone> TonesPlayedForTest();
+
 // The shown page through the current palette, 800 x 600 pixels of 0x00RRGGBB.
 std::vector<uint32_t> ScanOutNowForTest();
 
@@ -47,8 +57,11 @@ void SetTimeOfDayForTest(double seconds);
 // The emulated time at which the program ends with status 0 (default 600000).
 void SetUntilForTest(double ms);
 
-// A whole program run in-process, as main() runs it, with the game.
+// A whole program run in-process, as main() runs it, with the game. A
+// window keeps step with realClock (the computer's own unless a test puts
+// in its own, so that a run in a window takes no real time).
 int RunGameForTest(const std::vector<std::string>& args);
+extern RealClock realClock;
 
 // Runs a piece of game code; returns the status it ended the program with, or
 // -1 when it returned normally.

@@ -9,6 +9,8 @@
 
 namespace {
 
+SdlWindow testWindow; // the one window of the tests, opened and closed by each
+
 using Keys = std::vector<KeyText>;
 
 const KeyText up{'\0', 'H'};
@@ -28,7 +30,8 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ASSERT_TRUE(OpenWindow({}));
+        // The host's time stands still but where a test moves it.
+        ASSERT_TRUE(testWindow.Open({}, {[] { return testMs; }, SdlWindowSeams().waitForEvent}));
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -41,18 +44,14 @@ protected:
         ASSERT_NE(joystick, nullptr) << SDL_GetError();
     }
     void TearDown() override {
-        windowMilliseconds = keptClock;
         if (joystick != nullptr) SDL_JoystickClose(joystick);
         if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
-        CloseWindow();
+        testWindow.Close();
     }
-    // The host's time stands still but where a test moves it.
     static inline uint64_t testMs = 1000;
-    uint64_t (*keptClock)() = windowMilliseconds;
     Keys poll() {
-        windowMilliseconds = [] { return testMs; };
         WindowEvents events;
-        PollWindowEvents(events);
+        testWindow.PollEvents(events);
         return events.keys;
     }
     Keys press(SDL_GameControllerButton button) {
@@ -68,7 +67,7 @@ protected:
 
 TEST_F(VirtualGamepad, ButtonsArriveAsTheKeysOfTheRide) {
     poll();
-    ASSERT_EQ(OpenGamepadCount(), 1);
+    ASSERT_EQ(testWindow.GamepadCount(), 1);
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_A), Keys{" "});
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_B), Keys{"b"});
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_UP), Keys{up});
@@ -101,7 +100,7 @@ TEST_F(VirtualGamepad, HeldButtonRepeatsInHostTime) {
 
 TEST_F(VirtualGamepad, UnpluggedControllerIsLetGo) {
     poll();
-    ASSERT_EQ(OpenGamepadCount(), 1);
+    ASSERT_EQ(testWindow.GamepadCount(), 1);
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
     EXPECT_EQ(poll(), Keys{" "});
     SDL_JoystickClose(joystick);
@@ -109,7 +108,7 @@ TEST_F(VirtualGamepad, UnpluggedControllerIsLetGo) {
     SDL_JoystickDetachVirtual(deviceIndex);
     deviceIndex = -1;
     poll();
-    EXPECT_EQ(OpenGamepadCount(), 0);
+    EXPECT_EQ(testWindow.GamepadCount(), 0);
 }
 
 } // namespace

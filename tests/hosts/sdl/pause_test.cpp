@@ -1,6 +1,6 @@
-// A pause holds the machine inside the window's Refresh until it ends, shows
-// itself on a copy of the picture and in the title, and keeps the game's keys
-// and video memory out of it.
+// A pause holds the machine where the window keeps step with real time
+// (PaceTo) until it ends, shows itself on a copy of the picture and in the
+// title, and keeps the game's keys and video memory out of it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window_host.h"
+#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/paused_picture.h"
 #include "hosts/sdl/window.h"
 #include "kit/video_state.h"
@@ -58,9 +58,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
         configHome = std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", config.string());
-        keptWait = waitForWindowEvent;
         pauseScript = {};
-        waitForWindowEvent = [](int) {
+        waitForEvent = [](int) {
             ++pauseScript.waits;
             if (SDL_Window* window = SDL_GetWindowFromID(1)) pauseScript.titleWhilePaused = SDL_GetWindowTitle(window);
             if (pauseScript.waits == pauseScript.endAtWait) {
@@ -76,24 +75,31 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        waitForWindowEvent = keptWait;
         configHome.reset();
         fs::remove_all(config);
     }
     void open() {
-        host = OpenWindowHost({false, 1, true, false});
-        ASSERT_NE(host, nullptr);
+        // Real time on the test's own clock: the window waits for none.
+        static int64_t realNs = 0;
+        auto window = std::make_unique<SdlHost>(RealClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }},
+                                                WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
+        ASSERT_TRUE(window->Open({false, 1, true, false}, SettingsFilePath()));
+        host = std::move(window);
     }
-    // One refresh, as the machine makes it: the keys that came with it.
+    // Two refreshes, as the machine makes them: the keys that came with the
+    // first and the second (whose PaceTo holds a pause the first brought).
     std::vector<ArrivingKey> refresh() {
         std::vector<ArrivingKey> keys;
+        host->PaceTo(0);
         host->Refresh(1, 1, 16'666'667, video, keys);
+        host->PaceTo(16'666'667);
+        host->Refresh(2, 2, 33'333'333, video, keys);
         return keys;
     }
     fs::path config;
     std::unique_ptr<ScopedEnv> configHome;
-    std::unique_ptr<Host> host;
-    void (*keptWait)(int) = nullptr;
+    std::unique_ptr<HostServices> host;
+    void (*waitForEvent)(int) = nullptr; // the test's stand-in for the wait
 };
 
 TEST_F(PausedWindow, LosingFocusPausesUntilItComesBack) {

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <limits>
 #include <string>
 
-#include "hosts/sdl/sound.h"
 #include "host/square_wave.h"
+#include "host/tone_timeline.h"
+#include "hosts/sdl/sound.h"
 
 namespace {
 
@@ -83,50 +85,53 @@ TEST(SquareWave, SilentOrEmptyWhereNoToneCanSound) {
     EXPECT_EQ(one, std::vector<int16_t>{0});
 }
 
-TEST(SpeakerDevice, OpensMutedOrOnTheDummyDriverAndQueuesTones) {
+constexpr int64_t leadSamples = speakerSampleRate * soundLeadNs / 1'000'000'000;
+
+TEST(SpeakerDevice, TheDummyDriversDeviceTakesEveryToneAndAMutedOneNone) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Two back-to-back timer ticks of 300 Hz, a pause, then a tone of no length.
+    const int64_t tick = 54'925'416;
     for (bool mute : {true, false}) {
-        OpenSound(mute);
-        QueueTone(300, 0, 54'945'054);
-        QueueTone(300, 54'945'054, 54'945'054);
-        PauseSound(true);
-        PauseSound(false);
-        QueueTone(440, 200'000'000, 0);
-        CloseSound();
+        SdlSound sound;
+        sound.Open(mute);
+        sound.QueueTone(300, 0, tick);
+        sound.QueueTone(300, tick, tick);
+        sound.Pause(true);
+        sound.Pause(false);
+        sound.QueueTone(440, 2 * tick, 0);
+        EXPECT_EQ(sound.Timeline().givenUpTo, mute ? 0 : leadSamples + 4844) << "mute " << mute;
+        EXPECT_EQ(sound.Timeline().anchored, !mute);
+        sound.Close();
+        sound.QueueTone(300, 3 * tick, tick); // closed: silently nothing
+        EXPECT_EQ(sound.Timeline().givenUpTo, 0);
     }
-    QueueTone(300, 0, 100'000'000); // closed: silently nothing
 }
 
-// What the open device is given to play, and a queue that has never run dry
-// or always has.
-std::vector<int16_t> queuedSamples;
-size_t stillQueued = 1;
+// What the device is given to play, and a queue that has never run dry (or
+// always has), or that refuses samples from a given count on.
+class FakeQueue : public SampleQueue {
+public:
+    bool Queue(const int16_t* samples, size_t count) override {
+        if (samples_.size() + count > refuseFrom) return false;
+        samples_.insert(samples_.end(), samples, samples + count);
+        return true;
+    }
+    size_t Queued() override { return stillQueued; }
+
+    std::vector<int16_t> samples_;
+    size_t stillQueued = 1;
+    size_t refuseFrom = SIZE_MAX;
+};
 
 class SpeakerTimeline : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        keptQueue = queueSpeakerSamples;
-        keptQueued = speakerSamplesQueued;
-        queuedSamples.clear();
-        stillQueued = 1;
-        queueSpeakerSamples = [](const int16_t* samples, size_t count) {
-            queuedSamples.insert(queuedSamples.end(), samples, samples + count);
-            return true;
-        };
-        speakerSamplesQueued = [] { return stillQueued; };
-        OpenSound(false);
-    }
-    void TearDown() override {
-        CloseSound();
-        queueSpeakerSamples = keptQueue;
-        speakerSamplesQueued = keptQueued;
-    }
+    void SetUp() override { sound.Open(false, &queue); }
+
     // The lengths of the runs of silence (samples of 0) between sound.
-    static std::vector<size_t> silences() {
+    std::vector<size_t> silences() const {
         std::vector<size_t> runs;
         size_t run = 0;
-        for (int16_t s : queuedSamples) {
+        for (int16_t s : queue.samples_) {
             if (s == 0) {
                 ++run;
                 continue;
@@ -136,52 +141,73 @@ protected:
         }
         return runs;
     }
-    static constexpr size_t leadSamples = speakerSampleRate * soundLeadNs / 1'000'000'000;
-    bool (*keptQueue)(const int16_t*, size_t) = nullptr;
-    size_t (*keptQueued)() = nullptr;
+    FakeQueue queue;
+    SdlSound sound;
 };
 
 TEST_F(SpeakerTimeline, TonesBackToBackFollowEachOtherToTheSample) {
     // The two 300 Hz tones of a 500-pixel ramp, one timer tick each.
     const int64_t tick = 54'925'416;
-    QueueTone(300, 1'000'000'000, tick);
-    QueueTone(300, 1'000'000'000 + tick, tick);
-    ASSERT_EQ(queuedSamples.size(), leadSamples + 4844); // two ticks, rounded once
+    sound.QueueTone(300, 1'000'000'000, tick);
+    sound.QueueTone(300, 1'000'000'000 + tick, tick);
+    ASSERT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + 4844)); // two ticks, rounded once
     // The lead, then the only silence between them: the last sample of the
     // first tone and the first of the second, both at the fades' zero.
     const std::vector<size_t> runs = silences();
     ASSERT_GE(runs.size(), 2u);
-    EXPECT_EQ(runs[0], leadSamples + 1);
+    EXPECT_EQ(runs[0], static_cast<size_t>(leadSamples + 1));
     for (size_t i = 1; i < runs.size(); ++i) EXPECT_LE(runs[i], 2u) << "a gap inside or between the tones";
-    EXPECT_NEAR(signChanges(queuedSamples), 2 * 33, 2);
+    EXPECT_NEAR(signChanges(queue.samples_), 2 * 33, 2);
+    // The samples are the square waves themselves, each whole, one after the other.
+    std::vector<int16_t> expected(static_cast<size_t>(leadSamples), 0);
+    std::vector<int16_t> first, second;
+    SquareWaveSamples(300, 2422, speakerSampleRate, 0, 2422, first);
+    SquareWaveSamples(300, 2422, speakerSampleRate, 0, 2422, second);
+    expected.insert(expected.end(), first.begin(), first.end());
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(queue.samples_, expected);
 }
 
 TEST_F(SpeakerTimeline, SilenceBetweenTonesIsTheEmulatedOne) {
-    QueueTone(600, 0, 10'000'000);
-    QueueTone(600, 30'000'000, 10'000'000); // 20 ms later than back to back
+    sound.QueueTone(600, 0, 10'000'000);
+    sound.QueueTone(600, 30'000'000, 10'000'000); // 20 ms later than back to back
     const std::vector<size_t> runs = silences();
     ASSERT_FALSE(runs.empty());
     size_t longestInside = 0;
     for (size_t i = 1; i < runs.size(); ++i) longestInside = std::max(longestInside, runs[i]);
     EXPECT_EQ(longestInside, 882u + 2u); // 20 ms, and the fades' zeros at both ends
-    EXPECT_EQ(queuedSamples.size(), leadSamples + 441 * 4); // 40 ms from the first to the end
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + int64_t{441} * 4)); // 40 ms from the first to the end
 }
 
 TEST_F(SpeakerTimeline, ADeviceThatRanOutStartsAgainALeadAhead) {
-    QueueTone(600, 0, 10'000'000);
-    stillQueued = 0; // everything played: the timeline no longer holds
-    QueueTone(600, 5'000'000'000, 10'000'000);
-    EXPECT_EQ(queuedSamples.size(), 2 * (leadSamples + 441));
-    stillQueued = 1;
+    sound.QueueTone(600, 0, 10'000'000);
+    queue.stillQueued = 0; // everything played: the timeline no longer holds
+    sound.QueueTone(600, 5'000'000'000, 10'000'000);
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(2 * (leadSamples + 441)));
+    queue.stillQueued = 1;
     // A clock that went back behind what is queued (a stall): a lead again, no overlap.
-    QueueTone(600, 4'000'000'000, 10'000'000);
-    EXPECT_EQ(queuedSamples.size(), 3 * (leadSamples + 441));
+    sound.QueueTone(600, 4'000'000'000, 10'000'000);
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(3 * (leadSamples + 441)));
+}
+
+TEST_F(SpeakerTimeline, ARefusedQueueLeavesTheTimelineWhereTheDeviceIs) {
+    sound.QueueTone(600, 0, 10'000'000);
+    const ToneTimeline before = sound.Timeline();
+    queue.refuseFrom = queue.samples_.size(); // the device takes nothing more
+    sound.QueueTone(600, 10'000'000, 10'000'000);
+    EXPECT_EQ(sound.Timeline().givenUpTo, before.givenUpTo) << "nothing taken, nothing advanced";
+    EXPECT_EQ(sound.Timeline().anchorSample, before.anchorSample);
+    // Taken again: the next tone lies where the emulated clock puts it, on
+    // what the device really has, with the silence of the one it missed.
+    queue.refuseFrom = SIZE_MAX;
+    sound.QueueTone(600, 20'000'000, 10'000'000);
+    EXPECT_EQ(queue.samples_.size(), static_cast<size_t>(leadSamples + int64_t{441} * 3));
 }
 
 TEST_F(SpeakerTimeline, MutedQueuesNothing) {
-    OpenSound(true);
-    QueueTone(300, 0, 100'000'000);
-    EXPECT_TRUE(queuedSamples.empty());
+    sound.Open(true, &queue);
+    sound.QueueTone(300, 0, 100'000'000);
+    EXPECT_TRUE(queue.samples_.empty());
 }
 
 } // namespace

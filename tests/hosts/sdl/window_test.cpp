@@ -19,6 +19,8 @@
 
 namespace {
 
+SdlWindow testWindow; // the one window of the tests, opened and closed by each
+
 namespace fs = std::filesystem;
 
 TEST(WindowLayout, PictureFillsAt4by3OrKeepsWholeScales) {
@@ -116,19 +118,19 @@ TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
         const ScopedEnv video("SDL_VIDEODRIVER", driver), display("DISPLAY", nullptr),
             wayland("WAYLAND_DISPLAY", nullptr);
         testing::internal::CaptureStderr();
-        const bool opened = OpenWindow({});
+        const bool opened = testWindow.Open({});
         const std::string message = testing::internal::GetCapturedStderr();
         if (opened && driver == nullptr) { // a console with a display of its own
-            CloseWindow();
+            testWindow.Close();
             continue;
         }
         EXPECT_FALSE(opened);
         EXPECT_NE(message.find("--headless"), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_FALSE(WindowIsOpen());
+        EXPECT_FALSE(testWindow.IsOpen());
         WindowEvents events;
-        PollWindowEvents(events); // harmless without a window
-        CloseWindow();
+        testWindow.PollEvents(events); // harmless without a window
+        testWindow.Close();
     }
 }
 
@@ -138,10 +140,10 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         ScratchFolder::SetUp();
-        ASSERT_TRUE(OpenWindow({}));
+        ASSERT_TRUE(testWindow.Open({}));
     }
     void TearDown() override {
-        CloseWindow();
+        testWindow.Close();
         ScratchFolder::TearDown();
     }
     static void pushKeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
@@ -160,28 +162,28 @@ protected:
     }
     static WindowEvents poll() {
         WindowEvents events;
-        PollWindowEvents(events);
+        testWindow.PollEvents(events);
         return events;
     }
 };
 
 TEST_F(OpenedWindow, PresentsPicturesAndClosesOnQuit) {
-    EXPECT_TRUE(WindowIsOpen());
+    EXPECT_TRUE(testWindow.IsOpen());
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Farrowick");
     std::vector<uint32_t> picture(800 * 600);
     for (uint32_t colour : {0x000000u, 0xFF8000u, 0x00FFFFu}) {
         std::fill(picture.begin(), picture.end(), colour);
-        PresentPicture(picture.data());
+        testWindow.Present(picture.data());
     }
     EXPECT_FALSE(poll().quit);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_TRUE(poll().quit);
-    CloseWindow();
-    EXPECT_FALSE(WindowIsOpen());
+    testWindow.Close();
+    EXPECT_FALSE(testWindow.IsOpen());
 }
 
 TEST_F(OpenedWindow, KeysComeInTypedOrderEachPressOnce) {
@@ -223,8 +225,8 @@ TEST_F(OpenedWindow, FullscreenKeysToggleAndAreNotReported) {
 }
 
 TEST_F(OpenedWindow, CtrlMinusShrinksTheWindowByAWholeScaleAndPauseIsReported) {
-    CloseWindow();
-    ASSERT_TRUE(OpenWindow({false, 2, false}));
+    testWindow.Close();
+    ASSERT_TRUE(testWindow.Open({false, 2, false}));
     SDL_Window* window = SDL_GetWindowFromID(1);
     ASSERT_NE(window, nullptr);
     pushKeyDown(SDLK_MINUS, KMOD_LCTRL);
@@ -248,7 +250,7 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
     EXPECT_FALSE(fs::exists("farrowick-0001.png"));
 
     std::vector<uint32_t> picture(800 * 600, 0x123456u);
-    PresentPicture(picture.data());
+    testWindow.Present(picture.data());
     std::ofstream("farrowick-0003.png") << "taken";
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) pushKeyDown(SDLK_F12);

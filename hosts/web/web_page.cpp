@@ -1,0 +1,79 @@
+// The page side is in page.js: it hands key presses in through
+// farrowick_key_down, and takes pictures, tones and gamepad questions
+// through the functions below. Only the browser's build has this file.
+#include <emscripten.h>
+
+#include <cmath>
+#include <memory>
+
+#include "hosts/web/web_host.h"
+#include "hosts/web/web_keys.h"
+
+namespace {
+
+EM_JS(double, web_now_ms, (), { return performance.now(); });
+EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
+    Module.farrowickPage.present(rgba, width, height);
+});
+EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
+// With no samples, playSamples only tells the audio clock's time.
+EM_JS(double, web_play_samples, (const int16_t* samples, int count, int sampleRate, double atSeconds), {
+    return Module.farrowickPage.playSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count), sampleRate,
+                                            atSeconds);
+});
+EM_JS(int, web_pad_inputs, (int index), { return Module.farrowickPage.padInputs(index); });
+
+class BrowserPage : public WebPage {
+public:
+    double NowMs() override { return web_now_ms(); }
+    bool Paused() override { return web_paused() != 0; }
+    void Sleep(unsigned ms) override { emscripten_sleep(ms); }
+    void Present(const uint32_t* rgba, int width, int height) override { web_present(rgba, width, height); }
+    bool SoundOn() override { return web_sound_on() != 0; }
+    double AudioSeconds() override { return web_play_samples(nullptr, 0, 0, 0); }
+    void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) override {
+        web_play_samples(samples, count, sampleRate, atSeconds);
+    }
+    int PadInputs(int index) override { return web_pad_inputs(index); }
+};
+
+int64_t browserNowNs() { return std::llround(web_now_ms() * 1e6); }
+void browserSleepNs(int64_t ns) { emscripten_sleep(static_cast<unsigned>(ns / 1'000'000)); }
+
+// The page and the host of the program that runs; the host is the run's,
+// and goes with it.
+BrowserPage page;
+WebHost* openHost = nullptr;
+
+class BrowserHost : public WebHost {
+public:
+    explicit BrowserHost(const WindowHostOptions& options) : WebHost(page, options) { openHost = this; }
+    ~BrowserHost() override { openHost = nullptr; }
+};
+
+} // namespace
+
+// Where the page writes the DOM key of a press (KeyboardEvent.key, UTF-8,
+// ended by 0) before it calls farrowick_key_down.
+char webKeyName[64];
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* farrowick_key_name() { return webKeyName; }
+
+// The page's key press; 0 when the browser keeps it, 1 when the game takes
+// it, 2 when it asks for fullscreen. The page calls it between the program's
+// waits (the program is not running then), never from inside one.
+extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
+    webKeyName[sizeof webKeyName - 1] = 0;
+    const WebKeyPress press = WebKeyFor({webKeyName, ctrl != 0, alt != 0});
+    if (press.toggleFullscreen) return 2;
+    if (!press.key || openHost == nullptr) return 0;
+    openHost->KeyTyped(*press.key);
+    return 1;
+}
+
+std::unique_ptr<HostServices> OpenWindowHost(const WindowHostOptions& options) {
+    WindowHostOptions inTheBrowser = options;
+    inTheBrowser.clock = {browserNowNs, browserSleepNs};
+    return std::make_unique<BrowserHost>(inTheBrowser);
+}
