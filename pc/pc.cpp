@@ -10,12 +10,13 @@
 #include "pc/kit_costs.h"
 #include "pc/run_time_error.h"
 
-void StartPc(Host& host, const PcSetup& setup) {
+void StartPc(Host& host, const PcSetup& setup, const FileOperations& files) {
     ResetVideo();
     pc = PcState{};
     pc.host = &host;
     pc.clockAtStart = setup.clockAtStart;
     pc.commandLine = setup.commandLine;
+    pc.files = files;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
 }

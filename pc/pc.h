@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_operations.h"
 #include "host/host.h"
 #include "pc/pc_state.h"
 
@@ -14,9 +15,9 @@ struct PcSetup {
 };
 
 // The machine as at power-on, talking to host: clock 0, an empty keyboard,
-// the card's memory and palette zero, random numbers seeded with 0. The
-// host must outlive the run.
-void StartPc(Host& host, const PcSetup& setup);
+// the card's memory and palette zero, random numbers seeded with 0; DOS's
+// saves write with files (a test's faulty disk). The host must outlive the run.
+void StartPc(Host& host, const PcSetup& setup, const FileOperations& files = {});
 
 // Runs a program from its entry: the first refresh (time 0) first, then the
 // program until it ends. A failure of the run-time becomes its error report.

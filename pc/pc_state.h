@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_operations.h"
 #include "host/host.h"
 #include "host/key_text.h"
 #include "pc/machine_profile.h"
@@ -31,8 +32,10 @@ struct PcState {
     int64_t toneEndNs = 0;
     uint64_t randomState = 0;
 
-    // DOS: the command line as it hands it over.
+    // DOS: the command line as it hands it over, and the operations its
+    // saves write with.
     std::string commandLine;
+    FileOperations files;
 
     // The world outside, which the machine reaches only through its host.
     Host* host = nullptr;

@@ -117,7 +117,7 @@ TEST(KeyScriptReader, EndLineEndsTheScript) {
         {"end 10\n20 esc\n", "s:2: text after the end line"},
         {"30 esc\nend 20\n", "s:2: end time '20' goes backwards"},
         {"end\n", "s:1: an end line needs one time in milliseconds"},
-        {"end soon\n", "s:1: bad end time 'soon' (milliseconds)"},
+        {"end soon\n", "s:1: bad end time 'soon' (milliseconds, 0 to 50000000000)"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(ParseKeyScript(b.text, "s", script, error)) << b.text;

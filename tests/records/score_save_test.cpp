@@ -8,6 +8,7 @@
 #include "records/score_file.h"
 #include "pc/dos_files.h"
 #include "files/file_lock.h"
+#include "records/faulty_disk.h"
 #include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
@@ -34,10 +35,6 @@ protected:
         ScratchFolder::SetUp();
         writeBytes(scoreFileName, oldBytes);
     }
-    void TearDown() override {
-        fileWriteFunction = ::write;
-        ScratchFolder::TearDown();
-    }
     // The old records are still there, whole, and no half-written file lingers.
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(scoreFileName), oldBytes);
@@ -48,8 +45,7 @@ protected:
 TEST_F(ScoreSave, DiskFullHalfWayLeavesTheOldRecords) {
     for (size_t taken : {size_t{0}, size_t{1}, size_t{17}, size_t{30}}) {
         bytesBeforeFull = taken;
-        fileWriteFunction = writeUntilFull;
-        EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "Disk full") << taken;
+        EXPECT_EQ(errorReportWith({.write = writeUntilFull}, [] { writeScoreFile(newBook); }), "Disk full") << taken;
         expectOldFileWhole();
     }
 }
