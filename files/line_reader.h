@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_errors.h"
+
 // What reading more than the limit gives.
 inline constexpr int beyondTheLimit = EFBIG;
 

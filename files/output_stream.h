@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/file_errors.h"
+
 // The open stream (written through stdio, closed with fclose), or null with
 // the errno of the failure in error.
 std::FILE* OpenOutputStream(const std::string& path, int& error);
