@@ -27,6 +27,12 @@ bool handLines(std::string_view bytes, PartLine& partial, size_t lineLimit,
     while (pos < bytes.size()) {
         const size_t end = bytes.find('\n', pos);
         const std::string_view piece = bytes.substr(pos, end == std::string_view::npos ? end : end - pos);
+        // Most lines lie whole in what was read: handed over where they lie.
+        if (end != std::string_view::npos && partial.bytes.empty() && !partial.handedOver && piece.size() <= lineLimit) {
+            if (!onLine(piece)) return false;
+            pos = end + 1;
+            continue;
+        }
         if (!partial.handedOver) {
             partial.bytes.append(piece.substr(0, lineLimit + 1 - partial.bytes.size()));
             if (partial.bytes.size() > lineLimit) {

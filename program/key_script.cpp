@@ -3,6 +3,7 @@
 // at which its keys came.
 #include "program/key_script.h"
 
+#include <array>
 #include <new>
 
 #include "files/file_errors.h"
@@ -45,14 +46,21 @@ const std::string msRange = "(milliseconds, 0 to " + std::to_string(latestEndMs)
 
 // The first few words of a line: a line of more than three words is wrong
 // whatever they are, so no more are collected.
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
+struct Words {
+    std::array<std::string_view, 3> word;
+    size_t size = 0;
+    bool empty() const { return size == 0; }
+    std::string_view operator[](size_t i) const { return word[i]; }
+};
+
+Words words(std::string_view line) {
+    Words out;
     size_t i = 0;
-    while (i < line.size() && out.size() < 3) {
+    while (i < line.size() && out.size < out.word.size()) {
         while (i < line.size() && isBlank(line[i])) ++i;
         size_t start = i;
         while (i < line.size() && !isBlank(line[i])) ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
+        if (i > start) out.word[out.size++] = line.substr(start, i - start);
     }
     return out;
 }
@@ -75,7 +83,7 @@ public:
         const auto w = words(text);
         if (w.empty() || w[0].front() == '#') return true;
         if (w[0] == "clock") {
-            if (w.size() != 2) return fail("a clock line needs one number of seconds");
+            if (w.size != 2) return fail("a clock line needs one number of seconds");
             auto seconds = ParseNumber(std::string(w[1]));
             if (!seconds || *seconds < 0 || *seconds >= 86400)
                 return fail("bad clock " + QuotedForMessage(w[1]) + " (seconds, 0 to 86399.99)");
@@ -85,7 +93,7 @@ public:
         }
         if (script_.endNs) return fail("text after the end line");
         if (w[0] == "end") {
-            if (w.size() != 2) return fail("an end line needs one time in milliseconds");
+            if (w.size != 2) return fail("an end line needs one time in milliseconds");
             auto endAt = parseMs(w[1]);
             if (!endAt) return fail("bad end time " + QuotedForMessage(w[1]) + " " + msRange);
             if (*endAt < lastNs_) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
@@ -94,8 +102,8 @@ public:
         }
         auto ns = parseMs(w[0]);
         if (!ns) return fail("bad time " + QuotedForMessage(w[0]) + " " + msRange);
-        if (w.size() < 2) return fail("a key name is missing after the time");
-        if (w.size() > 2) return fail("unexpected text after the key name");
+        if (w.size < 2) return fail("a key name is missing after the time");
+        if (w.size > 2) return fail("unexpected text after the key name");
         auto key = KeyFromScriptName(w[1]);
         if (!key) return fail("unknown key name " + QuotedForMessage(w[1]));
         if (*ns < lastNs_) return fail("time " + std::string(w[0]) + " goes backwards");

@@ -12,7 +12,12 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <stdexcept>
 #include <vector>
+
+#include "host/host.h"
+#include "pc/pc.h"
+#include "pc/run_time_error.h"
 
 extern char** environ;
 
@@ -186,6 +191,52 @@ TEST_F(BadInput, DirWithMissingParentsIsMadeWithTheDefaultScoreFile) {
     EXPECT_TRUE(fs::exists(deep / "bikehigh.sco"));
     writeFile(root / "plain", "x");
     expectOutcome(run({}, (root / "plain" / "d").string()), {"a file in the way", "", 2, "option '--dir'"});
+}
+
+// A host that fails while the run-time's error report is shown: at the
+// report's notice, or at the refreshes of the wait for a key.
+class FailingHost : public Host {
+public:
+    explicit FailingHost(bool failAtNotice) : failAtNotice_(failAtNotice) {}
+    void PaceTo(int64_t) override {}
+    void Refresh(int64_t, int64_t lastRefresh, int64_t, const VideoState&, std::vector<ArrivingKey>&) override {
+        if (!failAtNotice_ && lastRefresh > 0) throw std::runtime_error("the window went away");
+    }
+    bool KeysMayCome() override { return true; }
+    bool Closed() override { return false; }
+    void PlayTone(int, int64_t) override {}
+    void Notice(const MachineEvent& event) override {
+        if (failAtNotice_ && event.kind == MachineEvent::Kind::error) throw std::bad_alloc();
+    }
+    bool Tracing() override { return false; }
+    void TraceLine(std::string_view) override {}
+
+private:
+    bool failAtNotice_;
+};
+
+// The report still reaches standard error, once, and the program ends with
+// status 1 instead of std::terminate; so too for a failure of the program
+// itself, whose report then fails in turn.
+TEST(ErrorReport, AFailureWhileItIsShownStillEndsWithItsStatus) {
+    const struct {
+        bool failAtNotice;
+        void (*entry)();
+        const char* said;
+    } cases[] = {
+        {true, [] { RunTimeError("Overflow", "readCommandLine"); }, "Overflow\nin readCommandLine\n"},
+        {false, [] { RunTimeError("Overflow", "readCommandLine"); }, "Overflow\nin readCommandLine\n"},
+        {false, [] { throw std::runtime_error("out of sorts"); }, "out of sorts\nin the program\n"},
+    };
+    for (const auto& c : cases) {
+        FailingHost host(c.failAtNotice);
+        StartPc(host, {});
+        ::testing::internal::CaptureStderr();
+        const int status = RunOnPc(c.entry);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << c.said;
+        EXPECT_EQ(said, std::string(c.said) + "\nHit any key to return to system\n");
+    }
 }
 
 } // namespace
