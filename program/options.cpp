@@ -187,9 +187,10 @@ std::string UsageText() {
            "~/.config/farrowick): scale, fullscreen, integer-scale, mute and\n"
            "pause-on-focus-loss, written when one changes while playing; options win.\n"
            "\n"
-           "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name),\n"
-           "'clock SECONDS' or 'end MS' (a recording ends with it, and so does its replay);\n"
-           "blank lines and lines starting with # are skipped. Key names:\n"
+           "Key scripts (a file or a pipe such as /dev/stdin, at most 16 MB): one entry a\n"
+           "line, 'MS NAME' (time in milliseconds, key name), 'clock SECONDS' or 'end MS'\n"
+           "(a recording ends with it, and so does its replay); blank lines and lines\n"
+           "starting with # are skipped. Key names:\n"
            "space enter esc tab backspace up down left right home end pgup pgdn ins del\n"
            "f1..f10, a printable character for itself, chr:N and ext:N. A --clock option\n"
            "wins over the script's clock line.\n"
@@ -198,6 +199,6 @@ std::string UsageText() {
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
            "File access denied, File too large, Disk full, Permission denied), without a\n"
            "display for the window, or when --record, --log, --trace or --shot could not\n"
-           "be written; 2 for a bad option, key script or --dir, or an output that would\n"
-           "overwrite the records.\n";
+           "be written; 2 for a bad option, key script or --dir, an output that would\n"
+           "overwrite the records, or one that is a pipe no program reads.\n";
 }
