@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "files/file_errors.h"
+#include "files/file_lock.h"
 #include "files/safe_file.h"
 
 namespace fs = std::filesystem;
@@ -22,8 +23,11 @@ bool EnterScoreFolder(const std::string& dir, const std::string& recordsFile, st
     // together in a new folder all find it whole, and a full disk or a kill
     // leaves no file that would stop every later start.
     if (const int failure = CreateFileIfAbsent(recordsFile, asShipped, operations)) {
-        error = "farrowick: cannot write " + recordsFile + " in folder '" + dir + "' for option '--dir': " +
-                FileErrorText(failure);
+        // The file itself was absent, so what is no plain file is its lock.
+        const std::string reason = failure == notAPlainFile
+                                       ? "its lock " + LockPathOf(recordsFile) + " is " + FileErrorText(failure)
+                                       : FileErrorText(failure);
+        error = "farrowick: cannot write " + recordsFile + " in folder '" + dir + "' for option '--dir': " + reason;
         return false;
     }
     return true;

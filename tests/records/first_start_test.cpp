@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -132,6 +133,20 @@ TEST_F(FirstStart, AFullDiskLeavesNoFileAndSaysSo) {
     if (status == 77) GTEST_SKIP() << "no small disk can be mounted here (needs root in a mount namespace)";
     EXPECT_EQ(status, 0) << "the full disk's start, or the start after it, went wrong";
     EXPECT_NE(readBytes(folder / "said").find(std::strerror(ENOSPC)), std::string::npos) << readBytes(folder / "said");
+}
+
+// A pipe where the lock should be is named, not waited on.
+TEST_F(FirstStart, APipeAtTheLocksPlaceIsNamedAtOnce) {
+    const fs::path fresh = folder / "new";
+    fs::create_directory(fresh);
+    ASSERT_EQ(::mkfifo((fresh / "bikehigh.sco.lock").c_str(), 0644), 0);
+    std::string error;
+    const fs::path before = fs::current_path();
+    EXPECT_FALSE(EnterScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error));
+    fs::current_path(before);
+    EXPECT_EQ(error, "farrowick: cannot write bikehigh.sco in folder '" + fresh.string() +
+                         "' for option '--dir': its lock bikehigh.sco.lock is not a plain file (a folder, a pipe or a device)");
+    EXPECT_FALSE(fs::exists(fresh / scoreFileName));
 }
 
 // A game killed half way through the first write: nothing is left that the

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 
@@ -78,6 +80,24 @@ TEST_F(ScoreSave, LeftoversOfKilledSavesGiveWay) {
     EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_directory("bikehigh.sco.new"));
     EXPECT_EQ(readBytes("bikehigh.sco.notes.new"), "mine");
+}
+
+// The lock opened without waiting: a pipe there would otherwise hold the
+// first save for ever, waiting for a writer.
+TEST_F(ScoreSave, ALockThatIsAPipeADeviceOrAFolderGivesFileAccessDeniedAtOnce) {
+    namespace fs = std::filesystem;
+    const std::string lock = LockPathOf(scoreFileName);
+    const std::function<void()> makeLock[] = {
+        [&] { ::mkfifo(lock.c_str(), 0644); },
+        [&] { fs::create_symlink("/dev/zero", lock); },
+        [&] { fs::create_directory(lock); },
+    };
+    for (const auto& make : makeLock) {
+        make();
+        EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "File access denied");
+        expectOldFileWhole();
+        fs::remove(lock);
+    }
 }
 
 TEST(PendingFileName, IsTheTargetThenProcessAndCountThenNew) {
