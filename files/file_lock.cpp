@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "files/file_errors.h"
 
 std::string LockPathOf(const std::string& path) { return path + ".lock"; }
 
@@ -14,12 +17,16 @@ FileLock::~FileLock() {
 int FileLock::take(const std::string& path) {
     if (fd >= 0) return 0;
     // Read-only is enough for flock, so a lock file that another player made
-    // still serves.
-    const int opened = ::open(LockPathOf(path).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (opened < 0) return errno;
-    while (::flock(opened, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int error = errno;
+    // still serves. Without O_NONBLOCK a pipe there would wait for a writer.
+    const int opened = ::open(LockPathOf(path).c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (opened < 0) return errno == EISDIR ? notAPlainFile : errno;
+    struct stat status {};
+    int error = ::fstat(opened, &status) != 0 ? errno : 0;
+    if (error == 0 && !S_ISREG(status.st_mode)) error = notAPlainFile;
+    while (error == 0 && ::flock(opened, LOCK_EX) != 0) {
+        if (errno != EINTR) error = errno;
+    }
+    if (error != 0) {
         ::close(opened);
         return error;
     }

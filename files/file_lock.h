@@ -13,8 +13,10 @@ public:
     FileLock& operator=(const FileLock&) = delete;
     ~FileLock();
 
-    // Waits for the lock of the file at path. Returns 0, or the errno of the
-    // failure (a folder the player may not write cannot hold the lock file).
+    // Waits for the lock of the file at path (only while another game holds
+    // it: the lock file is opened without blocking). Returns 0, or the errno
+    // of the failure: a folder the player may not write cannot hold the lock
+    // file, and a folder, pipe or device in its place gives notAPlainFile.
     int take(const std::string& path);
     bool held() const { return fd >= 0; }
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/file_lock.h"
-
-FileWriteFunction fileWriteFunction = ::write;
+#include "files/file_writing.h"
 
 namespace {
 
@@ -35,38 +35,26 @@ int checkWritable(const std::string& path, bool mustExist) {
     return 0;
 }
 
-int writeAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = fileWriteFunction(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC; // nothing more goes onto the disk
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// Every pending file has a name of its own: the process and a count of its
-// saves. A name still taken (a leftover of a killed game whose process number
-// came round again) is passed over for the next count.
+// Every pending file has a name of its own: the process and the moment of
+// the save, so that no count need be kept. A name still taken (a leftover of
+// a killed game whose process number came round again) is passed over.
 int createPendingFile(const std::string& path, std::string& pending) {
-    static unsigned long saves = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        pending = path + "." + std::to_string(::getpid()) + "." + std::to_string(++saves) + ".new";
-        const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const unsigned long long moment =
+        static_cast<unsigned long long>(now.tv_sec) * 1'000'000'000ULL + static_cast<unsigned long long>(now.tv_nsec);
+    for (unsigned long long attempt = 0; attempt < 100; ++attempt) {
+        pending = path + "." + std::to_string(::getpid()) + "." + std::to_string(moment + attempt) + ".new";
+        const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
         if (fd >= 0) return fd;
         if (errno != EEXIST) return -errno;
     }
     return -EEXIST;
 }
 
-int writePendingFile(int fd, std::string_view bytes, mode_t mode) {
+int writePendingFile(int fd, std::string_view bytes, mode_t mode, const FileOperations& operations) {
     int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (error == 0) error = writeAll(fd, bytes);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0) error = WriteAllFlushed(fd, bytes, operations);
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
 }
@@ -82,15 +70,6 @@ void removeLeftovers(const std::string& directory, const std::string& name) {
     ::closedir(folder);
 }
 
-// Makes the rename itself last; a file system that cannot flush a folder
-// has still renamed the file, so that is no failure of the save.
-void flushDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool allDigits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
@@ -98,12 +77,43 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
+// The replacement itself; locked tells whether the caller holds the lock of
+// path, under which the leftovers of killed saves may go.
+int replace(const std::string& given, std::string_view bytes, const FileOperations& operations, bool locked) {
+    std::string path;
+    if (const int error = SaveTargetOf(given, path)) return error;
+    const std::string directory = directoryOf(path);
+    if (const int error = checkWritable(directory, true)) return error;
+    if (const int error = checkWritable(path, false)) return error;
+
+    mode_t mode = 0644;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        // A rename over a pipe or a device would replace it, not write to it.
+        if (!S_ISREG(status.st_mode)) return notAPlainFile;
+        mode = status.st_mode & 07777;
+    }
+
+    if (locked) removeLeftovers(directory, nameOf(path));
+    std::string pending;
+    const int fd = createPendingFile(path, pending);
+    if (fd < 0) return -fd;
+    int error = writePendingFile(fd, bytes, mode, operations);
+    if (error == 0 && ::rename(pending.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(pending.c_str());
+        return error;
+    }
+    FlushFolder(directory);
+    return 0;
+}
+
 } // namespace
 
 int ReadBoundedFile(const std::string& path, std::string& bytes, size_t limit, bool& more) {
     more = false;
     // Without waiting, so that a pipe with no writer does not hold the game.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;
     struct stat status {};
     int error = ::fstat(fd, &status) != 0 ? errno : 0;
@@ -155,25 +165,39 @@ bool IsPendingFileName(std::string_view name, std::string_view targetName) {
 }
 
 int ReplaceFileSafely(const std::string& path, std::string_view bytes, const FileLock& lock) {
+    return ReplaceFileSafely(path, bytes, lock, FileOperations{});
+}
+
+int ReplaceFileSafely(const std::string& path, std::string_view bytes, const FileLock& lock,
+                      const FileOperations& operations) {
     if (!lock.held()) return ENOLCK;
-    const std::string directory = directoryOf(path);
-    if (const int error = checkWritable(directory, true)) return error;
-    if (const int error = checkWritable(path, false)) return error;
+    return replace(path, bytes, operations, true);
+}
 
-    mode_t mode = 0644;
+int ReplaceFile(const std::string& path, std::string_view bytes, const FileOperations& operations) {
+    return replace(path, bytes, operations, false);
+}
+
+int CreateFileIfAbsent(const std::string& path, std::string_view bytes, const FileOperations& operations) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) mode = status.st_mode & 07777;
+    if (::lstat(path.c_str(), &status) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    FileLock lock;
+    if (const int error = lock.take(path)) return error;
+    // Another game may have written it while this one waited for the lock.
+    if (::lstat(path.c_str(), &status) == 0) return 0;
+    return ReplaceFileSafely(path, bytes, lock, operations);
+}
 
-    removeLeftovers(directory, nameOf(path));
-    std::string pending;
-    const int fd = createPendingFile(path, pending);
-    if (fd < 0) return -fd;
-    int error = writePendingFile(fd, bytes, mode);
-    if (error == 0 && ::rename(pending.c_str(), path.c_str()) != 0) error = errno;
+int CreateNewFile(const std::string& path, std::string_view bytes, const FileOperations& operations) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return errno;
+    int error = WriteAllFlushed(fd, bytes, operations);
+    if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
-        ::unlink(pending.c_str());
+        ::unlink(path.c_str());
         return error;
     }
-    flushDirectory(directory);
+    FlushFolder(directoryOf(path));
     return 0;
 }

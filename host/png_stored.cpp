@@ -34,17 +34,29 @@ void chunk(std::vector<uint8_t>& out, std::string_view type, const std::vector<u
 
 } // namespace
 
+std::vector<uint8_t> RgbSamplesOf(const uint32_t* pixels, size_t count) {
+    std::vector<uint8_t> rgb(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+    return rgb;
+}
+
 std::vector<uint8_t> StoredPng(const uint32_t* pixels, int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    return StoredPng(RgbSamplesOf(pixels, count).data(), width, height, 3);
+}
+
+std::vector<uint8_t> StoredPng(const uint8_t* samples, int width, int height, int channels) {
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
     std::vector<uint8_t> rows;
-    rows.reserve(static_cast<size_t>(height) * (1 + static_cast<size_t>(width) * 3));
+    rows.reserve(static_cast<size_t>(height) * (1 + rowBytes));
     for (int y = 0; y < height; ++y) {
         rows.push_back(0); // no filter
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-            rows.push_back(static_cast<uint8_t>(p >> 16));
-            rows.push_back(static_cast<uint8_t>(p >> 8));
-            rows.push_back(static_cast<uint8_t>(p));
-        }
+        const uint8_t* row = samples + static_cast<size_t>(y) * rowBytes;
+        rows.insert(rows.end(), row, row + rowBytes);
     }
     // The zlib stream: its header, stored blocks of at most 65535 bytes, the Adler-32.
     std::vector<uint8_t> z = {0x78, 0x01};
@@ -73,7 +85,8 @@ std::vector<uint8_t> StoredPng(const uint32_t* pixels, int width, int height) {
     std::vector<uint8_t> header;
     put32(header, static_cast<uint32_t>(width));
     put32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter method, no interlace
+    // 8-bit RGB (colour type 2) or RGBA (6), deflate, no filter method, no interlace.
+    header.insert(header.end(), {8, static_cast<uint8_t>(channels == 4 ? 6 : 2), 0, 0, 0});
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});

@@ -1,27 +1,18 @@
-// 800 x 600 RGB PNG files through libpng's simplified writer (no time stamp,
-// so the same picture gives the same bytes).
+// PNG files through libpng's simplified writer, into memory.
 #include "host/png_writer.h"
 
 #include <png.h>
 
-#include <vector>
-
-#include "kit/kit.h"
-
-bool WritePicturePng(const std::string& path, const uint32_t* pixels, std::string* error) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(screenWidth) * screenHeight * 3);
-    for (size_t i = 0; i < static_cast<size_t>(screenWidth) * screenHeight; ++i) {
-        rgb[3 * i] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<uint8_t>(pixels[i]);
-    }
+std::vector<uint8_t> PngFileBytes(const PngSamples& samples) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = screenWidth;
-    image.height = screenHeight;
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    if (!ok && error) *error = image.message;
+    image.width = static_cast<png_uint_32>(samples.width);
+    image.height = static_cast<png_uint_32>(samples.height);
+    image.format = samples.alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = bytes.size();
+    const bool ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, samples.bytes, 0, nullptr) != 0;
     png_image_free(&image);
-    return ok;
+    bytes.resize(ok ? size : 0);
+    return bytes;
 }

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/pc_state.h"
+
+const FileOperations& DosFileOperations() { return pc.files; }
+
 std::string DosErrorMessage(int error) {
     switch (error) {
     case ENOENT: return "File not found";

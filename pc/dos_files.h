@@ -5,7 +5,11 @@
 #include <string>
 
 #include "files/file_lock.h"
+#include "files/file_operations.h"
 #include "files/safe_file.h"
+
+// The operations DOS's saves write with: those the machine was started with.
+const FileOperations& DosFileOperations();
 
 // The run-time's message for a failed file operation, in plain words.
 std::string DosErrorMessage(int error);

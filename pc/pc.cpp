@@ -10,13 +10,14 @@
 #include "pc/kit_costs.h"
 #include "pc/run_time_error.h"
 
-void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup) {
+void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files) {
     ResetVideo();
     pc = PcState{};
     pc.host = &host;
     pc.observer = &observer;
     pc.clockAtStart = setup.clockAtStart;
     pc.commandLine = setup.commandLine;
+    pc.files = files;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
 }

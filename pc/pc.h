@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_operations.h"
 #include "host/host.h"
 #include "pc/pc_state.h"
 
@@ -15,8 +16,9 @@ struct PcSetup {
 
 // The machine as at power-on, served by host and watched by observer: clock
 // 0, an empty keyboard, the card's memory and palette zero, random numbers
-// seeded with 0. Both must outlive the machine (until StopPc).
-void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup);
+// seeded with 0; DOS's saves write with files (a test's faulty disk). Host
+// and observer must outlive the machine (until StopPc).
+void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files = {});
 
 // Takes the machine down: it lets go of its host and observer, and the kit's
 // work takes no time again. The card keeps its memory, for a last look.
@@ -25,8 +27,8 @@ void StopPc();
 // The machine on for one scope: started at its start, taken down at its end.
 class PoweredPc {
 public:
-    PoweredPc(HostServices& host, MachineObserver& observer, const PcSetup& setup) {
-        StartPc(host, observer, setup);
+    PoweredPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files = {}) {
+        StartPc(host, observer, setup, files);
     }
     ~PoweredPc() { StopPc(); }
     PoweredPc(const PoweredPc&) = delete;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_operations.h"
 #include "host/host.h"
 #include "host/key_text.h"
 #include "pc/machine_profile.h"
@@ -35,8 +36,10 @@ struct PcState {
     // The ride trace's counts over the run.
     TraceCounters traceCounters;
 
-    // DOS: the command line as it hands it over.
+    // DOS: the command line as it hands it over, and the operations its
+    // saves write with.
     std::string commandLine;
+    FileOperations files;
 
     // The world outside, which the machine reaches only through its host,
     // and who watches it. Both only while the machine is on (StartPc to StopPc).

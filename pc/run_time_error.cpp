@@ -58,19 +58,31 @@ void drawReport(const std::vector<std::string>& lines) {
 
 void RunTimeError(std::string_view message, std::string_view place) {
     pc.errorReported = true; // every way out of here from now on is status 1
-    std::vector<std::string> lines{std::string(message)};
-    if (!place.empty()) lines.push_back("in " + std::string(place));
-    lines.push_back("");
-    lines.push_back("Hit any key to return to system");
-    for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+    // Standard error first and without building anything, so that the report
+    // is out whatever fails after it.
+    constexpr std::string_view last = "Hit any key to return to system";
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    if (!place.empty()) std::fprintf(stderr, "in %.*s\n", static_cast<int>(place.size()), place.data());
+    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(last.size()), last.data());
     std::fflush(stderr);
-    MachineEvent error;
-    error.kind = MachineEvent::Kind::error;
-    error.atNs = pc.nowNs;
-    error.text = std::string(message);
-    pc.observer->Notice(error);
-    drawReport(lines);
-    EmptyKeyboard();
-    WaitForKey();
+    try {
+        std::vector<std::string> lines{std::string(message)};
+        if (!place.empty()) lines.push_back("in " + std::string(place));
+        lines.push_back("");
+        lines.push_back(std::string(last));
+        MachineEvent error;
+        error.kind = MachineEvent::Kind::error;
+        error.atNs = pc.nowNs;
+        error.text = std::string(message);
+        pc.observer->Notice(error);
+        drawReport(lines);
+        EmptyKeyboard();
+        WaitForKey();
+    } catch (const ProgramEnd&) {
+        throw; // the end the wait came to (no key can come, the window closed)
+    } catch (...) {
+        // The box or the host failed while the report was shown: the report
+        // is on standard error already, and the program ends as it would.
+    }
     EndProgram(1);
 }

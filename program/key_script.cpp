@@ -3,22 +3,23 @@
 // at which its keys came.
 #include "program/key_script.h"
 
-#include <filesystem>
-#include <fstream>
+#include <array>
 #include <new>
 
+#include "files/file_errors.h"
+#include "files/line_reader.h"
 #include "pc/key_names.h"
 #include "pc/real_text.h"
 #include "program/options.h"
+#include "program/time_limits.h"
 
 namespace {
-
-constexpr int64_t maxWholeMs = 1'000'000'000'000; // some thirty years
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // "123", "123.5", ".5" milliseconds to nanoseconds; digits beyond the
-// nanosecond round half up. nullopt for anything else.
+// nanosecond round half up. nullopt for anything else, and for a time past
+// the latest end a run can have.
 std::optional<int64_t> parseMs(std::string_view t) {
     const size_t dot = t.find('.');
     std::string_view whole = t.substr(0, dot);
@@ -32,116 +33,132 @@ std::optional<int64_t> parseMs(std::string_view t) {
         if (c < '0' || c > '9') return std::nullopt;
     int64_t ms = 0;
     for (char c : whole) ms = ms * 10 + (c - '0');
-    if (ms > maxWholeMs) return std::nullopt;
+    if (ms > latestEndMs) return std::nullopt;
     int64_t ns = 0;
     for (size_t i = 0; i < 6; ++i) ns = ns * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     if (fraction.size() > 6 && fraction[6] >= '5') ++ns;
-    return ms * 1'000'000 + ns;
+    const int64_t at = ms * 1'000'000 + ns;
+    if (at > latestEndNs) return std::nullopt;
+    return at;
 }
+
+const std::string msRange = "(milliseconds, 0 to " + std::to_string(latestEndMs) + ")";
 
 // The first few words of a line: a line of more than three words is wrong
 // whatever they are, so no more are collected.
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
+struct Words {
+    std::array<std::string_view, 3> word;
+    size_t size = 0;
+    bool empty() const { return size == 0; }
+    std::string_view operator[](size_t i) const { return word[i]; }
+};
+
+Words words(std::string_view line) {
+    Words out;
     size_t i = 0;
-    while (i < line.size() && out.size() < 3) {
+    while (i < line.size() && out.size < out.word.size()) {
         while (i < line.size() && isBlank(line[i])) ++i;
         size_t start = i;
         while (i < line.size() && !isBlank(line[i])) ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
+        if (i > start) out.word[out.size++] = line.substr(start, i - start);
     }
     return out;
 }
+
+// A script read one line at a time, so that neither a file nor a pipe need
+// be held whole.
+class LineParser {
+public:
+    LineParser(const std::string& name, KeyScript& script) : name_(name), script_(script) { script_ = {}; }
+
+    // False with the message in error when the line is wrong.
+    bool line(std::string_view text, std::string& error) {
+        ++lineNumber_;
+        auto fail = [&](const std::string& what) {
+            error = name_ + ":" + std::to_string(lineNumber_) + ": " + what;
+            return false;
+        };
+        if (text.size() > keyScriptLineLimit)
+            return fail("a line longer than " + std::to_string(keyScriptLineLimit) + " bytes");
+        const auto w = words(text);
+        if (w.empty() || w[0].front() == '#') return true;
+        if (w[0] == "clock") {
+            if (w.size != 2) return fail("a clock line needs one number of seconds");
+            auto seconds = ParseNumber(std::string(w[1]));
+            if (!seconds || *seconds < 0 || *seconds >= 86400)
+                return fail("bad clock " + QuotedForMessage(w[1]) + " (seconds, 0 to 86399.99)");
+            if (script_.clockSeconds) return fail("a second clock line");
+            script_.clockSeconds = *seconds + 0.0; // no -0
+            return true;
+        }
+        if (script_.endNs) return fail("text after the end line");
+        if (w[0] == "end") {
+            if (w.size != 2) return fail("an end line needs one time in milliseconds");
+            auto endAt = parseMs(w[1]);
+            if (!endAt) return fail("bad end time " + QuotedForMessage(w[1]) + " " + msRange);
+            if (*endAt < lastNs_) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
+            script_.endNs = *endAt;
+            return true;
+        }
+        auto ns = parseMs(w[0]);
+        if (!ns) return fail("bad time " + QuotedForMessage(w[0]) + " " + msRange);
+        if (w.size < 2) return fail("a key name is missing after the time");
+        if (w.size > 2) return fail("unexpected text after the key name");
+        auto key = KeyFromScriptName(w[1]);
+        if (!key) return fail("unknown key name " + QuotedForMessage(w[1]));
+        if (*ns < lastNs_) return fail("time " + std::string(w[0]) + " goes backwards");
+        lastNs_ = *ns;
+        script_.keys.push_back({*ns, *key});
+        return true;
+    }
+
+private:
+    const std::string& name_;
+    KeyScript& script_;
+    int64_t lastNs_ = 0;
+    int lineNumber_ = 0;
+};
 
 } // namespace
 
 bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& script,
                     std::string& error) {
-    script = {};
-    int64_t lastNs = 0;
-    int lineNumber = 0;
+    LineParser parser(name, script);
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+        if (!parser.line(text.substr(pos, end - pos), error)) return false;
         pos = end + 1;
-        ++lineNumber;
-        if (line.size() > keyScriptLineLimit) {
-            error = name + ":" + std::to_string(lineNumber) + ": a line longer than " +
-                    std::to_string(keyScriptLineLimit) + " bytes";
-            return false;
-        }
-        auto fail = [&](const std::string& what) {
-            error = name + ":" + std::to_string(lineNumber) + ": " + what;
-            return false;
-        };
-        const auto w = words(line);
-        if (w.empty() || w[0].front() == '#') continue;
-        if (w[0] == "clock") {
-            if (w.size() != 2) return fail("a clock line needs one number of seconds");
-            auto seconds = ParseNumber(std::string(w[1]));
-            if (!seconds || *seconds < 0 || *seconds >= 86400)
-                return fail("bad clock " + QuotedForMessage(w[1]) + " (seconds, 0 to 86399.99)");
-            if (script.clockSeconds) return fail("a second clock line");
-            script.clockSeconds = *seconds;
-            continue;
-        }
-        if (script.endNs) return fail("text after the end line");
-        if (w[0] == "end") {
-            if (w.size() != 2) return fail("an end line needs one time in milliseconds");
-            auto endAt = parseMs(w[1]);
-            if (!endAt) return fail("bad end time " + QuotedForMessage(w[1]) + " (milliseconds)");
-            if (*endAt < lastNs) return fail("end time " + QuotedForMessage(w[1]) + " goes backwards");
-            script.endNs = *endAt;
-            continue;
-        }
-        auto ns = parseMs(w[0]);
-        if (!ns) return fail("bad time " + QuotedForMessage(w[0]) + " (milliseconds)");
-        if (w.size() < 2) return fail("a key name is missing after the time");
-        if (w.size() > 2) return fail("unexpected text after the key name");
-        auto key = KeyFromScriptName(w[1]);
-        if (!key) return fail("unknown key name " + QuotedForMessage(w[1]));
-        if (*ns < lastNs) return fail("time " + std::string(w[0]) + " goes backwards");
-        lastNs = *ns;
-        script.keys.push_back({*ns, *key});
     }
     return true;
 }
 
 bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error) {
     const std::string named = "farrowick: key script " + QuotedForMessage(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = named + " is a folder, not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "farrowick: cannot read key script " + QuotedForMessage(path);
-        return false;
-    }
-    // Line by line, so that a line too long is refused before it is all in memory.
+    LineParser parser(path, script);
+    bool parsed = true;
+    int failure = 0;
     try {
-        std::string text;
-        std::string line;
-        char c = 0;
-        while (in.get(c)) {
-            line += c;
-            if (c == '\n') {
-                text += line;
-                line.clear();
-            } else if (line.size() > keyScriptLineLimit + 1) {
-                text += line;
-                return ParseKeyScript(text, path, script, error);
-            }
-        }
-        text += line;
-        return ParseKeyScript(text, path, script, error);
+        failure = ReadLinesBounded(path, keyScriptSizeLimit, keyScriptLineLimit, [&](std::string_view line) {
+            parsed = parser.line(line, error);
+            return parsed;
+        });
     } catch (const std::bad_alloc&) {
         error = named + " is too large to read";
         return false;
     }
+    if (!parsed) return false;
+    switch (failure) {
+    case 0: return true;
+    case EISDIR: error = named + " is a folder, not a file"; break;
+    case beyondTheLimit:
+        error = named + " is longer than " + std::to_string(keyScriptSizeLimit >> 20) + " MB (" +
+                std::to_string(keyScriptSizeLimit) + " bytes), the most a key script may hold";
+        break;
+    default: error = "farrowick: cannot read key script " + QuotedForMessage(path) + ": " + FileErrorText(failure);
+    }
+    return false;
 }
 
 std::string KeyScriptClockLine(double seconds) {

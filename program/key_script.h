@@ -2,7 +2,9 @@
 // milliseconds, decimals allowed, and a key name), "clock SECONDS" or
 // "end MS" (the time the recorded run ended; a replay ends there too); blank
 // lines and lines starting with "#" are skipped. Times never go backwards.
-// A line holds at most keyScriptLineLimit bytes.
+// A line holds at most keyScriptLineLimit bytes, a script at most
+// keyScriptSizeLimit: a script is read line by line and never held whole,
+// and a pipe without end is read no further than that.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@ struct ScheduledKey {
 };
 
 inline constexpr size_t keyScriptLineLimit = 4096;
+inline constexpr size_t keyScriptSizeLimit = size_t{16} << 20;
 
 struct KeyScript {
     std::optional<double> clockSeconds;
@@ -31,6 +34,9 @@ struct KeyScript {
 // message quotes of the script is shortened, its control bytes escaped.
 bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& script,
                     std::string& error);
+// A plain file or a pipe (--keys /dev/stdin); anything else, a pipe that no
+// program writes to and a script longer than keyScriptSizeLimit are refused
+// with a message naming the file.
 bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error);
 
 // The lines a recording writes, newline included.

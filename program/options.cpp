@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pc/real_text.h"
+#include "program/time_limits.h"
 
 namespace {
 
@@ -43,13 +44,13 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
             error = bad(name, "bad value '" + value + "' (seconds since midnight, 0 to 86399.99)");
             return false;
         }
-        o.clockSeconds = *v;
+        o.clockSeconds = *v + 0.0; // no -0, which a recording would write as such
         return true;
     }
     if (name == "--until") {
         auto v = ParseNumber(value);
-        if (!v || *v < 0 || *v > 1e12) {
-            error = bad(name, "bad value '" + value + "' (milliseconds, 0 or more)");
+        if (!v || *v < 0 || *v > static_cast<double>(latestEndMs)) {
+            error = bad(name, "bad value '" + value + "' (milliseconds, 0 to " + std::to_string(latestEndMs) + ")");
             return false;
         }
         o.untilMs = *v;
@@ -67,8 +68,8 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
     // --shot MS:FILE
     const size_t colon = value.find(':');
     auto ms = colon == std::string::npos ? std::nullopt : ParseNumber(value.substr(0, colon));
-    if (!ms || *ms < 0 || *ms > 1e12 || colon + 1 >= value.size()) {
-        error = bad(name, "bad value '" + value + "' (MS:FILE)");
+    if (!ms || *ms < 0 || *ms > static_cast<double>(latestEndMs) || colon + 1 >= value.size()) {
+        error = bad(name, "bad value '" + value + "' (MS:FILE, MS from 0 to " + std::to_string(latestEndMs) + ")");
         return false;
     }
     o.shots.push_back({*ms, value.substr(colon + 1)});
@@ -166,8 +167,9 @@ std::string UsageText() {
            "  --headless         no window and no sound; the clock runs as fast as it can\n"
            "  --clock SECONDS    time of day at start, seconds since midnight (0 to 86399.99)\n"
            "  --until MS         end with status 0 when the emulated clock reaches MS\n"
-           "                     (headless default 600000)\n"
-           "  --shot MS:FILE     write the picture shown at emulated time MS as a PNG (repeatable)\n"
+           "                     (0 to 50000000000; headless default 600000)\n"
+           "  --shot MS:FILE     write the picture shown at emulated time MS as a PNG\n"
+           "                     (repeatable; MS as for --until)\n"
            "  --log FILE         write the machine's events to FILE\n"
            "  --trace FILE       write the ride's per-frame trace to FILE as CSV\n"
            "\n"
@@ -185,9 +187,10 @@ std::string UsageText() {
            "~/.config/farrowick): scale, fullscreen, integer-scale, mute and\n"
            "pause-on-focus-loss, written when one changes while playing; options win.\n"
            "\n"
-           "Key scripts: one entry a line, 'MS NAME' (time in milliseconds, key name),\n"
-           "'clock SECONDS' or 'end MS' (a recording ends with it, and so does its replay);\n"
-           "blank lines and lines starting with # are skipped. Key names:\n"
+           "Key scripts (a file or a pipe such as /dev/stdin, at most 16 MB): one entry a\n"
+           "line, 'MS NAME' (time in milliseconds, key name), 'clock SECONDS' or 'end MS'\n"
+           "(a recording ends with it, and so does its replay); blank lines and lines\n"
+           "starting with # are skipped. Key names:\n"
            "space enter esc tab backspace up down left right home end pgup pgdn ins del\n"
            "f1..f10, a printable character for itself, chr:N and ext:N. A --clock option\n"
            "wins over the script's clock line.\n"
@@ -196,6 +199,6 @@ std::string UsageText() {
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
            "File access denied, File too large, Disk full, Permission denied), without a\n"
            "display for the window, or when --record, --log, --trace or --shot could not\n"
-           "be written; 2 for a bad option, key script or --dir, or an output that would\n"
-           "overwrite the records.\n";
+           "be written; 2 for a bad option, key script or --dir, an output that would\n"
+           "overwrite the records, or one that is a pipe no program reads.\n";
 }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "files/file_errors.h"
+#include "files/output_stream.h"
 #include "host/window_host.h"
 #include "hosts/headless/headless_host.h"
 #include "host/user_folders.h"
@@ -55,9 +57,11 @@ std::string absolute(const std::string& path) {
 
 bool openOutput(const std::string& path, const char* option, std::FILE*& file) {
     if (path.empty()) return true;
-    file = std::fopen(path.c_str(), "wb");
+    int failure = 0;
+    file = OpenOutputStream(path, failure);
     if (file) return true;
-    std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "' (see --help)\n";
+    std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "': " << FileErrorText(failure)
+              << "\n";
     return false;
 }
 

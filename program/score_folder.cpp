@@ -2,12 +2,15 @@
 #include "program/score_folder.h"
 
 #include <filesystem>
-#include <fstream>
+
+#include "files/file_errors.h"
+#include "files/file_lock.h"
+#include "files/safe_file.h"
 
 namespace fs = std::filesystem;
 
 bool EnterScoreFolder(const std::string& dir, const std::string& recordsFile, std::string_view asShipped,
-                      std::string& error) {
+                      std::string& error, const FileOperations& operations) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (!ec) fs::current_path(dir, ec);
@@ -16,14 +19,15 @@ bool EnterScoreFolder(const std::string& dir, const std::string& recordsFile, st
                 ec.message();
         return false;
     }
-    const fs::path score = recordsFile;
-    if (fs::symlink_status(score, ec).type() != fs::file_type::not_found) return true;
-    std::ofstream out(score, std::ios::binary);
-    const std::string_view bytes = asShipped;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "farrowick: cannot write " + recordsFile + " in folder '" + dir + "' for option '--dir'";
+    // Written whole or not at all, under the records' lock: games starting
+    // together in a new folder all find it whole, and a full disk or a kill
+    // leaves no file that would stop every later start.
+    if (const int failure = CreateFileIfAbsent(recordsFile, asShipped, operations)) {
+        // The file itself was absent, so what is no plain file is its lock.
+        const std::string reason = failure == notAPlainFile
+                                       ? "its lock " + LockPathOf(recordsFile) + " is " + FileErrorText(failure)
+                                       : FileErrorText(failure);
+        error = "farrowick: cannot write " + recordsFile + " in folder '" + dir + "' for option '--dir': " + reason;
         return false;
     }
     return true;

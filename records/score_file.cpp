@@ -89,7 +89,7 @@ int saveRecords(const RecordBook& image, const ScoreSave* save) {
         if (merged) book = mergedRecords(image, *save, *onDisk);
     }
     const std::string text = scoreFileText(book);
-    const int error = ReplaceFileSafely(target, text, lock);
+    const int error = ReplaceFileSafely(target, text, lock, DosFileOperations());
     // The game's next image grows from its own records: after a merge they
     // lack what the other game saved, so the next save must merge again.
     if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);

@@ -3,8 +3,6 @@
 // sizes a desktop asks for. Run at build time: render_icon OUTDIR SIZE...
 // writes OUTDIR/SIZExSIZE/apps/farrowick.png; render_icon --rgba FILE SIZE
 // writes one size as raw RGBA bytes, for the window to carry inside.
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/safe_file.h"
 #include "gfx/bike_model.h"
 #include "gfx/scene.h"
+#include "host/png_writer.h"
 #include "kit/kit.h"
 #include "kit/numbers.h"
 #include "kit/video_state.h"
@@ -44,26 +44,10 @@ void drawFigure(float size) {
     }
 }
 
+// Through the program's one PNG writer and its one way of replacing a file.
 bool writePng(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y) {
-        png_write_row(png, rgba.data() + static_cast<size_t>(y) * size * 4);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const std::vector<uint8_t> png = PngFileBytes({rgba.data(), size, size, true});
+    return !png.empty() && ReplaceFile(path, {reinterpret_cast<const char*>(png.data()), png.size()}) == 0;
 }
 
 } // namespace
@@ -142,9 +126,7 @@ int main(int argc, char** argv) {
         if (raw) {
             const std::filesystem::path parent = std::filesystem::path(argv[2]).parent_path();
             if (!parent.empty()) std::filesystem::create_directories(parent);
-            FILE* file = std::fopen(argv[2], "wb");
-            const bool written = file != nullptr && std::fwrite(rgba.data(), 1, rgba.size(), file) == rgba.size();
-            if (file == nullptr || std::fclose(file) != 0 || !written) {
+            if (ReplaceFile(argv[2], {reinterpret_cast<const char*>(rgba.data()), rgba.size()}) != 0) {
                 std::fprintf(stderr, "render_icon: cannot write %s\n", argv[2]);
                 return 1;
             }

@@ -2,7 +2,10 @@
 #include "hosts/sdl/window_layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "files/safe_file.h"
 
 namespace {
 
@@ -49,4 +52,15 @@ std::string ScreenshotFileName(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "farrowick-%04d.png", n);
     return name;
+}
+
+int SaveScreenshotFile(std::string_view bytes, std::string& name) {
+    for (int n = 1; n <= lastScreenshotNumber; ++n) {
+        name = ScreenshotFileName(n);
+        // Creating the file is what takes the name: no look first, which
+        // another program could make untrue before the write.
+        const int failure = CreateNewFile(name, bytes);
+        if (failure != EEXIST) return failure;
+    }
+    return EEXIST;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 inline constexpr int pictureWidth = 800;
 inline constexpr int pictureHeight = 600;
@@ -35,3 +36,10 @@ int SteppedScale(int windowWidth, int windowHeight, int step, int most);
 
 // Screenshot n's file name: farrowick-0001.png for 1.
 std::string ScreenshotFileName(int n);
+inline constexpr int lastScreenshotNumber = 9999;
+
+// Writes a screenshot's bytes under the first free name in the current
+// folder, the name in name. Returns 0, EEXIST when every name is taken, or
+// the errno of the first failure other than a name taken (a full disk, a
+// folder the player may not write), which ends the search at once.
+int SaveScreenshotFile(std::string_view bytes, std::string& name);

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files/file_errors.h"
 #include "host/png_writer.h"
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/picture_output.h"
@@ -273,19 +275,22 @@ void SdlWindow::SaveScreenshotOfLastPicture() {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;
     }
-    std::error_code error;
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string name = ScreenshotFileName(n);
-        if (std::filesystem::exists(name, error) || error) continue;
-        const std::filesystem::path full = std::filesystem::absolute(name, error);
-        const std::string shown = error ? name : full.string();
-        std::string why;
-        if (WritePicturePng(name, host.lastPicture, &why)) {
-            std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
-        } else {
-            std::fprintf(stderr, "farrowick: cannot write %s: %s\n", shown.c_str(), why.c_str());
-        }
+    const std::vector<uint8_t> png = PicturePngBytes(host.lastPicture);
+    std::string name;
+    const int failure =
+        png.empty() ? EIO : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name);
+    if (failure == EEXIST) {
+        std::fprintf(stderr, "farrowick: no free screenshot name left (%s to %s are taken)\n",
+                     ScreenshotFileName(1).c_str(), ScreenshotFileName(lastScreenshotNumber).c_str());
         return;
     }
-    std::fprintf(stderr, "farrowick: no free screenshot name left\n");
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(name, error);
+    const std::string shown = error ? name : full.string();
+    if (failure == 0) {
+        std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
+    } else {
+        std::fprintf(stderr, "farrowick: cannot write screenshot %s: %s\n", shown.c_str(),
+                     FileErrorText(failure).c_str());
+    }
 }

@@ -20,4 +20,14 @@ for file in again.keys events.log ride.png; do
 done
 grep -q ' key enter' "$work/here/events.log" || fail "the key script was not read from the typed folder"
 [ -s "$work/data/farrowick/bikehigh.sco" ] || fail "the records are not in the player's score folder"
-echo "./play from another folder: files relative to it, records in the score folder"
+
+# HOME unset: no "unbound variable"; a relative XDG_DATA_HOME is ignored, as
+# the program ignores it, so ./play keeps the records where the program does.
+env -u HOME XDG_DATA_HOME="$work/nohome" "$checkout/play" --headless --until 100 2> "$work/err.txt" ||
+    { cat "$work/err.txt" >&2; fail "./play did not run with HOME unset"; }
+[ -s "$work/nohome/farrowick/bikehigh.sco" ] || fail "with HOME unset the records are not in XDG_DATA_HOME"
+HOME="$work/home" XDG_DATA_HOME=relative "$checkout/play" --headless --until 100 2> "$work/err.txt" ||
+    { cat "$work/err.txt" >&2; fail "./play did not run with a relative XDG_DATA_HOME"; }
+[ -s "$work/home/.local/share/farrowick/bikehigh.sco" ] || fail "a relative XDG_DATA_HOME was not ignored"
+[ ! -e "$work/here/relative" ] || fail "./play kept the records under a relative XDG_DATA_HOME"
+echo "./play from another folder: files relative to it, records in the score folder, also without HOME"

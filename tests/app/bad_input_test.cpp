@@ -12,9 +12,13 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <stdexcept>
 #include <unistd.h>
 #include <vector>
 
+#include "host/host.h"
+#include "pc/pc.h"
+#include "pc/run_time_error.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -182,6 +186,54 @@ TEST_F(BadInput, DirWithMissingParentsIsMadeWithTheDefaultScoreFile) {
     EXPECT_TRUE(fs::exists(deep / "bikehigh.sco"));
     writeFile(folder / "plain", "x");
     expectOutcome(run({}, (folder / "plain" / "d").string()), {"a file in the way", "", 2, "option '--dir'"});
+}
+
+// A machine that fails while the run-time's error report is shown: its
+// observer at the report's notice, or its host at the refreshes of the wait
+// for a key.
+class FailingHost : public HostServices {
+public:
+    void Refresh(int64_t, int64_t lastRefresh, int64_t, const VideoState&, std::vector<ArrivingKey>&) override {
+        if (lastRefresh > 0) throw std::runtime_error("the window went away");
+    }
+    bool KeysMayCome() override { return true; }
+};
+
+class FailingObserver : public MachineObserver {
+public:
+    void Notice(const MachineEvent& event) override {
+        if (event.kind == MachineEvent::Kind::error) throw std::bad_alloc();
+    }
+};
+
+// The report still reaches standard error, once, and the program ends with
+// status 1 instead of std::terminate; so too for a failure of the program
+// itself, whose report then fails in turn.
+TEST(ErrorReport, AFailureWhileItIsShownStillEndsWithItsStatus) {
+    const struct {
+        bool failAtNotice;
+        void (*entry)();
+        const char* said;
+    } cases[] = {
+        {true, [] { RunTimeError("Overflow", "readCommandLine"); }, "Overflow\nin readCommandLine\n"},
+        {false, [] { RunTimeError("Overflow", "readCommandLine"); }, "Overflow\nin readCommandLine\n"},
+        {false, [] { throw std::runtime_error("out of sorts"); }, "out of sorts\nin the program\n"},
+    };
+    for (const auto& c : cases) {
+        FailingHost failingHost;
+        HostServices quietHost;
+        FailingObserver failingObserver;
+        MachineObserver quietObserver;
+        if (c.failAtNotice)
+            StartPc(quietHost, failingObserver, {});
+        else
+            StartPc(failingHost, quietObserver, {});
+        ::testing::internal::CaptureStderr();
+        const int status = RunOnPc(c.entry);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << c.said;
+        EXPECT_EQ(said, std::string(c.said) + "\nHit any key to return to system\n");
+    }
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 #include "pc/key_names.h"
 #include "program/key_script.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -117,7 +122,7 @@ TEST(KeyScriptReader, EndLineEndsTheScript) {
         {"end 10\n20 esc\n", "s:2: text after the end line"},
         {"30 esc\nend 20\n", "s:2: end time '20' goes backwards"},
         {"end\n", "s:1: an end line needs one time in milliseconds"},
-        {"end soon\n", "s:1: bad end time 'soon' (milliseconds)"},
+        {"end soon\n", "s:1: bad end time 'soon' (milliseconds, 0 to 50000000000)"},
     };
     for (const auto& b : bad) {
         EXPECT_FALSE(ParseKeyScript(b.text, "s", script, error)) << b.text;
@@ -154,6 +159,77 @@ TEST(KeyScriptFile, AFolderOrAHugeLineIsRefusedWithoutReadingItAll) {
     EXPECT_FALSE(ReadKeyScriptFile(path, script, error));
     EXPECT_NE(error.find(":2: a line longer than 4096 bytes"), std::string::npos) << error;
     std::remove(path.c_str());
+}
+
+// A pipe is read as a file is, line by line under the bound on the whole; a
+// pipe that no program writes to and a device are refused at once.
+TEST(KeyScriptFile, APipeWithoutAWriterOrADeviceIsRefusedAtOnce) {
+    const std::string fifo = ::testing::TempDir() + "/farrowick-fifo-" + std::to_string(::getpid()) + ".keys";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(ReadKeyScriptFile(fifo, script, error));
+    EXPECT_EQ(error, "farrowick: cannot read key script '" + fifo + "': a pipe that no program writes to");
+    std::remove(fifo.c_str());
+    EXPECT_FALSE(ReadKeyScriptFile("/dev/zero", script, error));
+    EXPECT_EQ(error, "farrowick: cannot read key script '/dev/zero': not a plain file (a folder, a pipe or a device)");
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string text = "clock 5\n300 enter\n400 space\n";
+    ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    EXPECT_TRUE(ReadKeyScriptFile("/dev/fd/" + std::to_string(ends[0]), script, error)) << error;
+    ::close(ends[0]);
+    EXPECT_EQ(script.clockSeconds, 5);
+    EXPECT_EQ(script.keys.size(), 2u);
+}
+
+// yes '1 space' | farrowick --headless --keys /dev/stdin: the program reads
+// the first 16 MB, no more, says so and ends with status 2.
+TEST(KeyScriptFile, EndlessStandardInputEndsWithAMessageAndStatusTwo) {
+    int keys[2], said[2];
+    ASSERT_EQ(::pipe(keys), 0);
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(keys[0]);
+        ::close(said[0]);
+        ::close(said[1]);
+        const std::string lines = [] {
+            std::string block;
+            for (int i = 0; i < 512; ++i) block += "1 space\n";
+            return block;
+        }();
+        while (::write(keys[1], lines.data(), lines.size()) > 0) {
+        }
+        ::_exit(0);
+    }
+    const pid_t game = ::fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        ::dup2(keys[0], 0);
+        ::dup2(said[1], 2);
+        const int sink = ::open("/dev/null", O_WRONLY);
+        ::dup2(sink, 1);
+        ::execl(FARROWICK_BINARY, FARROWICK_BINARY, "--headless", "--keys", "/dev/stdin", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(keys[0]);
+    ::close(keys[1]);
+    ::close(said[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(message, "farrowick: key script '/dev/stdin' is longer than 16 MB (16777216 bytes), "
+                       "the most a key script may hold\n");
 }
 
 } // namespace

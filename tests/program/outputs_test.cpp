@@ -4,6 +4,7 @@
 // at which its replay ends too.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,6 +98,26 @@ TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
     EXPECT_EQ(RunGameForTest({"--headless", "--dir", "game", "--keys", "rec", "--log", "second.log"}), 0);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(read(folder / "second.log"), read(folder / "first.log"));
+}
+
+// A pipe that no program reads would hold the run for ever at its open: the
+// program names it and ends at once; a picture is written to plain files
+// only, so a pipe in its place is no reason to wait either, and stays a pipe.
+TEST_F(Outputs, APipeThatNoProgramReadsEndsTheRunAtOnce) {
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    for (const char* option : {"--record", "--log", "--trace"}) {
+        std::string said;
+        EXPECT_EQ(run({"--dir", "game", option, "fifo"}, said), 2) << option;
+        EXPECT_NE(said.find("cannot write '" + (folder / "fifo").string() + "' for option '" + option +
+                            "': a pipe that no program reads"),
+                  std::string::npos)
+            << said;
+    }
+    std::string said;
+    EXPECT_EQ(run({"--dir", "game", "--shot", "100:fifo"}, said), 1);
+    EXPECT_NE(said.find("cannot write picture '" + (folder / "fifo").string() + "': not a plain file"), std::string::npos)
+        << said;
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
 }
 
 } // namespace

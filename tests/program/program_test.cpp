@@ -198,6 +198,47 @@ TEST(PlayersFolders, FollowXdgWithHomeAsFallback) {
     }
 }
 
+// ./play passes the program the folder the program would choose itself: the
+// same rule, in the shell, with HOME unset or XDG_DATA_HOME relative too.
+TEST(PlayersFolders, PlayFindsTheFolderTheProgramFinds) {
+    const std::string script = std::string(FARROWICK_SOURCE_DIR) + "/scripts/players_folder.sh";
+    auto playsFolder = [&](const char* xdg, const char* home) {
+        std::vector<std::string> args = {"/usr/bin/env", "-i"};
+        if (xdg) args.push_back(std::string("XDG_DATA_HOME=") + xdg);
+        if (home) args.push_back(std::string("HOME=") + home);
+        for (const char* a : {"/bin/bash", "-euc", ". \"$0\"; players_data_folder"}) args.push_back(a);
+        args.push_back(script);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) return std::string("no pipe");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + std::to_string(status);
+        return said.empty() ? said : said.substr(0, said.size() - 1);
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"/x/data", "/home/p"}, {nullptr, "/home/p"}, {"", "/home/p"}, {"relative/data", "/home/p"},
+        {nullptr, nullptr},     {"/x/data", nullptr}, {"relative/data", nullptr}, {nullptr, "not/absolute"},
+    };
+    for (const auto& [xdg, home] : cases) {
+        EXPECT_EQ(playsFolder(xdg, home), GameFolderUnder(xdg, home, ".local/share"))
+            << (xdg ? xdg : "(unset)") << " " << (home ? home : "(unset)");
+    }
+}
+
 TEST_F(Program, ARecordingReplaysTheSameRun) {
     writeFile(at("keys.txt"), "# down the menu, ride, spin\n400 down\n800 up\n1200 enter\n"
                               "3000 space\n3100 space\n3200 space\n5000 b\n9000 ~\n");

@@ -13,6 +13,7 @@
 
 #include "records/score_file.h"
 #include "pc/dos_files.h"
+#include "records/faulty_disk.h"
 #include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
@@ -57,7 +58,6 @@ protected:
         writeBytes(scoreFileName, scoreFileText(oldBook));
     }
     void TearDown() override {
-        fileWriteFunction = ::write;
         fs::permissions(folder, fs::perms::owner_all);
         ScratchFolder::TearDown();
     }
@@ -130,8 +130,7 @@ TEST_F(RefusedSave, DiskFailingAtEveryByteLeavesTheOldRecords) {
         for (size_t taken = 0; taken < length; ++taken) {
             bytesBeforeFailure = taken;
             failureErrno = failure.error;
-            fileWriteFunction = failingWrite;
-            EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), failure.message)
+            EXPECT_EQ(errorReportWith({.write = failingWrite}, [] { writeScoreFile(newBook); }), failure.message)
                 << "errno " << failure.error << " after " << taken << " bytes";
             expectOldFileWhole();
         }
@@ -151,8 +150,7 @@ ssize_t dribblingWrite(int fd, const void* data, size_t) {
 }
 
 TEST_F(RefusedSave, InterruptedAndShortWritesStillSaveWhole) {
-    fileWriteFunction = dribblingWrite;
-    EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "");
+    EXPECT_EQ(errorReportWith({.write = dribblingWrite}, [] { writeScoreFile(newBook); }), "");
     EXPECT_EQ(readBytes(folder / scoreFileName), scoreFileText(newBook));
     EXPECT_EQ(pendingScoreFiles(folder), std::vector<std::string>{});
 }

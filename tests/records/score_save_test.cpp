@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 
 #include "records/score_file.h"
 #include "pc/dos_files.h"
 #include "files/file_lock.h"
+#include "records/faulty_disk.h"
 #include "records/pending_files.h"
 #include "support/scratch_folder.h"
 
@@ -34,10 +37,6 @@ protected:
         ScratchFolder::SetUp();
         writeBytes(scoreFileName, oldBytes);
     }
-    void TearDown() override {
-        fileWriteFunction = ::write;
-        ScratchFolder::TearDown();
-    }
     // The old records are still there, whole, and no half-written file lingers.
     void expectOldFileWhole() {
         EXPECT_EQ(readBytes(scoreFileName), oldBytes);
@@ -48,8 +47,7 @@ protected:
 TEST_F(ScoreSave, DiskFullHalfWayLeavesTheOldRecords) {
     for (size_t taken : {size_t{0}, size_t{1}, size_t{17}, size_t{30}}) {
         bytesBeforeFull = taken;
-        fileWriteFunction = writeUntilFull;
-        EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "Disk full") << taken;
+        EXPECT_EQ(errorReportWith({.write = writeUntilFull}, [] { writeScoreFile(newBook); }), "Disk full") << taken;
         expectOldFileWhole();
     }
 }
@@ -82,6 +80,24 @@ TEST_F(ScoreSave, LeftoversOfKilledSavesGiveWay) {
     EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_directory("bikehigh.sco.new"));
     EXPECT_EQ(readBytes("bikehigh.sco.notes.new"), "mine");
+}
+
+// The lock opened without waiting: a pipe there would otherwise hold the
+// first save for ever, waiting for a writer.
+TEST_F(ScoreSave, ALockThatIsAPipeADeviceOrAFolderGivesFileAccessDeniedAtOnce) {
+    namespace fs = std::filesystem;
+    const std::string lock = LockPathOf(scoreFileName);
+    const std::function<void()> makeLock[] = {
+        [&] { ::mkfifo(lock.c_str(), 0644); },
+        [&] { fs::create_symlink("/dev/zero", lock); },
+        [&] { fs::create_directory(lock); },
+    };
+    for (const auto& make : makeLock) {
+        make();
+        EXPECT_EQ(errorReportOf([] { writeScoreFile(newBook); }), "File access denied");
+        expectOldFileWhole();
+        fs::remove(lock);
+    }
 }
 
 TEST(PendingFileName, IsTheTargetThenProcessAndCountThenNew) {

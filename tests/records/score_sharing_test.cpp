@@ -12,6 +12,7 @@
 
 #include "files/safe_file.h"
 #include "files/file_lock.h"
+#include "records/faulty_disk.h"
 #include "records/pending_files.h"
 #include "records/score_file.h"
 #include "support/scratch_folder.h"
@@ -35,13 +36,7 @@ struct SharedCase {
     RecordBook expected;
 };
 
-class SharedFolder : public ScratchFolder {
-protected:
-    void TearDown() override {
-        fileWriteFunction = ::write;
-        ScratchFolder::TearDown();
-    }
-};
+class SharedFolder : public ScratchFolder {};
 
 TEST_F(SharedFolder, SaveKeepsTheOtherGamesRecordsAndBeatsOnlyWhatItStillBeats) {
     const RecordBook otherArcadeHigh = with(startBook, [](RecordBook& b) { b.arcadeHighScore = 300; });
@@ -154,9 +149,9 @@ ssize_t watchingWrite(int fd, const void* data, size_t size) {
 
 TEST_F(SharedFolder, SaveHoldsTheLockAndWritesAPendingFileOfItsOwn) {
     writeBytes(scoreFileName, scoreFileText(startBook));
-    fileWriteFunction = watchingWrite;
+    const FileOperations watching{.write = watchingWrite};
     for (int save = 0; save < 2; ++save) {
-        ASSERT_EQ(errorReportOf([] { writeScoreFile(startBook, {.highScore = true}); }), "");
+        ASSERT_EQ(errorReportWith(watching, [] { writeScoreFile(startBook, {.highScore = true}); }), "");
         EXPECT_FALSE(lockFreeDuringWrite);
         ASSERT_EQ(pendingDuringWrite.size(), 1u);
         EXPECT_TRUE(pendingDuringWrite[0].starts_with("bikehigh.sco." + std::to_string(::getpid()) + "."))
@@ -164,7 +159,7 @@ TEST_F(SharedFolder, SaveHoldsTheLockAndWritesAPendingFileOfItsOwn) {
     }
     // Every save its own name; afterwards none is left and the lock is free.
     const std::string second = pendingDuringWrite[0];
-    ASSERT_EQ(errorReportOf([] { writeScoreFile(startBook, {.highScore = true}); }), "");
+    ASSERT_EQ(errorReportWith(watching, [] { writeScoreFile(startBook, {.highScore = true}); }), "");
     EXPECT_NE(pendingDuringWrite[0], second);
     EXPECT_EQ(pendingScoreFiles(), std::vector<std::string>{});
     const int lock = ::open(LockPathOf(scoreFileName).c_str(), O_RDONLY | O_CLOEXEC);
@@ -182,14 +177,14 @@ TEST_F(SharedFolder, SaveThroughALinkReplacesTheFileItLeadsTo) {
     fs::create_directory("game");
     fs::create_symlink("../synced/records/farrowick.sco", "game/bikehigh.sco");
     fs::current_path("game");
-    fileWriteFunction = [](int fd, const void* data, size_t size) {
+    const FileOperations listing{.write = [](int fd, const void* data, size_t size) {
         pendingDuringWrite.clear();
         for (const auto& entry : fs::directory_iterator("../synced/records"))
             pendingDuringWrite.push_back(entry.path().filename().string());
         return ::write(fd, data, size);
-    };
+    }};
     const RecordBook image = with(startBook, [](RecordBook& b) { b.arcadeHighScore = 900; });
-    EXPECT_EQ(errorReportOf([&] { writeScoreFile(image, {.highScore = true}); }), "");
+    EXPECT_EQ(errorReportWith(listing, [&] { writeScoreFile(image, {.highScore = true}); }), "");
     EXPECT_TRUE(fs::is_symlink(scoreFileName));
     EXPECT_EQ(readBytes(scoreFileName), scoreFileText(image));
     EXPECT_EQ(fs::read_symlink(scoreFileName), "../synced/records/farrowick.sco");

@@ -1,0 +1,18 @@
+// Saves on a disk that fails as a test says: the machine runs the game code
+// with the test's file operations, as a run is started with its own.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "files/file_operations.h"
+#include "pc/pc_state.h"
+#include "support/scratch_folder.h"
+
+// The error report that body ends with, its saves written through files.
+inline std::string errorReportWith(const FileOperations& files, const std::function<void()>& body) {
+    return errorReportOf([&] {
+        pc.files = files;
+        body();
+    });
+}
