@@ -24,6 +24,7 @@
 #include "program/missing_records_hint.h"
 #include "program/options.h"
 #include "program/program_outputs.h"
+#include "program/run_recording.h"
 #include "program/score_folder.h"
 #include "program/scripted_keys.h"
 
@@ -106,6 +107,7 @@ struct Run {
     OutputFiles files;
     HeadlessHost headless;
     std::unique_ptr<Host> window;
+    std::unique_ptr<RunRecording> recording; // a window's, for its clips
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
@@ -115,6 +117,7 @@ struct Run {
         outputs.reset();
         scripted.reset();
         hint.reset();
+        recording.reset();
         window.reset();
     }
     // Closes the outputs; false when one of them could not be written.
@@ -171,12 +174,19 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
     }
     Host* host = &run.headless;
     if (!o.headless) {
-        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale});
+        WindowHostOptions windowOptions{o.fullscreen, o.scale, o.mute, o.integerScale,
+                                        [&run](int64_t fromNs, int64_t endNs, std::string& why) {
+                                            return run.recording ? run.recording->JobFor(fromNs, endNs, why)
+                                                                 : ClipJob{};
+                                        }};
+        run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
         }
-        host = run.window.get();
+        run.recording = std::make_unique<RunRecording>(*run.window, setup.clockAtStart, setup.commandLine,
+                                                       game.recordsFile);
+        host = run.recording.get();
     }
     run.hint = std::make_unique<MissingRecordsHint>(*host, game.recordsFile);
     host = run.hint.get();

@@ -33,6 +33,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
 
     if (!OpenWindow({settings_.fullscreen, settings_.scale, settings_.integerScale})) return false;
     windowOpen_ = true;
+    clip_.SetJobMaker(options.clipJob);
     OpenSound(settings_.mute);
     soundOpen_ = true;
     return true;
@@ -43,6 +44,7 @@ void SdlHost::PaceTo(int64_t emulatedNs) { SyncToRealTime(sync_, emulatedNs); }
 void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     WindowEvents events;
     PollWindowEvents(events);
+    clip_.SetNow(atNs);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what
@@ -59,6 +61,8 @@ void SdlHost::take(const WindowEvents& events) {
     if (events.fullscreenNow) fileSettings_.fullscreen = settings_.fullscreen = *events.fullscreenNow;
     if (events.scaleNow) fileSettings_.scale = settings_.scale = *events.scaleNow;
     if (events.fullscreenNow || events.scaleNow) saveSettings();
+    if (events.clipPressed) clip_.Request();
+    clip_.Poll();
 }
 
 void SdlHost::holdWhilePaused() {

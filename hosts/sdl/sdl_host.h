@@ -12,6 +12,7 @@
 #include "host/realtime_sync.h"
 #include "host/shown_picture.h"
 #include "host/window_host.h"
+#include "hosts/sdl/clip_child.h"
 #include "hosts/sdl/settings_file.h"
 
 class SdlHost : public Host {
@@ -51,4 +52,5 @@ private:
     std::string settingsPath_, settingsText_;
     ShownPicture picture_; // the window shows and screenshots it until the next
     std::vector<uint32_t> pausedPicture_;
+    ClipChild clip_; // F9's
 };

@@ -19,6 +19,7 @@ struct WindowEvents {
     std::vector<std::string> keys; // as KeyText, in the order typed (auto-repeat included)
     bool quit = false;             // the window was closed
     bool pausePressed = false;     // the Pause key, once a press
+    bool clipPressed = false;      // F9: save the last 30 seconds as a clip
     std::optional<bool> focused;   // the last change: false when focus went or the window was minimised
     std::optional<bool> fullscreenNow; // the player switched fullscreen on or off
     std::optional<int> scaleNow;       // the player chose this window scale (Ctrl+= / Ctrl+-)
@@ -51,7 +52,7 @@ void ShowPausedInTitle(bool paused);
 extern uint64_t (*windowMilliseconds)();
 
 // Gathers the events since the last call. The platform's own keys (Alt+Enter
-// and F11 fullscreen, F12 screenshot, Pause, Ctrl+= and Ctrl+- the scale)
+// and F11 fullscreen, F12 screenshot, F9 clip, Pause, Ctrl+= and Ctrl+- the scale)
 // are handled inside or reported as such, never as keys.
 void PollWindowEvents(WindowEvents& events);
 

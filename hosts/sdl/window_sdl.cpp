@@ -174,6 +174,9 @@ void handleKeyDown(const SDL_KeyboardEvent& key, WindowEvents& events) {
     case HostKey::pause:
         if (once) events.pausePressed = true;
         return;
+    case HostKey::saveClip:
+        if (once) events.clipPressed = true;
+        return;
     case HostKey::scaleUp: stepScale(+1, events); return;
     case HostKey::scaleDown: stepScale(-1, events); return;
     case HostKey::none: break;

@@ -1,0 +1,47 @@
+// F9 in the window: the last 30 seconds as a GIF clip, rendered by a child
+// run of the program itself, headless, from the run's recording, so that the
+// game never waits for it. The clip goes where screenshots go, under the next
+// free name farrowick-NNNN.gif; the window says where when it is there.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/window_host.h"
+
+inline constexpr int64_t clipLengthNs = 30'000'000'000;
+
+// The program the child runs; tests put the built program in.
+extern const char* clipChildProgram;
+
+class ClipChild {
+public:
+    ClipChild() = default;
+    ClipChild(const ClipChild&) = delete;
+    ClipChild& operator=(const ClipChild&) = delete;
+    ~ClipChild(); // waits for a child still rendering: its clip is finished
+
+    void SetJobMaker(ClipJobMaker maker) { maker_ = std::move(maker); }
+    // The emulated time the window shows now: a clip asked for ends there.
+    void SetNow(int64_t ns) { nowNs_ = ns; }
+    // F9: starts the child, or says why not.
+    void Request();
+    // Reaps the child when it has ended, without waiting, and says how it went.
+    void Poll();
+    bool Rendering() const { return pid_ > 0; }
+
+private:
+    void ended(int status);
+
+    ClipJobMaker maker_;
+    int64_t nowNs_ = 0;
+    pid_t pid_ = -1;
+    std::string path_, scratchFolder_;
+};
+
+// Makes the next free name base-NNNN.extension in the current folder, created
+// empty and anew (O_EXCL), so that two windows never take the same name; ""
+// when none is left or the folder cannot be written.
+std::string ReserveNumberedFile(const std::string& base, const std::string& extension);
