@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/sdl/numbered_file.h"
 #include "hosts/sdl/window.h"
 
 namespace fs = std::filesystem;
@@ -32,22 +33,6 @@ void say(const std::string& text) {
 }
 
 } // namespace
-
-std::string ReserveNumberedFile(const std::string& base, const std::string& extension) {
-    for (int n = 1; n <= 9999; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%s-%04d.%s", base.c_str(), n, extension.c_str());
-        const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            std::error_code ec;
-            const fs::path full = fs::absolute(name, ec);
-            return ec ? std::string(name) : full.string();
-        }
-        if (errno != EEXIST) return "";
-    }
-    return "";
-}
 
 ClipChild::~ClipChild() {
     if (pid_ <= 0) return;

@@ -40,8 +40,3 @@ private:
     pid_t pid_ = -1;
     std::string path_, scratchFolder_;
 };
-
-// Makes the next free name base-NNNN.extension in the current folder, created
-// empty and anew (O_EXCL), so that two windows never take the same name; ""
-// when none is left or the folder cannot be written.
-std::string ReserveNumberedFile(const std::string& base, const std::string& extension);

@@ -14,6 +14,7 @@
 
 #include "host/png_writer.h"
 #include "hosts/sdl/gamepad.h"
+#include "hosts/sdl/numbered_file.h"
 #include "hosts/sdl/picture_output.h"
 #include "hosts/sdl/renderer_probe.h"
 #include "hosts/sdl/sdl_keys.h"
@@ -324,21 +325,21 @@ void SaveScreenshotOfLastPicture() {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;
     }
-    std::error_code error;
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string name = ScreenshotFileName(n);
-        if (std::filesystem::exists(name, error) || error) continue;
-        const std::filesystem::path full = std::filesystem::absolute(name, error);
-        const std::string shown = error ? name : full.string();
-        std::string why;
-        if (WritePicturePng(name, host.gamePicture, &why)) {
-            std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
-            ShowWindowMessage("Saved " + shown);
-        } else {
-            std::fprintf(stderr, "farrowick: cannot write %s: %s\n", shown.c_str(), why.c_str());
-            ShowWindowMessage("Cannot write " + shown + ": " + why);
-        }
+    // The name is taken anew (O_EXCL): two windows in one folder never write the same file.
+    const std::string shown = ReserveNumberedFile("farrowick", "png");
+    if (shown.empty()) {
+        std::fprintf(stderr, "farrowick: no free screenshot name left\n");
+        ShowWindowMessage("No free screenshot name left in this folder");
         return;
     }
-    std::fprintf(stderr, "farrowick: no free screenshot name left\n");
+    std::string why;
+    if (WritePicturePng(shown, host.gamePicture, &why)) {
+        std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
+        ShowWindowMessage("Saved " + shown);
+    } else {
+        std::error_code error;
+        std::filesystem::remove(shown, error);
+        std::fprintf(stderr, "farrowick: cannot write %s: %s\n", shown.c_str(), why.c_str());
+        ShowWindowMessage("Cannot write " + shown + ": " + why);
+    }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/sdl/clip_child.h"
+#include "hosts/sdl/numbered_file.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
