@@ -103,13 +103,14 @@ void sizeAsWindowed() {
     SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
 }
 
-// --scale larger than the screen: the largest that fits, with its title bar on the screen.
+// A scale larger than the screen (--scale, or the settings of a larger one): the
+// largest that fits, with its title bar on the screen.
 void fitTheAskedScale(int asked) {
     const int fits = largestScaleOnTheDesktop();
     if (asked <= fits) return;
     host.windowedScale = fits;
     sizeAsWindowed();
-    const std::string said = "--scale " + std::to_string(asked) + " does not fit on the screen: scale " +
+    const std::string said = "Scale " + std::to_string(asked) + " does not fit on the screen: scale " +
                              std::to_string(fits);
     std::fprintf(stderr, "farrowick: %s\n", said.c_str());
     ShowWindowMessage(said);

@@ -158,6 +158,19 @@ TEST_F(WindowSays, ThatAScaleDoesNotFit) {
     EXPECT_EQ(TheWindowMessages().Text(), "Scale " + std::to_string(most + 1) + " does not fit on the screen");
 }
 
+TEST_F(WindowSays, ThatAScaleTooLargeForTheScreenIsCut) {
+    CloseWindow();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(OpenWindow({false, largestScale, false}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const std::string cut = "Scale " + std::to_string(largestScale) + " does not fit on the screen: scale " +
+                            std::to_string(ScaleThatFits(0, usable.w, usable.h, 0));
+    EXPECT_EQ(TheWindowMessages().Text(), cut);
+    EXPECT_NE(said.find(cut), std::string::npos) << said;
+}
+
 TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
     ClipChild clip;
     clip.SetJobMaker([](int64_t, int64_t, std::string& error) {
