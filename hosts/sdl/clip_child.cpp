@@ -79,6 +79,8 @@ void ClipChild::Request() {
         // The child yields to the game: it renders on what the game leaves over.
         ::setpriority(PRIO_PROCESS, 0, 10);
         if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+        // The window's display connection and sound device stay the window's.
+        ::close_range(3, ~0u, 0);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
