@@ -34,6 +34,7 @@ struct HostWindow {
     const uint32_t* gamePicture = nullptr; // the game's own picture, for screenshots
     int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
     bool coversTheScreen = false;          // fullscreen by itself, without a window manager
+    bool placeAfterFullscreen = false;     // the window manager has yet to put the window back
 };
 
 HostWindow host;
@@ -143,6 +144,7 @@ void setFullscreen(bool full, WindowEvents& events) {
     } else if (!full) {
         sizeAsWindowed(); // some window managers forget the window's own size
         keepOnTheScreen();
+        host.placeAfterFullscreen = true; // and where it lands is known when it has moved
     }
     showPointer(!full);
     events.fullscreenNow = full;
@@ -192,6 +194,11 @@ void handleWindowEvent(const SDL_WindowEvent& window, WindowEvents& events) {
     // A resized or uncovered window is laid out and drawn again at once.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
+    case SDL_WINDOWEVENT_MOVED:
+        // Only the window manager's move out of fullscreen: the player's own moves are the player's.
+        if (host.placeAfterFullscreen && !isFullscreen()) keepOnTheScreen();
+        host.placeAfterFullscreen = false;
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED: events.focused = false; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
