@@ -53,9 +53,11 @@ int ScaleThatFits(int asked, int areaWidth, int areaHeight, int titleBarHeight) 
 WindowSpot SpotOnArea(const PictureRect& window, int titleBarHeight, const PictureRect& area) {
     const int top = std::max(0, titleBarHeight);
     // The right and bottom edges first, then the left and the title bar, so
-    // that a window larger than the area keeps its title bar and left edge on it.
+    // that a window larger than the area keeps its title bar and left edge on
+    // it. Some window managers place the frame where the window was asked to
+    // go, the window a title bar lower: the bottom keeps a title bar's room.
     int x = std::min(window.x, area.x + area.w - window.w);
-    int y = std::min(window.y, area.y + area.h - window.h);
+    int y = std::min(window.y, area.y + area.h - window.h - top);
     x = std::max(x, area.x);
     y = std::max(y, area.y + top);
     return {x, y};

@@ -39,7 +39,7 @@ int ScaleThatFits(int asked, int areaWidth, int areaHeight, int titleBarHeight);
 
 // Where a window (its drawable at x, y of w x h, its title bar above it)
 // goes so that it lies on the area: moved the least, the title bar on the
-// area first of all.
+// area first of all, and room for a title bar below it kept too.
 struct WindowSpot {
     int x = 0, y = 0;
     bool operator==(const WindowSpot&) const = default;

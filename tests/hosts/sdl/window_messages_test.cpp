@@ -82,7 +82,8 @@ TEST(WindowPlacement, ScaleFitsWithItsTitleBarAndTheWindowLandsOnTheArea) {
 
     const PictureRect area{0, 0, 1920, 1080};
     EXPECT_EQ(SpotOnArea({100, 100, 800, 600}, 24, area), (WindowSpot{100, 100})) << "on it: stays";
-    EXPECT_EQ(SpotOnArea({1500, 700, 800, 600}, 24, area), (WindowSpot{1120, 480})) << "off right and bottom";
+    EXPECT_EQ(SpotOnArea({1500, 700, 800, 600}, 24, area), (WindowSpot{1120, 456}))
+        << "off right and bottom: with the title bar's height to spare, for managers that put the frame there";
     EXPECT_EQ(SpotOnArea({-300, 5, 800, 600}, 24, area), (WindowSpot{0, 24})) << "the title bar above the top";
     EXPECT_EQ(SpotOnArea({100, 100, 2400, 1800}, 24, area), (WindowSpot{0, 24})) << "larger: the title bar on it";
     EXPECT_EQ(SpotOnArea({0, 0, 800, 600}, 0, {1920, 30, 1280, 1024}), (WindowSpot{1920, 30})) << "a second screen";
