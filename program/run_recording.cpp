@@ -21,6 +21,14 @@ bool writeNew(const fs::path& path, const std::string& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
+// Milliseconds as the options take them, exact to the nanosecond.
+std::string msText(int64_t ns) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(ns / 1'000'000),
+                  static_cast<long long>(ns % 1'000'000));
+    return text;
+}
+
 } // namespace
 
 RunRecording::RunRecording(Host& inner, double clockAtStart, std::string commandLine, const char* recordsFile)
@@ -57,15 +65,8 @@ ClipJob RunRecording::JobFor(int64_t fromNs, int64_t endNs, std::string& error) 
     }
     ClipJob job;
     job.scratchFolder = name;
-    job.args = {"--headless", "--dir", name, "--keys", script.string(), "--clip-from", MsText(fromNs),
-                "--clip-to", MsText(endNs)};
+    job.args = {"--headless", "--dir", name, "--keys", script.string(), "--clip-from", msText(fromNs),
+                "--clip-to", msText(endNs)};
     if (!commandLine_.empty()) job.args.insert(job.args.end(), {"--", commandLine_});
     return job;
-}
-
-std::string MsText(int64_t ns) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(ns / 1'000'000),
-                  static_cast<long long>(ns % 1'000'000));
-    return text;
 }

@@ -32,6 +32,3 @@ private:
     std::string recordsFile_;
     std::optional<std::string> recordsAtStart_;
 };
-
-// Milliseconds as the options take them, exact to the nanosecond.
-std::string MsText(int64_t ns);
