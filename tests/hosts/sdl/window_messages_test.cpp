@@ -189,6 +189,38 @@ TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
     EXPECT_FALSE(fs::exists("farrowick-0001.gif"));
 }
 
+// The child's end, good or bad, is said; a failed clip leaves no file and
+// the job's scratch folder goes either way.
+TEST_F(WindowSays, HowTheClipsChildEnded) {
+    const char* kept = clipChildProgram;
+    for (const char* child : {"/bin/true", "/bin/false"}) {
+        fs::create_directory("scratch");
+        clipChildProgram = child;
+        testing::internal::CaptureStderr();
+        {
+            ClipChild clip;
+            clip.SetJobMaker([this](int64_t fromNs, int64_t endNs, std::string&) {
+                EXPECT_EQ(fromNs, 15'000'000'000);
+                EXPECT_EQ(endNs, 45'000'000'000);
+                return ClipJob{{"--headless"}, (folder / "scratch").string()};
+            });
+            clip.SetNow(45'000'000'000);
+            clip.Request();
+            EXPECT_TRUE(clip.Rendering());
+        } // waits for the child
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string path = (fs::current_path() / "farrowick-0001.gif").string();
+        EXPECT_NE(said.find("saving the clip from 15000.000000 to 45000.000000 ms as " + path), std::string::npos)
+            << said;
+        const bool good = std::string(child) == "/bin/true";
+        EXPECT_EQ(TheWindowMessages().Text(), (good ? "Saved " : "Cannot save the clip ") + path) << child;
+        EXPECT_EQ(fs::exists(path), good) << child;
+        EXPECT_FALSE(fs::exists("scratch")) << child;
+        fs::remove(path);
+    }
+    clipChildProgram = kept;
+}
+
 TEST_F(WindowSays, NumberedNamesAreTakenOnceEach) {
     writeBytes("farrowick-0001.gif", "taken");
     const std::string first = ReserveNumberedFile("farrowick", "gif");
