@@ -22,10 +22,12 @@
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"
+#include "program/gif_file.h"
 #include "program/key_script.h"
 #include "program/missing_records_hint.h"
 #include "program/options.h"
 #include "program/program_outputs.h"
+#include "program/run_recording.h"
 #include "program/score_folder.h"
 #include "program/scripted_keys.h"
 
@@ -96,6 +98,7 @@ bool outputsSpareTheRecords(const Options& o, const std::string& dir, const Game
     std::vector<std::pair<std::string, const char*>> outputs = {
         {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
     for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
+    if (!o.clipFile.empty()) outputs.push_back({absolute(o.clipFile), "--clip"});
     for (const auto& [path, option] : outputs) {
         if (path.empty() || !isRecordsFile(path, records.lexically_normal())) continue;
         std::cerr << "farrowick: option '" << option << "' would overwrite the records file '"
@@ -110,6 +113,7 @@ struct Run {
     OutputFiles files;
     HeadlessHost headless;
     std::unique_ptr<HostServices> window;
+    std::unique_ptr<RunRecording> recording; // a window's, for its clips
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
@@ -122,6 +126,7 @@ struct Run {
         outputs.reset();
         scripted.reset();
         hint.reset();
+        recording.reset();
         window.reset();
     }
     // Closes the outputs; false when one of them could not be written.
@@ -141,7 +146,7 @@ struct Run {
 
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
-bool setUp(const Options& o, const GameProgram& game, const RealClock& windowClock, Run& run, PcSetup& setup,
+bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& window, Run& run, PcSetup& setup,
            int& status) {
     status = 2;
     KeyScript script;
@@ -163,6 +168,10 @@ bool setUp(const Options& o, const GameProgram& game, const RealClock& windowClo
     // are kept. Headless runs stay in the current folder, as DOS would.
     const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
     if (!outputsSpareTheRecords(o, dir, game)) return false;
+    if (!o.clipFile.empty() && !GifEncoderBuiltIn()) {
+        std::cerr << "farrowick: option '--clip' is not in this build: it has no GIF encoder\n";
+        return false;
+    }
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
@@ -175,7 +184,13 @@ bool setUp(const Options& o, const GameProgram& game, const RealClock& windowClo
     }
     HostServices* host = &run.headless;
     if (!o.headless) {
-        run.window = OpenWindowHost({o.fullscreen, o.scale, o.mute, o.integerScale, windowClock});
+        WindowHostOptions windowOptions{o.fullscreen, o.scale, o.mute, o.integerScale, window.clock,
+                                        [&run](int64_t fromNs, int64_t endNs, std::string& why) {
+                                            return run.recording ? run.recording->JobFor(fromNs, endNs, why)
+                                                                 : ClipJob{};
+                                        },
+                                        window.clipProgram};
+        run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
@@ -188,14 +203,24 @@ bool setUp(const Options& o, const GameProgram& game, const RealClock& windowClo
     }
     run.services = host;
     run.hint = std::make_unique<MissingRecordsHint>(game.recordsFile);
-    run.outputs = std::make_unique<ProgramOutputs>(*run.hint, run.files, std::move(shots));
+    MachineObserver* observer = run.hint.get();
+    if (run.window) {
+        run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,
+                                                       game.recordsFile);
+        observer = run.recording.get();
+    }
+    run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
+    if (!o.clipFile.empty())
+        run.outputs->SetClip(std::make_unique<ClipOutput>(ClipRequest{
+            o.clipFile, msToNs(o.clipFromMs.value_or(0)),
+            o.clipToMs ? msToNs(*o.clipToMs) : setup.untilNs}));
     if (run.files.record) std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
     return true;
 }
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const RealClock& windowClock) {
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window) {
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -210,7 +235,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
         std::cout << "farrowick " FARROWICK_VERSION "\n";
         return 0;
     }
-    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile})
+    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile, &options.clipFile})
         if (!path->empty()) *path = absolute(*path);
 
     std::error_code ec;
@@ -219,7 +244,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
     {
         Run run;
         PcSetup setup;
-        if (setUp(options, game, windowClock, run, setup, status)) {
+        if (setUp(options, game, window, run, setup, status)) {
             run.machine.emplace(*run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
             status = RunOnPc(game.main);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/realtime_sync.h"
+#include "host/window_host.h"
 
 // The game the program runs: its entry (start-up and the main cycle, which
 // return only by the end of the program), and its records file, which --dir
@@ -19,6 +19,7 @@ struct GameProgram {
 };
 
 // Runs the program with the arguments that follow its name; returns the exit
-// status. A window keeps step with windowClock (tests give their own).
+// status. A window keeps step with window.clock and renders its clips with
+// window.clipProgram (tests give their own).
 int RunProgram(const std::vector<std::string>& args, const GameProgram& game,
-               const RealClock& windowClock = SteadyRealClock());
+               const WindowRunSeams& window = {});

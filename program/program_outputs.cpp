@@ -15,6 +15,7 @@ ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles files, std::v
 
 void ProgramOutputs::ScannedOut(int64_t lastRefresh, const VideoState& card) {
     writeDueShots(lastRefresh, card, false);
+    if (clip_) clip_->Refresh(lastRefresh, card);
     inner().ScannedOut(lastRefresh, card);
 }
 
@@ -41,7 +42,10 @@ void ProgramOutputs::Log(int64_t ns, std::string_view what) {
     std::fputc('\n', files_.log);
 }
 
-void ProgramOutputs::WriteRemainingShots(const VideoState& card) { writeDueShots(0, card, true); }
+void ProgramOutputs::WriteRemainingShots(const VideoState& card) {
+    writeDueShots(0, card, true);
+    if (clip_ && !clip_->Finish(card)) shotFailed_ = true;
+}
 
 void ProgramOutputs::writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd) {
     std::vector<uint32_t> picture;

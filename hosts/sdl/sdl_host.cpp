@@ -30,6 +30,9 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     if (options.mute) settings_.mute = true;
 
     if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale}, seams_)) return false;
+    clip_.SetJobMaker(options.clipJob);
+    clip_.SetProgram(options.clipProgram);
+    clip_.SetSay([this](const std::string& text) { window_.ShowMessage(text); });
     sound_.Open(settings_.mute, soundQueue);
     return true;
 }
@@ -37,6 +40,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
 void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
     WindowEvents events;
     window_.PollEvents(events);
+    clip_.SetNow(atNs);
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what
@@ -53,11 +57,13 @@ void SdlHost::take(const WindowEvents& events) {
     if (events.fullscreenNow) settings_.fullscreen = *events.fullscreenNow;
     if (events.scaleNow) settings_.scale = *events.scaleNow;
     if (events.fullscreenNow || events.scaleNow) saveSettings(before);
+    if (events.clipPressed) clip_.Request();
+    clip_.Poll();
 }
 
 void SdlHost::ShowPause(bool paused) {
     if (paused) DrawPausedPicture(picture_.Pixels(), pausedPicture_);
-    window_.Present(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr);
+    window_.Present(paused ? pausedPicture_.data() : picture_.Pixels(), nullptr, picture_.Pixels());
     window_.ShowPausedInTitle(paused);
     sound_.Pause(paused);
 }

@@ -11,6 +11,7 @@
 #include "host/paced_host.h"
 #include "host/shown_picture.h"
 #include "host/window_host.h"
+#include "hosts/sdl/clip_child.h"
 #include "hosts/sdl/settings_file.h"
 #include "hosts/sdl/sound.h"
 #include "hosts/sdl/window.h"
@@ -52,4 +53,5 @@ private:
     std::string settingsPath_, settingsText_;
     ShownPicture picture_; // the window shows and screenshots it until the next
     std::vector<uint32_t> pausedPicture_;
+    ClipChild clip_; // F9's
 };

@@ -52,6 +52,7 @@ std::optional<PcKey> keypadAsCursorKey(SDL_Keycode key) {
 HostKey HostKeyFor(SDL_Keycode key, uint16_t modifiers) {
     if (key == SDLK_F11) return HostKey::toggleFullscreen;
     if (key == SDLK_F12) return HostKey::screenshot;
+    if (key == SDLK_F9) return HostKey::saveClip;
     if (key == SDLK_PAUSE) return HostKey::pause;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) return HostKey::toggleFullscreen;

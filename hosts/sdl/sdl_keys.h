@@ -12,7 +12,7 @@
 #include "host/key_text.h"
 
 // Keys the platform keeps for itself and never hands to the game.
-enum class HostKey { none, toggleFullscreen, screenshot, pause, scaleUp, scaleDown };
+enum class HostKey { none, toggleFullscreen, screenshot, pause, scaleUp, scaleDown, saveClip };
 
 HostKey HostKeyFor(SDL_Keycode key, uint16_t modifiers);
 

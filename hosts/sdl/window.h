@@ -20,6 +20,7 @@ struct WindowEvents {
     std::vector<std::string> keys; // as KeyText, in the order typed (auto-repeat included)
     bool quit = false;             // the window was closed
     bool pausePressed = false;     // the Pause key, once a press
+    bool clipPressed = false;      // F9: save the last 30 seconds as a clip
     std::optional<bool> focused;   // the last change: false when focus went or the window was minimised
     std::optional<bool> fullscreenNow; // the player switched fullscreen on or off
     std::optional<int> scaleNow;       // the player chose this window scale (Ctrl+= / Ctrl+-)
@@ -53,21 +54,30 @@ public:
     // window redraws and screenshots from them without a copy.
     // rowsChanged (one flag a row, or nullptr for all) tells which rows
     // differ from the picture presented before: only they are drawn again.
-    void Present(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr);
+    // gamePicture (the same rules) is the game's own picture when pixels are
+    // another (the dimmed pause): screenshots save it.
+    void Present(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr,
+                 const uint32_t* gamePicture = nullptr);
+
+    // Says text on the window for two seconds, over the picture (standard
+    // error stays the caller's to write); the message shown now.
+    void ShowMessage(const std::string& text);
+    std::string MessageText() const;
 
     // "Farrowick", or with paused "Farrowick - Paused".
     void ShowPausedInTitle(bool paused);
 
     // Gathers the events since the last call. The platform's own keys
-    // (Alt+Enter and F11 fullscreen, F12 screenshot, Pause, Ctrl+= and
+    // (Alt+Enter and F11 fullscreen, F12 screenshot, F9 clip, Pause, Ctrl+= and
     // Ctrl+- the scale) are handled inside or reported as such, never as keys.
     void PollEvents(WindowEvents& events);
 
     // Waits until an event comes or timeoutMs pass, then gathers as PollEvents.
     void WaitForEvents(WindowEvents& events, int timeoutMs);
 
-    // F12 asks for this: writes the last presented picture as the next free
-    // farrowick-NNNN.png in the current directory, and names its whole path.
+    // F12 asks for this: writes the game's last picture as the next free
+    // farrowick-NNNN.png in the current directory, and names its whole path
+    // on standard error and on the window.
     void SaveScreenshotOfLastPicture();
 
     // The game controllers attached now.

@@ -24,13 +24,17 @@
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_layout.h"
 #include "hosts/sdl/window_manager.h"
+#include "hosts/sdl/window_messages.h"
 
 struct SdlWindow::State {
     SDL_Window* window = nullptr;
     PictureOutput output;
-    const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
+    const uint32_t* lastPicture = nullptr; // for redraws; the caller's buffer
+    const uint32_t* gamePicture = nullptr; // the game's own picture, for screenshots
     int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
     bool coversTheScreen = false;          // fullscreen by itself, without a window manager
+    bool placeAfterFullscreen = false;     // the window manager has yet to put the window back
+    WindowMessages messages;
     GamepadState gamepads;
     WindowSeams seams{};
     SdlWindow* owner = nullptr; // for F12
@@ -43,10 +47,34 @@ using HostWindow = SdlWindow::State;
 uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
 void sdlWaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
-int largestScaleOnTheDesktop() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::min(largestScale, LargestScaleThatFits(usable.w, usable.h));
+// The part of the window's display that windows may take (panels left out).
+SDL_Rect usableArea(const HostWindow& host) {
+    SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
+    const int display = host.window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(host.window)) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {0, 0, pictureWidth, pictureHeight};
+    return usable;
+}
+
+int titleBarHeight(const HostWindow& host) {
+    int top = 0;
+    if (host.window == nullptr || SDL_GetWindowBordersSize(host.window, &top, nullptr, nullptr, nullptr) != 0) return 0;
+    return top;
+}
+
+int largestScaleOnTheDesktop(const HostWindow& host) {
+    const SDL_Rect usable = usableArea(host);
+    return ScaleThatFits(0, usable.w, usable.h, titleBarHeight(host));
+}
+
+// A window that would lie off the screen (a scale too large, a window
+// manager that puts it back where it was before fullscreen) is moved onto it.
+void keepOnTheScreen(const HostWindow& host) {
+    PictureRect window{};
+    SDL_GetWindowPosition(host.window, &window.x, &window.y);
+    SDL_GetWindowSize(host.window, &window.w, &window.h);
+    const SDL_Rect usable = usableArea(host);
+    const WindowSpot spot = SpotOnArea(window, titleBarHeight(host), {usable.x, usable.y, usable.w, usable.h});
+    if (spot.x != window.x || spot.y != window.y) SDL_SetWindowPosition(host.window, spot.x, spot.y);
 }
 
 // SDL tries one display system after another, and their libraries write
@@ -71,10 +99,31 @@ bool isFullscreen(HostWindow& host) {
 // The pointer hides in fullscreen and while keys are used; a move of the mouse brings it back.
 void showPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
-void redraw(HostWindow& host) { host.output.Draw(host.lastPicture); }
+void redraw(HostWindow& host) {
+    const uint8_t* allRows = nullptr;
+    host.output.Draw(host.messages.Over(host.lastPicture, host.seams.milliseconds(), allRows));
+}
+
+void showMessage(HostWindow& host, const std::string& text) {
+    host.messages.Show(text, host.seams.milliseconds());
+    if (host.window != nullptr) redraw(host);
+}
 
 void sizeAsWindowed(HostWindow& host) {
     SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+}
+
+// A scale larger than the screen (--scale, or the settings of a larger one): the
+// largest that fits, with its title bar on the screen.
+void fitTheAskedScale(HostWindow& host, int asked) {
+    const int fits = largestScaleOnTheDesktop(host);
+    if (asked <= fits) return;
+    host.windowedScale = fits;
+    sizeAsWindowed(host);
+    const std::string said = "Scale " + std::to_string(asked) + " does not fit on the screen: scale " +
+                             std::to_string(fits);
+    std::fprintf(stderr, "farrowick: %s\n", said.c_str());
+    showMessage(host, said);
 }
 
 // Without a window manager, the window covers the screen by itself.
@@ -90,6 +139,7 @@ void coverTheScreen(HostWindow& host, bool cover) {
     } else {
         sizeAsWindowed(host);
         SDL_SetWindowPosition(host.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        keepOnTheScreen(host);
     }
 }
 
@@ -102,6 +152,8 @@ void setFullscreen(HostWindow& host, bool full, WindowEvents& events) {
         return;
     } else if (!full) {
         sizeAsWindowed(host); // some window managers forget the window's own size
+        keepOnTheScreen(host);
+        host.placeAfterFullscreen = true; // and where it lands is known when it has moved
     }
     showPointer(!full);
     events.fullscreenNow = full;
@@ -111,7 +163,10 @@ void setFullscreen(HostWindow& host, bool full, WindowEvents& events) {
 void stepScale(HostWindow& host, int step, WindowEvents& events) {
     int w = pictureWidth * host.windowedScale, h = pictureHeight * host.windowedScale;
     if (!isFullscreen(host)) SDL_GetWindowSize(host.window, &w, &h);
-    host.windowedScale = SteppedScale(w, h, step, largestScaleOnTheDesktop());
+    const int most = largestScaleOnTheDesktop(host);
+    if (step > 0 && SteppedScale(w, h, 0, most) >= most)
+        showMessage(host, "Scale " + std::to_string(most + 1) + " does not fit on the screen");
+    host.windowedScale = SteppedScale(w, h, step, most);
     if (!isFullscreen(host)) {
         SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
         redraw(host);
@@ -132,6 +187,9 @@ void handleKeyDown(HostWindow& host, const SDL_KeyboardEvent& key, WindowEvents&
     case HostKey::pause:
         if (once) events.pausePressed = true;
         return;
+    case HostKey::saveClip:
+        if (once) events.clipPressed = true;
+        return;
     case HostKey::scaleUp: stepScale(host, +1, events); return;
     case HostKey::scaleDown: stepScale(host, -1, events); return;
     case HostKey::none: break;
@@ -145,6 +203,11 @@ void handleWindowEvent(HostWindow& host, const SDL_WindowEvent& window, WindowEv
     // A resized or uncovered window is laid out and drawn again at once.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_EXPOSED: redraw(host); break;
+    case SDL_WINDOWEVENT_MOVED:
+        // Only the window manager's move out of fullscreen: the player's own moves are the player's.
+        if (host.placeAfterFullscreen && !isFullscreen(host)) keepOnTheScreen(host);
+        host.placeAfterFullscreen = false;
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
     case SDL_WINDOWEVENT_MINIMIZED: events.focused = false; break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -179,19 +242,24 @@ bool SdlWindow::Open(const WindowOptions& options, const WindowSeams& seams) {
         onTheGpu = ProbeDefaultRenderer() == DefaultRenderer::onTheGpu;
     }
     if (!startVideoQuietly()) {
-        std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
-                     SDL_GetError());
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && *display != '\0' && askedFor == nullptr)
+            std::fprintf(stderr, "%s\n", NoDisplayMessage("", display).c_str());
+        else
+            std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
+                         SDL_GetError());
         state_.reset();
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && VideoDriverShowsNothing(driver) && !VideoDriverAskedFor(askedFor, driver)) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage(driver).c_str());
+        std::fprintf(stderr, "%s\n", NoDisplayMessage(driver, std::getenv("DISPLAY")).c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         state_.reset();
         return false;
     }
-    host.windowedScale = options.scale > 0 ? options.scale : largestScaleOnTheDesktop();
+    host.windowedScale = options.scale > 0 ? std::min(options.scale, largestScaleOnTheDesktop(host))
+                                           : largestScaleOnTheDesktop(host);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    pictureWidth * host.windowedScale, pictureHeight * host.windowedScale, flags);
@@ -204,6 +272,9 @@ bool SdlWindow::Open(const WindowOptions& options, const WindowSeams& seams) {
     host.output.SetWholeScalesOnly(options.wholeScalesOnly);
     SetWindowIcon(host.window);
     SDL_SetWindowMinimumSize(host.window, pictureWidth / 4, pictureHeight / 4);
+    // Its title bar is known now that it is there.
+    if (options.scale > 0) fitTheAskedScale(host, options.scale);
+    keepOnTheScreen(host);
     // Made fullscreen once it is there, the same way as by F11.
     WindowEvents ignored;
     if (options.fullscreen) setFullscreen(host, true, ignored);
@@ -231,12 +302,20 @@ int SdlWindow::GamepadCount() const { return state_ == nullptr ? 0 : OpenGamepad
 
 bool SdlWindow::IsOpen() const { return state_ != nullptr && state_->window != nullptr; }
 
-void SdlWindow::Present(const uint32_t* pixels, const uint8_t* rowsChanged) {
+void SdlWindow::Present(const uint32_t* pixels, const uint8_t* rowsChanged, const uint32_t* gamePicture) {
     if (!IsOpen() || pixels == nullptr) return;
     HostWindow& host = *state_;
     host.lastPicture = pixels;
-    host.output.Draw(host.lastPicture, rowsChanged);
+    host.gamePicture = gamePicture != nullptr ? gamePicture : pixels;
+    const uint32_t* shown = host.messages.Over(pixels, host.seams.milliseconds(), rowsChanged);
+    host.output.Draw(shown, rowsChanged);
 }
+
+void SdlWindow::ShowMessage(const std::string& text) {
+    if (state_ != nullptr) showMessage(*state_, text);
+}
+
+std::string SdlWindow::MessageText() const { return state_ == nullptr ? "" : state_->messages.Text(); }
 
 void SdlWindow::ShowPausedInTitle(bool paused) {
     if (IsOpen()) SDL_SetWindowTitle(state_->window, paused ? "Farrowick - Paused" : "Farrowick");
@@ -260,6 +339,9 @@ void SdlWindow::PollEvents(WindowEvents& events) {
         }
     }
     RepeatGamepadKeys(host.gamepads, host.seams.milliseconds(), events.keys);
+    // A message that appeared or went shows at once, also on a still picture.
+    host.messages.Showing(host.seams.milliseconds());
+    if (host.messages.ChangedSinceAsked()) redraw(host);
 }
 
 void SdlWindow::WaitForEvents(WindowEvents& events, int timeoutMs) {
@@ -270,18 +352,19 @@ void SdlWindow::WaitForEvents(WindowEvents& events, int timeoutMs) {
 
 void SdlWindow::SaveScreenshotOfLastPicture() {
     if (state_ == nullptr) return;
-    const HostWindow& host = *state_;
-    if (host.lastPicture == nullptr) {
+    HostWindow& host = *state_;
+    if (host.gamePicture == nullptr) {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;
     }
-    const std::vector<uint8_t> png = PicturePngBytes(host.lastPicture);
+    const std::vector<uint8_t> png = PicturePngBytes(host.gamePicture);
     std::string name;
     const int failure =
         png.empty() ? EIO : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name);
     if (failure == EEXIST) {
         std::fprintf(stderr, "farrowick: no free screenshot name left (%s to %s are taken)\n",
                      ScreenshotFileName(1).c_str(), ScreenshotFileName(lastScreenshotNumber).c_str());
+        showMessage(host, "No free screenshot name left in this folder");
         return;
     }
     std::error_code error;
@@ -289,8 +372,10 @@ void SdlWindow::SaveScreenshotOfLastPicture() {
     const std::string shown = error ? name : full.string();
     if (failure == 0) {
         std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
+        showMessage(host, "Saved " + shown);
     } else {
         std::fprintf(stderr, "farrowick: cannot write screenshot %s: %s\n", shown.c_str(),
                      FileErrorText(failure).c_str());
+        showMessage(host, "Cannot write " + shown + ": " + FileErrorText(failure));
     }
 }

@@ -8,5 +8,5 @@
 RealClock realClock = SteadyRealClock();
 
 int RunGameForTest(const std::vector<std::string>& args) {
-    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, realClock);
+    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, {realClock});
 }

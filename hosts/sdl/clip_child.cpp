@@ -1,0 +1,117 @@
+#include "hosts/sdl/clip_child.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "hosts/sdl/numbered_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string msText(int64_t ns) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(ns / 1'000'000),
+                  static_cast<long long>(ns % 1'000'000));
+    return text;
+}
+
+} // namespace
+
+void ClipChild::say(const std::string& text) const {
+    std::fprintf(stderr, "farrowick: %s\n", text.c_str());
+    if (say_) say_(text);
+}
+
+ClipChild::~ClipChild() {
+    if (pid_ <= 0) return;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    ended(status);
+}
+
+void ClipChild::Request() {
+    if (!maker_) return;
+    if (pid_ > 0) {
+        say("A clip is still being saved");
+        return;
+    }
+    const int64_t fromNs = std::max<int64_t>(0, nowNs_ - clipLengthNs);
+    if (nowNs_ <= fromNs) {
+        say("Nothing to clip yet");
+        return;
+    }
+    std::string error;
+    ClipJob job = maker_(fromNs, nowNs_, error);
+    if (job.args.empty()) {
+        say("Cannot save a clip: " + error);
+        return;
+    }
+    const std::string path = ReserveNumberedFile("farrowick", "gif");
+    if (path.empty()) {
+        std::error_code ec;
+        fs::remove_all(job.scratchFolder, ec);
+        say("Cannot save a clip: no free name farrowick-NNNN.gif in this folder");
+        return;
+    }
+    job.args.insert(job.args.begin(), {"--clip", path});
+    // Everything the child needs is made before the fork: after it, only the exec.
+    std::vector<std::string> words = {program_};
+    words.insert(words.end(), job.args.begin(), job.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child yields to the game: it renders on what the game leaves over.
+        ::setpriority(PRIO_PROCESS, 0, 10);
+        if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+        // The window's display connection and sound device stay the window's.
+        ::close_range(3, ~0u, 0);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (devNull >= 0) ::close(devNull);
+    if (pid < 0) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        fs::remove_all(job.scratchFolder, ec);
+        say("Cannot save a clip: no child process can be started");
+        return;
+    }
+    pid_ = pid;
+    path_ = path;
+    scratchFolder_ = job.scratchFolder;
+    std::fprintf(stderr, "farrowick: saving the clip from %s to %s ms as %s\n", msText(fromNs).c_str(),
+                 msText(nowNs_).c_str(), path.c_str());
+    if (say_) say_("Saving the last 30 seconds as " + path);
+}
+
+void ClipChild::Poll() {
+    if (pid_ <= 0) return;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno == ECHILD)) ended(status);
+}
+
+void ClipChild::ended(int status) {
+    pid_ = -1;
+    std::error_code ec;
+    fs::remove_all(scratchFolder_, ec);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        say("Saved " + path_);
+    } else {
+        fs::remove(path_, ec);
+        say("Cannot save the clip " + path_);
+    }
+}

@@ -1,0 +1,239 @@
+// What the window says and where it goes: messages drawn over a copy of the
+// picture for two seconds, a screenshot of the game's picture under the pause,
+// a scale that does not fit said so, a window kept on the screen, and a
+// DISPLAY where no X server answers named.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/clip_child.h"
+#include "hosts/sdl/numbered_file.h"
+#include "hosts/sdl/video_driver.h"
+#include "hosts/sdl/window.h"
+#include "hosts/sdl/window_layout.h"
+#include "hosts/sdl/window_messages.h"
+#include "support/scoped_env.h"
+#include "support/scratch_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t pixels = 800 * 600;
+
+TEST(WindowMessageDrawing, CoversACopyForTwoSecondsAndLeavesThePictureAlone) {
+    WindowMessages messages;
+    const std::vector<uint32_t> picture(pixels, 0x808080u);
+    std::vector<uint8_t> rows(600, 0);
+    const uint8_t* rowsChanged = rows.data();
+    EXPECT_EQ(messages.Over(picture.data(), 0, rowsChanged), picture.data()) << "no message: the picture itself";
+    EXPECT_EQ(rowsChanged, rows.data());
+
+    messages.Show("Saved /somewhere/farrowick-0001.png", 1000);
+    EXPECT_TRUE(messages.ChangedSinceAsked());
+    EXPECT_FALSE(messages.ChangedSinceAsked());
+    const uint32_t* shown = messages.Over(picture.data(), 2999, rowsChanged);
+    ASSERT_NE(shown, picture.data());
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint32_t p) { return p == 0x808080u; }));
+    int white = 0, dimmed = 0, marked = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        white += shown[i] == 0xFFFFFFu;
+        dimmed += shown[i] == 0x202020u;
+    }
+    for (int y = 0; y < 600; ++y) marked += rowsChanged[y];
+    EXPECT_GT(white, 200) << "the text";
+    EXPECT_GT(dimmed, 800 * 20) << "the band under it";
+    EXPECT_EQ(marked, 14 * 2 + 16) << "the band's rows are drawn again";
+    for (size_t i = 0; i < 400 * 800; ++i) ASSERT_EQ(shown[i], picture[i]) << "the top half is the picture's";
+
+    EXPECT_TRUE(messages.Showing(2999));
+    EXPECT_FALSE(messages.Showing(3000)) << "two seconds";
+    EXPECT_TRUE(messages.ChangedSinceAsked()) << "the window draws the picture again without it";
+    EXPECT_EQ(messages.Over(picture.data(), 3000, rowsChanged), picture.data());
+}
+
+TEST(WindowMessageDrawing, KeepsTheEndOfALongPath) {
+    std::vector<uint32_t> a(pixels, 0), b(pixels, 0);
+    DrawWindowMessage("Saved /" + std::string(200, 'x') + "/farrowick-0001.png", a.data());
+    DrawWindowMessage("Saved /" + std::string(300, 'y') + "/farrowick-0001.png", b.data());
+    // Both show "...xxx/farrowick-0001.png" cut to the width: the right parts, the names, are the same.
+    int sameOnTheRight = 0, total = 0;
+    for (int y = 500; y < 600; ++y)
+        for (int x = 500; x < 800; ++x) {
+            total += a[y * 800 + x] != 0;
+            sameOnTheRight += a[y * 800 + x] != 0 && a[y * 800 + x] == b[y * 800 + x];
+        }
+    EXPECT_GT(total, 100);
+    EXPECT_EQ(sameOnTheRight, total);
+}
+
+TEST(WindowPlacement, ScaleFitsWithItsTitleBarAndTheWindowLandsOnTheArea) {
+    EXPECT_EQ(ScaleThatFits(3, 1920, 1080, 0), 1);
+    EXPECT_EQ(ScaleThatFits(0, 1600, 1200, 0), 2);
+    EXPECT_EQ(ScaleThatFits(2, 1600, 1200, 24), 1) << "the title bar would leave the screen";
+    EXPECT_EQ(ScaleThatFits(16, 3840, 2160, 30), 3);
+    EXPECT_EQ(ScaleThatFits(1, 640, 480, 30), 1) << "at least 1";
+    EXPECT_EQ(ScaleThatFits(0, 100000, 100000, 0), largestScale);
+
+    const PictureRect area{0, 0, 1920, 1080};
+    EXPECT_EQ(SpotOnArea({100, 100, 800, 600}, 24, area), (WindowSpot{100, 100})) << "on it: stays";
+    EXPECT_EQ(SpotOnArea({1500, 700, 800, 600}, 24, area), (WindowSpot{1120, 456}))
+        << "off right and bottom: with the title bar's height to spare, for managers that put the frame there";
+    EXPECT_EQ(SpotOnArea({-300, 5, 800, 600}, 24, area), (WindowSpot{0, 24})) << "the title bar above the top";
+    EXPECT_EQ(SpotOnArea({100, 100, 2400, 1800}, 24, area), (WindowSpot{0, 24})) << "larger: the title bar on it";
+    EXPECT_EQ(SpotOnArea({0, 0, 800, 600}, 0, {1920, 30, 1280, 1024}), (WindowSpot{1920, 30})) << "a second screen";
+}
+
+TEST(WindowWithoutDisplay, ADisplayWhereNoXServerAnswersIsNamed) {
+    EXPECT_EQ(NoDisplayMessage("offscreen", nullptr), NoDisplayMessage("offscreen"));
+    EXPECT_EQ(NoDisplayMessage("offscreen", ""), NoDisplayMessage("offscreen"));
+    const std::string said = NoDisplayMessage("offscreen", ":93");
+    EXPECT_NE(said.find("no X server answers at display ':93'"), std::string::npos) << said;
+    EXPECT_EQ(said.find("is DISPLAY set"), std::string::npos) << said;
+
+    const ScopedEnv display("DISPLAY", ":93"), wayland("WAYLAND_DISPLAY", "no-such-wayland-display");
+    const ScopedEnv driver("SDL_VIDEODRIVER", ""); // put back afterwards, and unset for the open
+    unsetenv("SDL_VIDEODRIVER");
+    testing::internal::CaptureStderr();
+    SdlWindow window;
+    const bool opened = window.Open({});
+    const std::string message = testing::internal::GetCapturedStderr();
+    window.Close();
+    EXPECT_FALSE(opened);
+    EXPECT_NE(message.find("no X server answers at display ':93'"), std::string::npos) << message;
+    EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+}
+
+// The window on the dummy driver, in a folder of the test's own.
+class WindowSays : public ScratchFolder {
+protected:
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ASSERT_TRUE(window.Open({}));
+    }
+    void TearDown() override {
+        window.Close();
+        ScratchFolder::TearDown();
+    }
+    void pressKey(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        SDL_PushEvent(&event);
+        WindowEvents events;
+        window.PollEvents(events);
+    }
+    // A clip's child whose messages go to the window, as the window host's do.
+    void sayOnTheWindow(ClipChild& clip) {
+        clip.SetSay([this](const std::string& text) { window.ShowMessage(text); });
+    }
+    SdlWindow window;
+};
+
+TEST_F(WindowSays, WhereTheScreenshotWentAndSavesTheGamesPictureUnderThePause) {
+    const std::vector<uint32_t> game(pixels, 0x336699u), dimmed(pixels, 0x112233u);
+    window.Present(dimmed.data(), nullptr, game.data());
+    testing::internal::CaptureStderr();
+    pressKey(SDLK_F12);
+    testing::internal::GetCapturedStderr();
+    const std::string path = (fs::current_path() / "farrowick-0001.png").string();
+    EXPECT_EQ(window.MessageText(), "Saved " + path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(rgb[0], 0x33);
+    EXPECT_EQ(rgb[1], 0x66);
+    EXPECT_EQ(rgb[rgb.size() - 1], 0x99) << "the game's picture, not the dimmed one nor the message";
+}
+
+TEST_F(WindowSays, ThatAScaleDoesNotFit) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const int most = ScaleThatFits(0, usable.w, usable.h, 0);
+    for (int i = 0; i < most; ++i) pressKey(SDLK_EQUALS, KMOD_LCTRL);
+    EXPECT_EQ(window.MessageText(), "Scale " + std::to_string(most + 1) + " does not fit on the screen");
+}
+
+TEST_F(WindowSays, ThatAScaleTooLargeForTheScreenIsCut) {
+    window.Close();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(window.Open({false, largestScale, false}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const std::string cut = "Scale " + std::to_string(largestScale) + " does not fit on the screen: scale " +
+                            std::to_string(ScaleThatFits(0, usable.w, usable.h, 0));
+    EXPECT_EQ(window.MessageText(), cut);
+    EXPECT_NE(said.find(cut), std::string::npos) << said;
+}
+
+TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
+    ClipChild clip;
+    sayOnTheWindow(clip);
+    clip.SetJobMaker([](int64_t, int64_t, std::string& error) {
+        error = "no recording";
+        return ClipJob{};
+    });
+    testing::internal::CaptureStderr();
+    clip.Request(); // at emulated time 0
+    EXPECT_EQ(window.MessageText(), "Nothing to clip yet");
+    clip.SetNow(5'000'000'000);
+    clip.Request();
+    EXPECT_EQ(window.MessageText(), "Cannot save a clip: no recording");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(clip.Rendering());
+    EXPECT_FALSE(fs::exists("farrowick-0001.gif"));
+}
+
+// The child's end, good or bad, is said; a failed clip leaves no file and
+// the job's scratch folder goes either way.
+TEST_F(WindowSays, HowTheClipsChildEnded) {
+    for (const char* child : {"/bin/true", "/bin/false"}) {
+        fs::create_directory("scratch");
+        testing::internal::CaptureStderr();
+        {
+            ClipChild clip;
+            sayOnTheWindow(clip);
+            clip.SetProgram(child);
+            clip.SetJobMaker([this](int64_t fromNs, int64_t endNs, std::string&) {
+                EXPECT_EQ(fromNs, 15'000'000'000);
+                EXPECT_EQ(endNs, 45'000'000'000);
+                return ClipJob{{"--headless"}, (folder / "scratch").string()};
+            });
+            clip.SetNow(45'000'000'000);
+            clip.Request();
+            EXPECT_TRUE(clip.Rendering());
+        } // waits for the child
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string path = (fs::current_path() / "farrowick-0001.gif").string();
+        EXPECT_NE(said.find("saving the clip from 15000.000000 to 45000.000000 ms as " + path), std::string::npos)
+            << said;
+        const bool good = std::string(child) == "/bin/true";
+        EXPECT_EQ(window.MessageText(), (good ? "Saved " : "Cannot save the clip ") + path) << child;
+        EXPECT_EQ(fs::exists(path), good) << child;
+        EXPECT_FALSE(fs::exists("scratch")) << child;
+        fs::remove(path);
+    }
+}
+
+TEST_F(WindowSays, NumberedNamesAreTakenOnceEach) {
+    writeBytes("farrowick-0001.gif", "taken");
+    const std::string first = ReserveNumberedFile("farrowick", "gif");
+    const std::string second = ReserveNumberedFile("farrowick", "gif");
+    EXPECT_EQ(first, (fs::current_path() / "farrowick-0002.gif").string());
+    EXPECT_EQ(second, (fs::current_path() / "farrowick-0003.gif").string());
+    EXPECT_EQ(readBytes("farrowick-0001.gif"), "taken");
+}
+
+} // namespace
