@@ -96,11 +96,11 @@ protected:
     // The arcade golden run: the title, a ride, a crash and its flames. Each
     // run in a fresh folder, as the records a run saves show on the next title.
     std::vector<std::string> goldenRun() {
-        return {"--headless", "--dir", "game" + std::to_string(++runs), "--keys",
-                FARROWICK_SOURCE_DIR "/tests/golden/arcade/run.keys"};
+        const std::string keys = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/arcade/run.keys";
+        return {"--headless", "--dir", "game" + std::to_string(++runs), "--keys", keys};
     }
     int runs = 0;
-    static int run(std::vector<std::string> args, std::string* said = nullptr) {
+    static int run(const std::vector<std::string>& args, std::string* said = nullptr) {
         ::testing::internal::CaptureStderr();
         const int status = RunGameForTest(args);
         const std::string text = ::testing::internal::GetCapturedStderr();
