@@ -12,9 +12,17 @@ target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK}
   "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
-foreach(file index.html page.js page.css)
+# The page, its manifest and icons (drawn by tools/render_icon, kept here so
+# that this build needs no native one), and the service worker, which carries
+# the version of all of them.
+foreach(file index.html page.js page.css manifest.webmanifest favicon.png icon-192.png icon-512.png)
   configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
+add_custom_target(site_version ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/hosts/web/sw.js
+          -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/hosts/web/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  COMMENT "Versioning the site's service worker")
 
 # The same program under Node, with the real file system (the tests' folders).
 add_executable(farrowick_node app/main.cpp)

@@ -42,6 +42,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
 }
 
 EM_JS(double, web_now_ms, (), { return performance.now(); });
+// The machine's time, for the page's tests to wait on in place of real time.
+EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
 EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
 EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
     Module.farrowickPage.present(rgba, width, height);
@@ -68,6 +70,7 @@ WebHost::WebHost(const WindowHostOptions& options) : mute_(options.mute) {
 }
 
 void WebHost::PaceTo(int64_t emulatedNs) {
+    web_emulated_ms(static_cast<double>(emulatedNs) / 1e6);
     // A hidden tab pauses the game; after it, the pacing starts anew from
     // where it stood, as after any stall.
     while (web_paused()) {

@@ -1,6 +1,7 @@
 // The page in headless Chromium against the native program: the same
 // pictures and records from a replay, the records kept across a reload,
-// typed keys that drive the menu and the ride, and Esc that ends it all.
+// typed keys, a phone's touch controls and a gamepad that drive the menu and
+// the ride, the pause of a hidden tab, and Esc that ends it all.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -61,23 +62,20 @@ test('a replay gives the native pictures and records, and a reload shows the new
   fs.rmSync(nativeDir, { recursive: true, force: true });
 });
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The page runs in real time: the title is up a moment after its first picture.
-async function titleShown(page) {
-  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { timeout: 20000, polling: 50 });
-  await pause(700);
-}
+// The page runs in real time; the tests wait on the machine's own clock (or its end).
+const waitEmulated = (page, ms) =>
+  page.waitForFunction((at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
+                       { timeout: 60000, polling: 10 }, ms);
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=9000&record&trace&log'); // with sound
-  await titleShown(page);
+  await waitEmulated(page, 500);
   await page.keyboard.press('ArrowDown'); // the second mode
-  await pause(200);
+  await waitEmulated(page, 700);
   await page.keyboard.press('Enter');
-  await pause(1500);
+  await waitEmulated(page, 2500);
   await page.keyboard.down(' '); // gas held: the browser repeats it as a held key repeats
-  await pause(2500);
+  await waitEmulated(page, 5000);
   await page.keyboard.up(' ');
   assert.equal(await web.waitForEnd(page, 20000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
@@ -88,16 +86,81 @@ test('keys typed into the page move the menu and ride the bike', { timeout: 1800
   const speeds = lines.slice(1).map((line) => Number(line.split(',')[speed]));
   assert.ok(speeds.length > 30, 'the ride ran');
   assert.ok(Math.max(...speeds) > speeds[0], `the gas sped the bike up: ${speeds[0]} .. ${Math.max(...speeds)}`);
-  // The native program, given the keys as the page recorded them, rides the same ride.
-  const nativeDir = web.scratch('typed');
-  fs.writeFileSync(path.join(nativeDir, 'typed.keys'), record);
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'typed.keys'), '--until', '9000',
-                 '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
-  assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
-  assert.equal((await web.output(page, 'events.log')).toString(), fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8'));
+  sameAsNative(record, 9000, trace, (await web.output(page, 'events.log')).toString());
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+// The native program, given the keys as the page recorded them, rides the
+// same ride. Where the game waits for a key after the last one, the native
+// program ends at once and the page at its end mark: the end lines may differ.
+function sameAsNative(record, until, trace, log) {
+  const withoutEnd = (text) => text.replace(/[^\n]* end \d+\n$/, '');
+  const nativeDir = web.scratch('recorded');
+  fs.writeFileSync(path.join(nativeDir, 'run.keys'), record);
+  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'run.keys'), '--until', String(until),
+                 '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
+  assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
+  assert.equal(withoutEnd(log), withoutEnd(fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8')), 'the events as native');
   fs.rmSync(nativeDir, { recursive: true, force: true });
+}
+
+// Fingers on a touch screen, through the browser's own touch input: each
+// finger is a touch of its own, so that several can be down at once.
+async function touchScreen(page) {
+  const centre = async (key) => page.evaluate((k) => {
+    const box = document.querySelector(`.controls [data-key="${k}"]`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }, key);
+  return {
+    async hold(key) { const { x, y } = await centre(key); return page.touchscreen.touchStart(x, y); },
+    async lift(finger) { await finger.end(); },
+    async tap(key) { await this.lift(await this.hold(key)); },
+  };
+}
+
+test('a whole Arcade round played by touch on a phone replays natively', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(world.base + '?clock=1000&until=19000&record&trace&log&mute');
+  await waitEmulated(page, 300);
+  const layout = await page.evaluate(() => ({
+    shown: [...document.querySelectorAll('.controls button')].map((b) => [b.dataset.key, b.getAttribute('aria-label'),
+                                                                          b.getBoundingClientRect().height > 40]),
+    view: document.getElementById('view').getBoundingClientRect().toJSON(),
+    scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+  }));
+  assert.deepEqual(layout.shown, [['up', 'Up', true], ['down', 'Down', true], ['enter', 'Start', true], ['esc', 'Quit', true],
+                                  ['~', 'Score times 1.5', true], ['b', 'Brake', true], ['space', 'Gas', true]]);
+  assert.ok(layout.view.width >= 388 && layout.view.right <= 390, `the picture fills the width: ${JSON.stringify(layout.view)}`);
+  assert.deepEqual(layout.scroll, [390, 844], 'nothing to scroll');
+
+  const fingers = await touchScreen(page);
+  await waitEmulated(page, 1000);
+  await fingers.tap('enter'); // Arcade, the first mode
+  await waitEmulated(page, 2500);
+  const gas = await fingers.hold('space'); // held: repeats as a held button
+  await waitEmulated(page, 4000);
+  await fingers.tap('b'); // a second finger brakes, the gas still held
+  await waitEmulated(page, 7000); // spun in the air, crashed on landing
+  await fingers.lift(gas);
+  await waitEmulated(page, 15000); // the round's end
+  await fingers.tap('enter');
+  assert.equal(await web.waitForEnd(page, 30000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
+  assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\nend [\d.]+\n$/);
+  const log = (await web.output(page, 'events.log')).toString();
+  assert.match(log, / key enter\n[^]*mode\n/, 'the tap at the end went on');
+  const trace = (await web.output(page, 'trace.csv')).toString();
+  assert.match(trace, /,crash,/);
+  sameAsNative(record, 19000, trace, log);
+  assert.deepEqual(errors, []);
+  await context.close();
 });
 
 // A standard gamepad the test holds the buttons of, in place of the Gamepad API's.
@@ -114,21 +177,21 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
     const page = await context.newPage();
     await page.evaluateOnNewDocument(fakeGamepad);
     await page.goto(world.base + '?' + query);
-    await titleShown(page);
+    await waitEmulated(page, 700);
     return page;
   };
   const tap = async (page, button) => {
     await page.evaluate((b) => window.fakePad.press(b), button);
-    await pause(150);
+    await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 150);
     await page.evaluate((b) => window.fakePad.release(b), button);
   };
   const errors = [];
   const ride = await open('clock=1000&until=6000&record&mute');
   ride.on('pageerror', (e) => errors.push(e.message));
   await tap(ride, 9); // Start: Enter, a ride begins
-  await pause(1000);
+  await waitEmulated(ride, 2000);
   await ride.evaluate(() => window.fakePad.press(0)); // A held: gas, repeated
-  await pause(1500);
+  await waitEmulated(ride, 3500);
   await ride.evaluate(() => window.fakePad.release(0));
   assert.equal(await web.waitForEnd(ride, 20000), '0');
   const record = (await web.output(ride, 'record.keys')).toString();
@@ -145,18 +208,27 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
   await context.close();
 });
 
+// Hides the page as a tab in the background is (headless tabs are all shown).
+async function hide(page, hidden) {
+  await page.evaluate((on) => {
+    if (!('hiddenNow' in window)) Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
+    window.hiddenNow = on;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=2500&mute');
-  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { timeout: 20000, polling: 50 });
-  await page.evaluate(() => {
-    window.hiddenNow = true;
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
-  });
-  const frames = await page.evaluate(() => window.farrowick.framesPresented);
-  await pause(4000); // past the end, had it gone on
+  await waitEmulated(page, 500);
+  await hide(page, true);
+  const before = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
+  // The host looks ten times a second whether it may go on: three seconds of looking.
+  await page.waitForFunction(() => window.farrowick.pausedChecks >= 30, { timeout: 20000, polling: 50 });
+  const after = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
   assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'still running');
-  assert.ok((await page.evaluate(() => window.farrowick.framesPresented)) - frames <= 1, 'no pictures while hidden');
-  await page.evaluate(() => { window.hiddenNow = false; });
+  assert.ok(after.frames - before.frames <= 1, 'no pictures while hidden');
+  assert.ok(after.at - before.at < 100, `the clock stood: ${before.at} .. ${after.at}`);
+  await hide(page, false);
   assert.equal(await web.waitForEnd(page, 10000), '0');
   assert.deepEqual(errors, []);
   await context.close();
@@ -164,7 +236,7 @@ test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => 
 
 test('Esc on the title ends the program and the page says so', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&mute');
-  await titleShown(page);
+  await waitEmulated(page, 700);
   assert.equal(await page.evaluate(() => document.getElementById('ended').hidden), true);
   await page.keyboard.press('Escape');
   assert.equal(await web.waitForEnd(page, 20000), '0');
@@ -172,10 +244,17 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
     ended: !document.getElementById('ended').hidden,
     text: document.getElementById('ended-text').textContent,
     again: document.getElementById('again').textContent,
+    focused: document.activeElement.id,
   }));
-  assert.ok(shown.ended);
-  assert.match(shown.text, /ended \(status 0\)/);
-  assert.equal(shown.again, 'Start again');
+  assert.deepEqual(shown, { ended: true, text: 'The game has ended. Play again?', again: 'Play again', focused: 'again' });
+  // Play again starts the program anew in the same page.
+  await page.evaluate(() => { window.samePage = true; });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.status === undefined && window.farrowick.emulatedMs > 500,
+                             { timeout: 20000, polling: 20 });
+  assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -183,6 +262,11 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
 test('a bad option ends the program with status 2, and the page shows why', { timeout: 60000 }, async () => {
   const { page, context } = await web.openPage(world, 'until=-1&mute');
   assert.equal(await web.waitForEnd(page, 20000), '2');
-  assert.match(await page.evaluate(() => document.getElementById('status').textContent), /--until/);
+  const box = await page.evaluate(() => {
+    const ended = document.getElementById('ended');
+    return { text: ended.textContent, hidden: ended.hidden, box: ended.getBoundingClientRect().toJSON() };
+  });
+  assert.match(box.text, /--until/);
+  assert.ok(!box.hidden && box.box.top >= 0 && box.box.bottom <= 600, 'in sight: ' + JSON.stringify(box.box));
   await context.close();
 });
