@@ -6,7 +6,7 @@
 
 const width = 800, height = 600;
 const picture = document.getElementById('picture'); // the game's own 800 x 600 pixels
-const context = picture.getContext('2d', { alpha: false });
+const context = picture.getContext('2d');
 const view = document.getElementById('view'); // what the player sees, in device pixels
 const viewContext = view.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
@@ -84,29 +84,37 @@ async function programArguments() {
   return { args, keys, outputs };
 }
 
-// The picture on the screen with sharp pixels: the game's picture scaled up
-// by the next whole multiple without smoothing, then smoothly down to the
-// size shown, so that a device pixel inside a game pixel is a copy of it and
-// one on the border of two mixes them by how much of each it covers.
-const between = document.createElement('canvas');
-let betweenContext = null;
+// The picture on the screen with sharp pixels, at the device's pixels: the
+// program scales it with the window's own scaler (host/sharp_scaler.h), so
+// that a device pixel inside a game pixel is a copy of it and one on the
+// border of two mixes them by how much of each it covers.
+let shown = null; // the last picture: { address, w, h }
+let viewImage = null;
 function drawView() {
-  const scale = Math.max(1, Math.ceil(Math.max(view.width / width, view.height / height) - 1e-9));
-  if (view.width === width * scale && view.height === height * scale) {
+  const module = farrowick.module;
+  if (farrowick.ended) { // the program's memory is gone: the last picture, plainly scaled
     viewContext.imageSmoothingEnabled = false;
     viewContext.drawImage(picture, 0, 0, view.width, view.height);
     return;
   }
-  if (between.width !== width * scale) {
-    between.width = width * scale;
-    between.height = height * scale;
-    betweenContext = between.getContext('2d', { alpha: false });
+  if (!shown || !module || !module._farrowick_view) return;
+  const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height);
+  if (!address) return;
+  const memory = module.HEAPU8.buffer;
+  if (!viewImage || viewImage.data.buffer !== memory || viewImage.address !== address ||
+      viewImage.width !== view.width || viewImage.height !== view.height) {
+    viewImage = new ImageData(new Uint8ClampedArray(memory, address, view.width * view.height * 4), view.width, view.height);
+    viewImage.address = address;
   }
-  betweenContext.imageSmoothingEnabled = false;
-  betweenContext.drawImage(picture, 0, 0, between.width, between.height);
-  viewContext.imageSmoothingEnabled = true;
-  viewContext.imageSmoothingQuality = 'low'; // two neighbours mixed, no more
-  viewContext.drawImage(between, 0, 0, view.width, view.height);
+  viewContext.putImageData(viewImage, 0, 0);
+}
+
+// The game's own picture, 800 x 600, on the hidden canvas: for a screenshot,
+// and for the page after the program's end (its memory is gone then).
+let lastPicture = null;
+function pictureCanvas() {
+  if (lastPicture) context.putImageData(lastPicture, 0, 0);
+  return picture;
 }
 
 // The largest 4:3 picture that fits its place, in whole device pixels.
@@ -127,14 +135,10 @@ new ResizeObserver(fitView).observe(stage);
 window.addEventListener('resize', fitView);
 
 // The picture: the program hands over 800 x 600 RGBA in its own memory.
-let imageData = null;
 function present(address, w, h) {
-  const memory = farrowick.module.HEAPU8;
-  if (!imageData || imageData.data.buffer !== memory.buffer || imageData.address !== address) {
-    imageData = new ImageData(new Uint8ClampedArray(memory.buffer, address, w * h * 4), w, h);
-    imageData.address = address;
-  }
-  context.putImageData(imageData, 0, 0);
+  shown = { address, w, h };
+  if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) lastPicture = new ImageData(w, h);
+  lastPicture.data.set(farrowick.module.HEAPU8.subarray(address, address + w * h * 4));
   drawView();
   farrowick.framesPresented++;
   if (document.body.dataset.state === 'loading') {
@@ -143,7 +147,7 @@ function present(address, w, h) {
   }
   // The first picture that is not all black: the title screen, since navigation.
   if (farrowick.titleShownMs === undefined) {
-    const words = new Uint32Array(memory.buffer, address, w * h);
+    const words = new Uint32Array(farrowick.module.HEAPU8.buffer, address, w * h);
     for (let i = 0; i < words.length; i += 7) {
       if ((words[i] & 0xffffff) !== 0) { farrowick.titleShownMs = performance.now(); afterTitle(); break; }
     }
@@ -311,7 +315,7 @@ document.addEventListener('keydown', (event) => {
 document.addEventListener('pointerdown', startSound);
 $('fullscreen').addEventListener('click', toggleFullscreen);
 $('screenshot').addEventListener('click', () => {
-  picture.toBlob((blob) => download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'));
+  pictureCanvas().toBlob((blob) => download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'));
 });
 
 // The help, over the picture; the game waits while it is open.
@@ -359,6 +363,7 @@ function showProblem(text) {
 }
 
 function ended(status, outputs, messages) {
+  pictureCanvas();
   farrowick.ended = true;
   touchHeld = touchTapped = 0;
   const fs = farrowick.module.FS;
@@ -463,10 +468,12 @@ $('again').addEventListener('click', () => {
   delete document.body.dataset.status;
   document.body.dataset.state = 'loading';
   Object.assign(farrowick, { ended: false, outputs: {}, module: null, framesPresented: 0 });
-  imageData = null;
+  shown = viewImage = lastPicture = null;
   start().catch((e) => failed(e.message));
 });
 
 farrowick.drawView = drawView;
+farrowick.pictureCanvas = pictureCanvas;
+Object.defineProperty(farrowick, 'shownAddress', { get: () => (shown ? shown.address : 0) });
 fitView();
 start().catch((e) => failed(e.message));

@@ -270,3 +270,169 @@ test('a bad option ends the program with status 2, and the page shows why', { ti
   assert.ok(!box.hidden && box.box.top >= 0 && box.box.bottom <= 600, 'in sight: ' + JSON.stringify(box.box));
   await context.close();
 });
+
+test('a one-pixel line has the same weight everywhere at 1280 x 800', { timeout: 60000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(world.base + '?clock=1000&mute');
+  await waitEmulated(page, 500);
+  await hide(page, true); // the game waits: its picture stays as it is
+  await page.waitForFunction(() => window.farrowick.pausedChecks >= 2, { timeout: 20000, polling: 20 });
+  // White lines one game pixel wide, every 7th column, on black, in place
+  // of the game's picture.
+  const result = await page.evaluate(() => {
+    const view = document.getElementById('view');
+    const pixels = new Uint32Array(window.farrowick.module.HEAPU8.buffer, window.farrowick.shownAddress, 800 * 600);
+    for (let i = 0; i < pixels.length; i++) pixels[i] = (i % 800) % 7 === 3 ? 0xffffffff : 0xff000000;
+    window.farrowick.drawView();
+    const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+    const row = Math.floor(view.height / 2);
+    const scale = view.width / 800;
+    const weights = [];
+    let whole = 0, mixed = 0;
+    for (let x = 3; x < 800; x += 7) {
+      let sum = 0;
+      for (let px = Math.floor(x * scale) - 1; px <= Math.ceil((x + 1) * scale); px++) {
+        const value = shown[(row * view.width + px) * 4];
+        sum += value / 255;
+        if (value === 255) whole++;
+        else if (value > 0) mixed++;
+      }
+      weights.push(sum);
+    }
+    return { scale, size: [view.width, view.height], weights, whole, mixed };
+  });
+  assert.ok(result.scale > 1 && result.scale < 2, `a scale between whole sizes: ${result.size}`);
+  for (const weight of result.weights) {
+    assert.ok(Math.abs(weight - result.scale) < 0.01, `each line weighs its ${result.scale.toFixed(3)} pixels: ${result.weights}`);
+  }
+  assert.ok(result.whole > 0 && result.mixed > 0, 'copies inside a game pixel, mixes on its borders');
+  await hide(page, false);
+  await context.close();
+});
+
+// One raw request to the server, as a client that sends anything might.
+function rawRequest(port, text) {
+  return new Promise((resolve, reject) => {
+    const socket = require('node:net').connect(port, '127.0.0.1', () => socket.write(text));
+    let answer = '';
+    socket.on('data', (chunk) => { answer += chunk.toString('latin1'); });
+    socket.on('end', () => resolve(answer));
+    socket.on('error', reject);
+    socket.setTimeout(10000, () => { socket.destroy(); reject(new Error('no answer to ' + JSON.stringify(text))); });
+  });
+}
+
+test('the server answers a malformed request with a 4xx and goes on serving', { timeout: 60000 }, async () => {
+  const port = new URL(world.base).port;
+  const bad = ['GET /% HTTP/1.1', 'GET /index.html%00.png HTTP/1.1', 'GET http://x:99999/ HTTP/1.1',
+               'GET /../../etc/passwd HTTP/1.1', 'GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1', 'GET /%ff%fe HTTP/1.1',
+               'DELETE /index.html HTTP/1.1', 'GET * HTTP/1.1', 'NONSENSE', 'GET /\u0001 HTTP/1.1'];
+  for (const line of bad) {
+    const answer = await rawRequest(port, line + '\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n');
+    assert.match(answer, /^HTTP\/1\.1 4\d\d /, `${JSON.stringify(line)}: ${answer.split('\r\n')[0]}`);
+  }
+  // And then the page, gzipped, with a tag that a second fetch finds unchanged.
+  const first = await fetch(world.base + 'farrowick.wasm', { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(first.status, 200);
+  assert.equal(first.headers.get('content-encoding'), 'gzip');
+  const bytes = Buffer.from(await first.arrayBuffer());
+  assert.equal(bytes.length, fs.statSync(path.join(web.site, 'farrowick.wasm')).size);
+  const again = await fetch(world.base + 'farrowick.wasm', { headers: { 'If-None-Match': first.headers.get('etag') } });
+  assert.equal(again.status, 304);
+  const page = await fetch(world.base);
+  assert.equal(page.status, 200);
+  assert.match(await page.text(), /<title>Farrowick<\/title>/);
+});
+
+test("the browser's own keys stay the browser's, at the title and in a ride", { timeout: 60000 }, async () => {
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=6000&mute&record');
+  const browserKeys = [{ key: 'Tab' }, { key: 'F5' }, { key: 'r', ctrlKey: true }, { key: 'r', metaKey: true },
+                       { key: 'l', ctrlKey: true }, { key: 'f', ctrlKey: true }, { key: '=', ctrlKey: true },
+                       { key: '-', ctrlKey: true }, { key: '0', ctrlKey: true }, { key: 'ArrowLeft', altKey: true },
+                       { key: 'd', ctrlKey: true }, { key: 'p', ctrlKey: true }];
+  const taken = () => page.evaluate((keys) => keys.filter((init) => {
+    const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+    document.getElementById('view').dispatchEvent(event);
+    return event.defaultPrevented;
+  }).map((init) => JSON.stringify(init)), browserKeys);
+  await waitEmulated(page, 500);
+  assert.deepEqual(await taken(), [], 'at the title');
+  await page.keyboard.press('Enter');
+  await waitEmulated(page, 2500);
+  assert.deepEqual(await taken(), [], 'in a ride');
+  // Tab goes to the page's buttons.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The arcade ride of the golden run (40 points), and a longer one (124).
+const lowScoreKeys = 'keys=golden/arcade/run.keys&until=20000&mute&shot=19000';
+const highScoreKeys = 'keys=' + encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
+                      '&until=21000&mute';
+
+test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const open = async (query) => {
+    const page = await context.newPage();
+    await page.goto(world.base + '?' + query);
+    return page;
+  };
+  // B opens first, reads the records, and waits in the background.
+  const b = await open(lowScoreKeys);
+  await waitEmulated(b, 200);
+  await hide(b, true);
+  // A, in front, saves 124.
+  const a = await open(highScoreKeys);
+  assert.equal(await web.waitForEnd(a, 60000), '0');
+  assert.equal((await web.output(a, 'records')).toString().split('\n')[0].trim(), '124');
+  // B comes back and saves its 40, which beats nothing of A's.
+  await hide(b, false);
+  assert.equal(await web.waitForEnd(b, 60000), '0');
+  const merged = await web.output(b, 'records');
+  assert.equal(merged.toString().split('\n')[0].trim(), '124', 'the record stays');
+  // Natively: the same ride in a folder where the other game had saved first.
+  const nativeDir = web.scratch('tabs');
+  fs.mkdirSync(path.join(nativeDir, 'game'));
+  fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
+  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
+                 '--until', '20000', '--shot', `19000:${path.join(nativeDir, 'title.png')}`]);
+  assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
+  // B's title after its round shows the stored records.
+  samePixels(web.decodePng(await web.output(b, 'shot-19000.png')).rgb, fs.readFileSync(path.join(nativeDir, 'title.png')),
+             "B's next title");
+  // And a tab opened now reads them too.
+  const c = await open('clock=1000&until=500&mute');
+  assert.equal(await web.waitForEnd(c, 60000), '0');
+  assert.deepEqual(await web.output(c, 'records'), merged);
+  await context.close();
+  fs.rmSync(nativeDir, { recursive: true, force: true });
+});
+
+test('after one visit the game starts and plays with the network gone', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../hosts/web/serve.cjs');
+  const server = await serve({ '/': web.site });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
+  await page.goto(base + '?until=5000&mute&log&keys=' + keys);
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  assert.match((await web.output(page, 'events.log')).toString(), /300\.000 key enter\n2500\.000 key space\n5000\.\d+ end 0\n$/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
