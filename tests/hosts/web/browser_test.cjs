@@ -404,9 +404,12 @@ test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
                  '--until', '20000', '--shot', `19000:${path.join(nativeDir, 'title.png')}`]);
   assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
-  // B's title after its round shows the stored records.
-  samePixels(web.decodePng(await web.output(b, 'shot-19000.png')).rgb, fs.readFileSync(path.join(nativeDir, 'title.png')),
-             "B's next title");
+  // B's title after its round shows the stored records: the rows of the
+  // records as native (above them the title's animation runs at its own
+  // phase, as the native game drew other numbers at its start).
+  const rows = (rgb) => rgb.subarray(320 * 800 * 3, 480 * 800 * 3);
+  assert.ok(rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb)
+    .equals(rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb)), "B's next title shows the records");
   // And a tab opened now reads them too.
   const c = await open('clock=1000&until=500&mute');
   assert.equal(await web.waitForEnd(c, 60000), '0');
