@@ -90,7 +90,8 @@ async function programArguments() {
 // border of two mixes them by how much of each it covers.
 let shown = null; // the last picture: { address, w, h }
 let viewImage = null;
-function drawView() {
+// rows: the program's flags of the picture's changed rows, or 0 for all.
+function drawView(rows = 0) {
   const module = farrowick.module;
   if (farrowick.ended) { // the program's memory is gone: the last picture, plainly scaled
     viewContext.imageSmoothingEnabled = false;
@@ -98,7 +99,7 @@ function drawView() {
     return;
   }
   if (!shown || !module || !module._farrowick_view) return;
-  const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height);
+  const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height, rows);
   if (!address) return;
   const memory = module.HEAPU8.buffer;
   if (!viewImage || viewImage.data.buffer !== memory || viewImage.address !== address ||
@@ -106,7 +107,12 @@ function drawView() {
     viewImage = new ImageData(new Uint8ClampedArray(memory, address, view.width * view.height * 4), view.width, view.height);
     viewImage.address = address;
   }
-  viewContext.putImageData(viewImage, 0, 0);
+  // Only the rows drawn anew go to the canvas.
+  const spans = new Int32Array(memory, module._farrowick_view_rows());
+  for (let i = 0; i < spans[0]; i++) {
+    const first = spans[1 + 2 * i], last = spans[2 + 2 * i];
+    viewContext.putImageData(viewImage, 0, 0, 0, first, view.width, last - first + 1);
+  }
 }
 
 // The game's own picture, 800 x 600, on the hidden canvas: for a screenshot,
@@ -135,11 +141,21 @@ new ResizeObserver(fitView).observe(stage);
 window.addEventListener('resize', fitView);
 
 // The picture: the program hands over 800 x 600 RGBA in its own memory.
-function present(address, w, h) {
+function present(address, w, h, rows) {
+  const memory = farrowick.module.HEAPU8;
   shown = { address, w, h };
-  if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) lastPicture = new ImageData(w, h);
-  lastPicture.data.set(farrowick.module.HEAPU8.subarray(address, address + w * h * 4));
-  drawView();
+  if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) {
+    lastPicture = new ImageData(w, h);
+    rows = 0;
+  }
+  for (let y = 0; y < h; y++) {
+    if (rows && !memory[rows + y]) continue;
+    let end = y + 1;
+    while (end < h && (!rows || memory[rows + end])) end++;
+    lastPicture.data.set(memory.subarray(address + y * w * 4, address + end * w * 4), y * w * 4);
+    y = end - 1;
+  }
+  drawView(rows);
   farrowick.framesPresented++;
   if (document.body.dataset.state === 'loading') {
     document.body.dataset.state = 'running';

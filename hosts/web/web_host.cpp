@@ -45,8 +45,9 @@ EM_JS(double, web_now_ms, (), { return performance.now(); });
 // The machine's time, for the page's tests to wait on in place of real time.
 EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
 EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
-    Module.farrowickPage.present(rgba, width, height);
+// rows: a flag a row, set where the picture changed since the last one.
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, const uint8_t* rows), {
+    Module.farrowickPage.present(rgba, width, height, rows);
 });
 EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
 EM_JS(void, web_play_samples, (const int16_t* samples, int count, int sampleRate), {
@@ -112,7 +113,8 @@ void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     typed.swap(keysWaiting);
     readPads(typed);
     for (KeyText& key : typed) keys.push_back({std::move(key), atNs});
-    if (picture_.Update(card, CanvasColoursOf(card))) web_present(picture_.Pixels(), screenWidth, screenHeight);
+    if (picture_.Update(card, CanvasColoursOf(card))) 
+        web_present(picture_.Pixels(), screenWidth, screenHeight, picture_.RowsChanged());
 }
 
 void WebHost::PlayTone(int hz, int64_t lengthNs) {
