@@ -38,7 +38,9 @@ const wasmModule = (async () => {
   const counted = response.body.pipeThrough(new TransformStream({
     transform(chunk, controller) {
       received += chunk.length;
+      // Served compressed, the whole size is not known: the bar moves, the count goes up.
       if (total > 0) progress.value = Math.min(1, received / total);
+      progress.textContent = progress.title = Math.round(received / 1024) + ' KB';
       controller.enqueue(chunk);
     },
   }));
@@ -474,6 +476,7 @@ function failed(what) {
   showProblem('The game failed: ' + what + '. Reloading the page may help.');
 }
 Object.defineProperty(farrowick, 'emulatedMs', { get: () => (farrowick.page ? farrowick.page.emulatedMs : 0) });
+Object.defineProperty(farrowick, 'modesSet', { get: () => (farrowick.page ? farrowick.page.modesSet || 0 : 0) });
 
 // Play again: the program anew, without reloading the page, unless a new
 // version is waiting to be taken.

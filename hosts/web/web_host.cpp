@@ -44,6 +44,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 // The machine's time, for the page's tests to wait on in place of real time.
 EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
+// A mode set (a new screen of the game), for the page's tests to wait on.
+EM_JS(void, web_mode_set, (), { Module.farrowickPage.modesSet = (Module.farrowickPage.modesSet || 0) + 1; });
 EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
 // rows: a flag a row, set where the picture changed since the last one.
 EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, const uint8_t* rows), {
@@ -126,6 +128,10 @@ void WebHost::PlayTone(int hz, int64_t lengthNs) {
     samples_.clear();
     SquareWaveSamples(hz, total, speakerSampleRate, 0, total, samples_);
     web_play_samples(samples_.data(), static_cast<int>(samples_.size()), speakerSampleRate);
+}
+
+void WebHost::Notice(const MachineEvent& event) {
+    if (event.kind == MachineEvent::Kind::modeSet) web_mode_set();
 }
 
 std::unique_ptr<Host> OpenWindowHost(const WindowHostOptions& options) {

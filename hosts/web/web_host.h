@@ -29,7 +29,7 @@ public:
     bool KeysMayCome() override { return true; }
     bool Closed() override { return false; }
     void PlayTone(int hz, int64_t lengthNs) override;
-    void Notice(const MachineEvent&) override {}
+    void Notice(const MachineEvent& event) override;
     bool Tracing() override { return false; }
     void TraceLine(std::string_view) override {}
 

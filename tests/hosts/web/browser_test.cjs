@@ -125,7 +125,7 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  await page.goto(world.base + '?clock=1000&until=19000&record&trace&log&mute');
+  await page.goto(world.base + '?clock=1000&until=60000&record&trace&log&mute');
   await waitEmulated(page, 300);
   const layout = await page.evaluate(() => ({
     shown: [...document.querySelectorAll('.controls button')].map((b) => [b.dataset.key, b.getAttribute('aria-label'),
@@ -142,23 +142,30 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   await waitEmulated(page, 1000);
   await fingers.tap('enter'); // Arcade, the first mode
   await waitEmulated(page, 2500);
-  const gas = await fingers.hold('space'); // held: repeats as a held button
+  const gas = await fingers.hold('space'); // held: repeats as a held button, spins the bike in the air
   await waitEmulated(page, 4000);
   await fingers.tap('b'); // a second finger brakes, the gas still held
-  await waitEmulated(page, 7000); // spun in the air, crashed on landing
+  // Held on until the bike has crashed and the round's end is shown (the
+  // game's second screen, its mode set anew).
+  const screen = (n) => page.waitForFunction((at) => window.farrowick.modesSet >= at || window.farrowick.ended,
+                                             { timeout: 60000, polling: 20 }, n);
+  await screen(2);
   await fingers.lift(gas);
-  await waitEmulated(page, 15000); // the round's end
-  await fingers.tap('enter');
+  await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 1000);
+  await fingers.tap('enter'); // goes on, to the title
+  await screen(3);
+  await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 1000);
+  await fingers.tap('esc'); // and Quit there ends the program
   assert.equal(await web.waitForEnd(page, 30000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
-  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\nend [\d.]+\n$/);
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[\d.]+ esc\nend [\d.]+\n$/);
   const log = (await web.output(page, 'events.log')).toString();
-  assert.match(log, / key enter\n[^]*mode\n/, 'the tap at the end went on');
+  assert.match(log, / key enter\n[^]*mode\n[^]* key esc\n[^]*end 0\n$/, 'the taps at the end went on and quit');
   const trace = (await web.output(page, 'trace.csv')).toString();
   assert.match(trace, /,crash,/);
-  sameAsNative(record, 19000, trace, log);
+  sameAsNative(record, 60000, trace, log);
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -269,6 +276,21 @@ test('a bad option ends the program with status 2, and the page shows why', { ti
   assert.match(box.text, /--until/);
   assert.ok(!box.hidden && box.box.top >= 0 && box.box.bottom <= 600, 'in sight: ' + JSON.stringify(box.box));
   await context.close();
+});
+
+test('a key script the page cannot read is named, with the reason, in sight', { timeout: 60000 }, async () => {
+  for (const [given, reason] of [['nowhere.keys', /nowhere\.keys could not be read: the server answered 404/],
+                                 ['http://127.0.0.1:9/run.keys', /127\.0\.0\.1:9\/run\.keys could not be read: the address could not be reached/]]) {
+    const { page, context } = await web.openPage(world, 'mute&keys=' + encodeURIComponent(given));
+    assert.equal(await web.waitForEnd(page, 20000), 'failed');
+    const problem = await page.evaluate(() => {
+      const box = document.getElementById('problem');
+      return { text: box.textContent, hidden: box.hidden, box: box.getBoundingClientRect().toJSON() };
+    });
+    assert.match(problem.text, reason);
+    assert.ok(!problem.hidden && problem.box.top >= 0 && problem.box.bottom <= 600, JSON.stringify(problem.box));
+    await context.close();
+  }
 });
 
 test('a one-pixel line has the same weight everywhere at 1280 x 800', { timeout: 60000 }, async () => {
