@@ -145,24 +145,28 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   const gas = await fingers.hold('space'); // held: repeats as a held button, spins the bike in the air
   await waitEmulated(page, 4000);
   await fingers.tap('b'); // a second finger brakes, the gas still held
-  // Held on until the bike has crashed and the round's end is shown (the
-  // game's second screen, its mode set anew).
+  // Held on until the bike has crashed and the held gas has gone on past the
+  // round's end (the game's next screen, its mode set anew).
   const screen = (n) => page.waitForFunction((at) => window.farrowick.modesSet >= at || window.farrowick.ended,
                                              { timeout: 60000, polling: 20 }, n);
   await screen(2);
   await fingers.lift(gas);
-  await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 1000);
-  await fingers.tap('enter'); // goes on, to the title
-  await screen(3);
-  await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 1000);
-  await fingers.tap('esc'); // and Quit there ends the program
+  const now = () => page.evaluate(() => window.farrowick.emulatedMs);
+  await waitEmulated(page, (await now()) + 1000);
+  await fingers.tap('enter'); // a tap goes on
+  // Quit, on whatever screen that led to (the title ends the program, a
+  // ride too, another screen goes on): at most three taps.
+  for (let i = 0; i < 3 && !(await page.evaluate(() => window.farrowick.ended)); i++) {
+    await waitEmulated(page, (await now()) + 1500);
+    await fingers.tap('esc');
+  }
   assert.equal(await web.waitForEnd(page, 30000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
-  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[\d.]+ esc\nend [\d.]+\n$/);
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/);
   const log = (await web.output(page, 'events.log')).toString();
-  assert.match(log, / key enter\n[^]*mode\n[^]* key esc\n[^]*end 0\n$/, 'the taps at the end went on and quit');
+  assert.match(log, /\n[\d.]+ mode\n[^]* key enter\n[^]* key esc\n[^]*end 0\n$/, 'the taps at the end went on and quit');
   const trace = (await web.output(page, 'trace.csv')).toString();
   assert.match(trace, /,crash,/);
   sameAsNative(record, 60000, trace, log);
