@@ -410,20 +410,21 @@ function ended(status, outputs, messages) {
 // The service worker keeps the site for playing offline. A new version is
 // fetched in the background and taken at the next start.
 let newVersion = false;
+// A new worker that takes over from the one this page came with is a new version.
+if ('serviceWorker' in navigator) {
+  const cameWithOne = !!navigator.serviceWorker.controller;
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (!cameWithOne || newVersion) return;
+    newVersion = true;
+    $('update').textContent = 'A new version of the game has come: it starts at the next Play again or reload.';
+    $('update').hidden = false;
+  });
+}
 function afterTitle() {
   if (!('serviceWorker' in navigator) || afterTitle.done) return;
   afterTitle.done = true;
-  const hadOne = !!navigator.serviceWorker.controller;
   navigator.serviceWorker.register('sw.js').then((registration) => {
-    registration.addEventListener('updatefound', () => {
-      const coming = registration.installing;
-      coming.addEventListener('statechange', () => {
-        if (coming.state !== 'activated' || !hadOne) return;
-        newVersion = true;
-        $('update').textContent = 'A new version of the game has come: it starts at the next Play again or reload.';
-        $('update').hidden = false;
-      });
-    });
+    registration.update().catch(() => {});
     farrowick.offlineReady = navigator.serviceWorker.ready.then(() => true);
   }).catch(() => { /* no offline play, the game plays all the same */ });
 }

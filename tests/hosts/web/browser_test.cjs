@@ -465,3 +465,40 @@ test('after one visit the game starts and plays with the network gone', { timeou
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a new version served is announced, and taken at the next start with the records kept', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../hosts/web/serve.cjs');
+  const copy = web.scratch('site');
+  fs.cpSync(web.site, copy, { recursive: true });
+  const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // The first visit: a round that saves a record, and the site kept.
+  await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  const records = await web.output(page, 'records');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  // A new version on the server: another page.js, and so another worker.
+  fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
+  fs.writeFileSync(path.join(copy, 'sw.js'), fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const version = '[^']*'/, "const version = 'next'"));
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 60000, polling: 50 });
+  assert.match(await page.evaluate(() => document.getElementById('update').textContent), /new version/);
+  // Play again takes it, here by a reload; the records are as they were.
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
+  await page.waitForFunction(() => window.farrowick.emulatedMs > 300, { timeout: 30000, polling: 20 });
+  assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  assert.deepEqual(await web.output(page, 'records'), records);
+  assert.deepEqual(errors, []);
+  await context.close();
+  server.close();
+  fs.rmSync(copy, { recursive: true, force: true });
+});
