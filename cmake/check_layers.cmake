@@ -33,7 +33,9 @@ foreach(layer files kit host pc records gfx ride app hosts/headless hosts/sdl ho
         string(APPEND failures "  ${source}: ${header} (SDL belongs to hosts/sdl)\n")
         continue()
       endif()
-      if(header MATCHES "^emscripten" AND NOT layer STREQUAL "hosts/web")
+      # The browser's lock of a save is the one file below the host that needs it.
+      if(header MATCHES "^emscripten" AND NOT layer STREQUAL "hosts/web"
+         AND NOT source MATCHES "/files/file_lock_web\\.cpp$")
         string(APPEND failures "  ${source}: ${header} (the browser belongs to hosts/web)\n")
         continue()
       endif()

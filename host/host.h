@@ -32,6 +32,8 @@ struct MachineEvent {
     std::string text; // error: its message
 };
 
+class MachineObserver;
+
 // What the machine asks of the world. Each default is that of a host with
 // nothing behind it (headless): no waiting, no picture, no keys, no sound.
 class HostServices {
@@ -60,6 +62,10 @@ public:
     // long. Tones come in order and never overlap: each starts at or after
     // the end of the one before.
     virtual void PlayTone(int /*hz*/, int64_t /*startNs*/, int64_t /*lengthNs*/) {}
+
+    // The part of the host that also watches the machine (the browser's page
+    // follows its screens), or nobody.
+    virtual MachineObserver* Watcher() { return nullptr; }
 };
 
 // Who watches the machine. By default nobody: nothing is taken.
@@ -89,6 +95,7 @@ public:
     bool KeysMayCome() override { return inner_.KeysMayCome(); }
     bool Closed() override { return inner_.Closed(); }
     void PlayTone(int hz, int64_t startNs, int64_t lengthNs) override { inner_.PlayTone(hz, startNs, lengthNs); }
+    MachineObserver* Watcher() override { return inner_.Watcher(); }
 
 protected:
     HostServices& inner() { return inner_; }

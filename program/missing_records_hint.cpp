@@ -15,4 +15,5 @@ void MissingRecordsHint::Notice(const MachineEvent& event) {
         std::fprintf(stderr, "%s\n", MissingRecordsLine(recordsFile_, ec ? "the current folder" : folder).c_str());
         std::fflush(stderr);
     }
+    ObserverWrapper::Notice(event);
 }

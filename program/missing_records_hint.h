@@ -7,9 +7,10 @@
 
 #include "host/host.h"
 
-class MissingRecordsHint : public MachineObserver {
+class MissingRecordsHint : public ObserverWrapper {
 public:
-    explicit MissingRecordsHint(std::string recordsFile) : recordsFile_(std::move(recordsFile)) {}
+    MissingRecordsHint(MachineObserver& inner, std::string recordsFile)
+        : ObserverWrapper(inner), recordsFile_(std::move(recordsFile)) {}
     void Notice(const MachineEvent& event) override;
 
 private:

@@ -114,6 +114,7 @@ struct Run {
     HeadlessHost headless;
     std::unique_ptr<HostServices> window;
     std::unique_ptr<RunRecording> recording; // a window's, for its clips
+    MachineObserver nobody; // the end of the watchers, when the host watches nothing
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<ProgramOutputs> outputs;
@@ -202,7 +203,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         host = run.scripted.get();
     }
     run.services = host;
-    run.hint = std::make_unique<MissingRecordsHint>(game.recordsFile);
+    MachineObserver* watcher = host->Watcher();
+    run.hint = std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody, game.recordsFile);
     MachineObserver* observer = run.hint.get();
     if (run.window) {
         run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,

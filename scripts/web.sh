@@ -10,6 +10,7 @@ build_web() {
         emcmake cmake -S . -B "$web_build" -DCMAKE_BUILD_TYPE=Release "$@" \
             "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch" >/dev/null
     fi
+    # Its progress in per cent, a line a step, as the build goes.
     cmake --build "$web_build" -j "$(nproc)" "${web_targets[@]}"
 }
 

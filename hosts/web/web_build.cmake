@@ -7,14 +7,26 @@ set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
 set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
-target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK}
+# What a player downloads, made small at the link (wasm-opt -Oz): 4 % less
+# than -O3 there, and smaller than compiling with -Os. Leaving functions out
+# of ASYNCIFY's instrumenting would halve it, but the game reaches the host's
+# wait through virtual calls, which such lists cannot follow safely.
+target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
-foreach(file index.html page.js page.css)
+# The page, its manifest and icons (drawn by tools/render_icon, kept here so
+# that this build needs no native one), and the service worker, which carries
+# the version of all of them.
+foreach(file index.html page.js page.css manifest.webmanifest favicon.png icon-192.png icon-512.png)
   configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
+add_custom_target(site_version ALL
+  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/hosts/web/sw.js
+          -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/hosts/web/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  COMMENT "Versioning the site's service worker")
 
 # The same program under Node, with the real file system (the tests' folders).
 add_executable(farrowick_node app/main.cpp)

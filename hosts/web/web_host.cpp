@@ -16,6 +16,10 @@ constexpr double mostMsWithoutYield = 50;
 WebHost::WebHost(WebPage& page, const WindowHostOptions& options)
     : PacedHost(options.clock), page_(page), mute_(options.mute) {}
 
+void WebHost::Notice(const MachineEvent& event) {
+    if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
+}
+
 void WebHost::WaitWhilePaused() {
     page_.Sleep(100);
     lastYieldMs_ = page_.NowMs();
@@ -51,12 +55,13 @@ void WebHost::readPads(std::vector<KeyText>& typed) {
 }
 
 void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, std::vector<ArrivingKey>& keys) {
+    page_.ShowEmulatedTime(atNs);
     std::vector<KeyText> typed;
     typed.swap(keysWaiting_);
     readPads(typed);
     for (KeyText& key : typed) keys.push_back({std::move(key), atNs});
     if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::rgba8888)))
-        page_.Present(picture_.Pixels(), screenWidth, screenHeight);
+        page_.Present(picture_.Pixels(), screenWidth, screenHeight, picture_.RowsChanged());
 }
 
 void WebHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) {

@@ -26,7 +26,12 @@ public:
     virtual double NowMs() = 0;                    // performance.now()
     virtual bool Paused() = 0;                     // the tab is hidden
     virtual void Sleep(unsigned ms) = 0;           // the browser runs the page meanwhile
-    virtual void Present(const uint32_t* rgba, int width, int height) = 0;
+    // rows: a flag a row, set where the picture changed since the last one.
+    virtual void Present(const uint32_t* rgba, int width, int height, const uint8_t* rows) = 0;
+    // The machine's time and its screens (mode sets), which the page's
+    // tests wait on in place of real time.
+    virtual void ShowEmulatedTime(int64_t /*ns*/) {}
+    virtual void ShowModeSet() {}
     virtual bool SoundOn() = 0;                    // the browser lets sound out
     virtual double AudioSeconds() = 0;             // the audio clock now
     // Plays count samples at atSeconds of the audio clock.
@@ -35,7 +40,7 @@ public:
     virtual int PadInputs(int index) = 0;
 };
 
-class WebHost : public PacedHost {
+class WebHost : public PacedHost, public MachineObserver {
 public:
     WebHost(WebPage& page, const WindowHostOptions& options);
 
@@ -43,6 +48,8 @@ public:
                  std::vector<ArrivingKey>& keys) override;
     bool KeysMayCome() override { return true; }
     void PlayTone(int hz, int64_t startNs, int64_t lengthNs) override;
+    MachineObserver* Watcher() override { return this; }
+    void Notice(const MachineEvent& event) override;
 
     // A key the page took for the game; it enters at the next refresh.
     void KeyTyped(KeyText key) { keysWaiting_.push_back(std::move(key)); }

@@ -13,9 +13,11 @@ namespace {
 
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height), {
-    Module.farrowickPage.present(rgba, width, height);
+EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, const uint8_t* rows), {
+    Module.farrowickPage.present(rgba, width, height, rows);
 });
+EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
+EM_JS(void, web_mode_set, (), { Module.farrowickPage.modesSet = (Module.farrowickPage.modesSet || 0) + 1; });
 EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
 // With no samples, playSamples only tells the audio clock's time.
 EM_JS(double, web_play_samples, (const int16_t* samples, int count, int sampleRate, double atSeconds), {
@@ -29,7 +31,11 @@ public:
     double NowMs() override { return web_now_ms(); }
     bool Paused() override { return web_paused() != 0; }
     void Sleep(unsigned ms) override { emscripten_sleep(ms); }
-    void Present(const uint32_t* rgba, int width, int height) override { web_present(rgba, width, height); }
+    void Present(const uint32_t* rgba, int width, int height, const uint8_t* rows) override {
+        web_present(rgba, width, height, rows);
+    }
+    void ShowEmulatedTime(int64_t ns) override { web_emulated_ms(static_cast<double>(ns) / 1e6); }
+    void ShowModeSet() override { web_mode_set(); }
     bool SoundOn() override { return web_sound_on() != 0; }
     double AudioSeconds() override { return web_play_samples(nullptr, 0, 0, 0); }
     void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) override {

@@ -81,7 +81,7 @@ async function output(page, name) {
 // The canvas as it shows now: RGBA bytes.
 async function canvasPixels(page) {
   const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('picture');
+    const canvas = window.farrowick.pictureCanvas(); // the game's 800 x 600, as last shown
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));

@@ -1,6 +1,7 @@
 // The page in headless Chromium against the native program: the same
 // pictures and records from a replay, the records kept across a reload,
-// typed keys that drive the menu and the ride, and Esc that ends it all.
+// typed keys, a phone's touch controls and a gamepad that drive the menu and
+// the ride, the pause of a hidden tab, and Esc that ends it all.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -61,23 +62,20 @@ test('a replay gives the native pictures and records, and a reload shows the new
   fs.rmSync(nativeDir, { recursive: true, force: true });
 });
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The page runs in real time: the title is up a moment after its first picture.
-async function titleShown(page) {
-  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { timeout: 20000, polling: 50 });
-  await pause(700);
-}
+// The page runs in real time; the tests wait on the machine's own clock (or its end).
+const waitEmulated = (page, ms) =>
+  page.waitForFunction((at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
+                       { timeout: 60000, polling: 10 }, ms);
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=9000&record&trace&log'); // with sound
-  await titleShown(page);
+  await waitEmulated(page, 500);
   await page.keyboard.press('ArrowDown'); // the second mode
-  await pause(200);
+  await waitEmulated(page, 700);
   await page.keyboard.press('Enter');
-  await pause(1500);
+  await waitEmulated(page, 2500);
   await page.keyboard.down(' '); // gas held: the browser repeats it as a held key repeats
-  await pause(2500);
+  await waitEmulated(page, 5000);
   await page.keyboard.up(' ');
   assert.equal(await web.waitForEnd(page, 20000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
@@ -88,16 +86,92 @@ test('keys typed into the page move the menu and ride the bike', { timeout: 1800
   const speeds = lines.slice(1).map((line) => Number(line.split(',')[speed]));
   assert.ok(speeds.length > 30, 'the ride ran');
   assert.ok(Math.max(...speeds) > speeds[0], `the gas sped the bike up: ${speeds[0]} .. ${Math.max(...speeds)}`);
-  // The native program, given the keys as the page recorded them, rides the same ride.
-  const nativeDir = web.scratch('typed');
-  fs.writeFileSync(path.join(nativeDir, 'typed.keys'), record);
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'typed.keys'), '--until', '9000',
-                 '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
-  assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
-  assert.equal((await web.output(page, 'events.log')).toString(), fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8'));
+  sameAsNative(record, 9000, trace, (await web.output(page, 'events.log')).toString());
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+// The native program, given the keys as the page recorded them, rides the
+// same ride. Where the game waits for a key after the last one, the native
+// program ends at once and the page at its end mark: the end lines may differ.
+function sameAsNative(record, until, trace, log) {
+  const withoutEnd = (text) => text.replace(/[^\n]* end \d+\n$/, '');
+  const nativeDir = web.scratch('recorded');
+  fs.writeFileSync(path.join(nativeDir, 'run.keys'), record);
+  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'run.keys'), '--until', String(until),
+                 '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
+  assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
+  assert.equal(withoutEnd(log), withoutEnd(fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8')), 'the events as native');
   fs.rmSync(nativeDir, { recursive: true, force: true });
+}
+
+// Fingers on a touch screen, through the browser's own touch input: each
+// finger is a touch of its own, so that several can be down at once.
+async function touchScreen(page) {
+  const centre = async (key) => page.evaluate((k) => {
+    const box = document.querySelector(`.controls [data-key="${k}"]`).getBoundingClientRect();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }, key);
+  return {
+    async hold(key) { const { x, y } = await centre(key); return page.touchscreen.touchStart(x, y); },
+    async lift(finger) { await finger.end(); },
+    async tap(key) { await this.lift(await this.hold(key)); },
+  };
+}
+
+test('a whole Arcade round played by touch on a phone replays natively', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(world.base + '?clock=1000&until=60000&record&trace&log&mute');
+  await waitEmulated(page, 300);
+  const layout = await page.evaluate(() => ({
+    shown: [...document.querySelectorAll('.controls button')].map((b) => [b.dataset.key, b.getAttribute('aria-label'),
+                                                                          b.getBoundingClientRect().height > 40]),
+    view: document.getElementById('view').getBoundingClientRect().toJSON(),
+    scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+  }));
+  assert.deepEqual(layout.shown, [['up', 'Up', true], ['down', 'Down', true], ['enter', 'Start', true], ['esc', 'Quit', true],
+                                  ['~', 'Score times 1.5', true], ['b', 'Brake', true], ['space', 'Gas', true]]);
+  assert.ok(layout.view.width >= 388 && layout.view.right <= 390, `the picture fills the width: ${JSON.stringify(layout.view)}`);
+  assert.deepEqual(layout.scroll, [390, 844], 'nothing to scroll');
+
+  const fingers = await touchScreen(page);
+  await waitEmulated(page, 1000);
+  await fingers.tap('enter'); // Arcade, the first mode
+  await waitEmulated(page, 2500);
+  const gas = await fingers.hold('space'); // held: repeats as a held button, spins the bike in the air
+  await waitEmulated(page, 4000);
+  await fingers.tap('b'); // a second finger brakes, the gas still held
+  // Held on until the bike has crashed and the held gas has gone on past the
+  // round's end (the game's next screen, its mode set anew).
+  const screen = (n) => page.waitForFunction((at) => window.farrowick.modesSet >= at || window.farrowick.ended,
+                                             { timeout: 60000, polling: 20 }, n);
+  await screen(2);
+  await fingers.lift(gas);
+  const now = () => page.evaluate(() => window.farrowick.emulatedMs);
+  await waitEmulated(page, (await now()) + 1000);
+  await fingers.tap('enter'); // a tap goes on
+  // Quit, on whatever screen that led to (the title ends the program, a
+  // ride too, another screen goes on): at most three taps.
+  for (let i = 0; i < 3 && !(await page.evaluate(() => window.farrowick.ended)); i++) {
+    await waitEmulated(page, (await now()) + 1500);
+    await fingers.tap('esc');
+  }
+  assert.equal(await web.waitForEnd(page, 30000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
+  assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/);
+  const log = (await web.output(page, 'events.log')).toString();
+  assert.match(log, /\n[\d.]+ mode\n[^]* key enter\n[^]* key esc\n[^]*end 0\n$/, 'the taps at the end went on and quit');
+  const trace = (await web.output(page, 'trace.csv')).toString();
+  assert.match(trace, /,crash,/);
+  sameAsNative(record, 60000, trace, log);
+  assert.deepEqual(errors, []);
+  await context.close();
 });
 
 // A standard gamepad the test holds the buttons of, in place of the Gamepad API's.
@@ -114,21 +188,21 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
     const page = await context.newPage();
     await page.evaluateOnNewDocument(fakeGamepad);
     await page.goto(world.base + '?' + query);
-    await titleShown(page);
+    await waitEmulated(page, 700);
     return page;
   };
   const tap = async (page, button) => {
     await page.evaluate((b) => window.fakePad.press(b), button);
-    await pause(150);
+    await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 150);
     await page.evaluate((b) => window.fakePad.release(b), button);
   };
   const errors = [];
   const ride = await open('clock=1000&until=6000&record&mute');
   ride.on('pageerror', (e) => errors.push(e.message));
   await tap(ride, 9); // Start: Enter, a ride begins
-  await pause(1000);
+  await waitEmulated(ride, 2000);
   await ride.evaluate(() => window.fakePad.press(0)); // A held: gas, repeated
-  await pause(1500);
+  await waitEmulated(ride, 3500);
   await ride.evaluate(() => window.fakePad.release(0));
   assert.equal(await web.waitForEnd(ride, 20000), '0');
   const record = (await web.output(ride, 'record.keys')).toString();
@@ -145,18 +219,27 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
   await context.close();
 });
 
+// Hides the page as a tab in the background is (headless tabs are all shown).
+async function hide(page, hidden) {
+  await page.evaluate((on) => {
+    if (!('hiddenNow' in window)) Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
+    window.hiddenNow = on;
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
 test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=2500&mute');
-  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { timeout: 20000, polling: 50 });
-  await page.evaluate(() => {
-    window.hiddenNow = true;
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
-  });
-  const frames = await page.evaluate(() => window.farrowick.framesPresented);
-  await pause(4000); // past the end, had it gone on
+  await waitEmulated(page, 500);
+  await hide(page, true);
+  const before = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
+  // The host looks ten times a second whether it may go on: three seconds of looking.
+  await page.waitForFunction(() => window.farrowick.pausedChecks >= 30, { timeout: 20000, polling: 50 });
+  const after = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
   assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'still running');
-  assert.ok((await page.evaluate(() => window.farrowick.framesPresented)) - frames <= 1, 'no pictures while hidden');
-  await page.evaluate(() => { window.hiddenNow = false; });
+  assert.ok(after.frames - before.frames <= 1, 'no pictures while hidden');
+  assert.ok(after.at - before.at < 100, `the clock stood: ${before.at} .. ${after.at}`);
+  await hide(page, false);
   assert.equal(await web.waitForEnd(page, 10000), '0');
   assert.deepEqual(errors, []);
   await context.close();
@@ -164,7 +247,7 @@ test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => 
 
 test('Esc on the title ends the program and the page says so', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&mute');
-  await titleShown(page);
+  await waitEmulated(page, 700);
   assert.equal(await page.evaluate(() => document.getElementById('ended').hidden), true);
   await page.keyboard.press('Escape');
   assert.equal(await web.waitForEnd(page, 20000), '0');
@@ -172,10 +255,17 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
     ended: !document.getElementById('ended').hidden,
     text: document.getElementById('ended-text').textContent,
     again: document.getElementById('again').textContent,
+    focused: document.activeElement.id,
   }));
-  assert.ok(shown.ended);
-  assert.match(shown.text, /ended \(status 0\)/);
-  assert.equal(shown.again, 'Start again');
+  assert.deepEqual(shown, { ended: true, text: 'The game has ended. Play again?', again: 'Play again', focused: 'again' });
+  // Play again starts the program anew in the same page.
+  await page.evaluate(() => { window.samePage = true; });
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.status === undefined && window.farrowick.emulatedMs > 500,
+                             { timeout: 20000, polling: 20 });
+  assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -183,6 +273,232 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
 test('a bad option ends the program with status 2, and the page shows why', { timeout: 60000 }, async () => {
   const { page, context } = await web.openPage(world, 'until=-1&mute');
   assert.equal(await web.waitForEnd(page, 20000), '2');
-  assert.match(await page.evaluate(() => document.getElementById('status').textContent), /--until/);
+  const box = await page.evaluate(() => {
+    const ended = document.getElementById('ended');
+    return { text: ended.textContent, hidden: ended.hidden, box: ended.getBoundingClientRect().toJSON() };
+  });
+  assert.match(box.text, /--until/);
+  assert.ok(!box.hidden && box.box.top >= 0 && box.box.bottom <= 600, 'in sight: ' + JSON.stringify(box.box));
   await context.close();
+});
+
+test('a key script the page cannot read is named, with the reason, in sight', { timeout: 60000 }, async () => {
+  for (const [given, reason] of [['nowhere.keys', /nowhere\.keys could not be read: the server answered 404/],
+                                 ['http://127.0.0.1:9/run.keys', /127\.0\.0\.1:9\/run\.keys could not be read: the address could not be reached/]]) {
+    const { page, context } = await web.openPage(world, 'mute&keys=' + encodeURIComponent(given));
+    assert.equal(await web.waitForEnd(page, 20000), 'failed');
+    const problem = await page.evaluate(() => {
+      const box = document.getElementById('problem');
+      return { text: box.textContent, hidden: box.hidden, box: box.getBoundingClientRect().toJSON() };
+    });
+    assert.match(problem.text, reason);
+    assert.ok(!problem.hidden && problem.box.top >= 0 && problem.box.bottom <= 600, JSON.stringify(problem.box));
+    await context.close();
+  }
+});
+
+test('a one-pixel line has the same weight everywhere at 1280 x 800', { timeout: 60000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(world.base + '?clock=1000&mute');
+  await waitEmulated(page, 500);
+  await hide(page, true); // the game waits: its picture stays as it is
+  await page.waitForFunction(() => window.farrowick.pausedChecks >= 2, { timeout: 20000, polling: 20 });
+  // White lines one game pixel wide, every 7th column, on black, in place
+  // of the game's picture.
+  const result = await page.evaluate(() => {
+    const view = document.getElementById('view');
+    const pixels = new Uint32Array(window.farrowick.module.HEAPU8.buffer, window.farrowick.shownAddress, 800 * 600);
+    for (let i = 0; i < pixels.length; i++) pixels[i] = (i % 800) % 7 === 3 ? 0xffffffff : 0xff000000;
+    window.farrowick.drawView();
+    const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+    const row = Math.floor(view.height / 2);
+    const scale = view.width / 800;
+    const weights = [];
+    let whole = 0, mixed = 0;
+    for (let x = 3; x < 800; x += 7) {
+      let sum = 0;
+      for (let px = Math.floor(x * scale) - 1; px <= Math.ceil((x + 1) * scale); px++) {
+        const value = shown[(row * view.width + px) * 4];
+        sum += value / 255;
+        if (value === 255) whole++;
+        else if (value > 0) mixed++;
+      }
+      weights.push(sum);
+    }
+    return { scale, size: [view.width, view.height], weights, whole, mixed };
+  });
+  assert.ok(result.scale > 1 && result.scale < 2, `a scale between whole sizes: ${result.size}`);
+  for (const weight of result.weights) {
+    assert.ok(Math.abs(weight - result.scale) < 0.01, `each line weighs its ${result.scale.toFixed(3)} pixels: ${result.weights}`);
+  }
+  assert.ok(result.whole > 0 && result.mixed > 0, 'copies inside a game pixel, mixes on its borders');
+  await hide(page, false);
+  await context.close();
+});
+
+// One raw request to the server, as a client that sends anything might.
+function rawRequest(port, text) {
+  return new Promise((resolve, reject) => {
+    const socket = require('node:net').connect(port, '127.0.0.1', () => socket.write(text));
+    let answer = '';
+    socket.on('data', (chunk) => { answer += chunk.toString('latin1'); });
+    socket.on('end', () => resolve(answer));
+    socket.on('error', reject);
+    socket.setTimeout(10000, () => { socket.destroy(); reject(new Error('no answer to ' + JSON.stringify(text))); });
+  });
+}
+
+test('the server answers a malformed request with a 4xx and goes on serving', { timeout: 60000 }, async () => {
+  const port = new URL(world.base).port;
+  const bad = ['GET /% HTTP/1.1', 'GET /index.html%00.png HTTP/1.1', 'GET http://x:99999/ HTTP/1.1',
+               'GET /../../etc/passwd HTTP/1.1', 'GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1', 'GET /%ff%fe HTTP/1.1',
+               'DELETE /index.html HTTP/1.1', 'GET * HTTP/1.1', 'NONSENSE', 'GET /\u0001 HTTP/1.1'];
+  for (const line of bad) {
+    const answer = await rawRequest(port, line + '\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n');
+    assert.match(answer, /^HTTP\/1\.1 4\d\d /, `${JSON.stringify(line)}: ${answer.split('\r\n')[0]}`);
+  }
+  // And then the page, gzipped, with a tag that a second fetch finds unchanged.
+  const first = await fetch(world.base + 'farrowick.wasm', { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(first.status, 200);
+  assert.equal(first.headers.get('content-encoding'), 'gzip');
+  const bytes = Buffer.from(await first.arrayBuffer());
+  assert.equal(bytes.length, fs.statSync(path.join(web.site, 'farrowick.wasm')).size);
+  const again = await fetch(world.base + 'farrowick.wasm', { headers: { 'If-None-Match': first.headers.get('etag') } });
+  assert.equal(again.status, 304);
+  const page = await fetch(world.base);
+  assert.equal(page.status, 200);
+  assert.match(await page.text(), /<title>Farrowick<\/title>/);
+});
+
+test("the browser's own keys stay the browser's, at the title and in a ride", { timeout: 60000 }, async () => {
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=6000&mute&record');
+  const browserKeys = [{ key: 'Tab' }, { key: 'F5' }, { key: 'r', ctrlKey: true }, { key: 'r', metaKey: true },
+                       { key: 'l', ctrlKey: true }, { key: 'f', ctrlKey: true }, { key: '=', ctrlKey: true },
+                       { key: '-', ctrlKey: true }, { key: '0', ctrlKey: true }, { key: 'ArrowLeft', altKey: true },
+                       { key: 'd', ctrlKey: true }, { key: 'p', ctrlKey: true }];
+  const taken = () => page.evaluate((keys) => keys.filter((init) => {
+    const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+    document.getElementById('view').dispatchEvent(event);
+    return event.defaultPrevented;
+  }).map((init) => JSON.stringify(init)), browserKeys);
+  await waitEmulated(page, 500);
+  assert.deepEqual(await taken(), [], 'at the title');
+  await page.keyboard.press('Enter');
+  await waitEmulated(page, 2500);
+  assert.deepEqual(await taken(), [], 'in a ride');
+  // Tab goes to the page's buttons.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The arcade ride of the golden run (40 points), and a longer one (124).
+const lowScoreKeys = 'keys=golden/arcade/run.keys&until=20000&mute&shot=19000';
+const highScoreKeys = 'keys=' + encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
+                      '&until=21000&mute';
+
+test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const open = async (query) => {
+    const page = await context.newPage();
+    await page.goto(world.base + '?' + query);
+    return page;
+  };
+  // B opens first, reads the records, and waits in the background.
+  const b = await open(lowScoreKeys);
+  await waitEmulated(b, 200);
+  await hide(b, true);
+  // A, in front, saves 124.
+  const a = await open(highScoreKeys);
+  assert.equal(await web.waitForEnd(a, 60000), '0');
+  assert.equal((await web.output(a, 'records')).toString().split('\n')[0].trim(), '124');
+  // B comes back and saves its 40, which beats nothing of A's.
+  await hide(b, false);
+  assert.equal(await web.waitForEnd(b, 60000), '0');
+  const merged = await web.output(b, 'records');
+  assert.equal(merged.toString().split('\n')[0].trim(), '124', 'the record stays');
+  // Natively: the same ride in a folder where the other game had saved first.
+  const nativeDir = web.scratch('tabs');
+  fs.mkdirSync(path.join(nativeDir, 'game'));
+  fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
+  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
+                 '--until', '20000', '--shot', `19000:${path.join(nativeDir, 'title.png')}`]);
+  assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
+  // B's title after its round shows the stored records: the rows of the
+  // records as native (above them the title's animation runs at its own
+  // phase, as the native game drew other numbers at its start).
+  const rows = (rgb) => rgb.subarray(320 * 800 * 3, 480 * 800 * 3);
+  assert.ok(rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb)
+    .equals(rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb)), "B's next title shows the records");
+  // And a tab opened now reads them too.
+  const c = await open('clock=1000&until=500&mute');
+  assert.equal(await web.waitForEnd(c, 60000), '0');
+  assert.deepEqual(await web.output(c, 'records'), merged);
+  await context.close();
+  fs.rmSync(nativeDir, { recursive: true, force: true });
+});
+
+test('after one visit the game starts and plays with the network gone', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../hosts/web/serve.cjs');
+  const server = await serve({ '/': web.site });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
+  await page.goto(base + '?until=5000&mute&log&keys=' + keys);
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  assert.match((await web.output(page, 'events.log')).toString(), /300\.000 key enter\n2500\.000 key space\n5000\.\d+ end 0\n$/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a new version served is announced, and taken at the next start with the records kept', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../hosts/web/serve.cjs');
+  const copy = web.scratch('site');
+  fs.cpSync(web.site, copy, { recursive: true });
+  const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // The first visit: a round that saves a record, and the site kept.
+  await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  const records = await web.output(page, 'records');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  // A new version on the server: another page.js, and so another worker.
+  fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
+  fs.writeFileSync(path.join(copy, 'sw.js'), fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const version = '[^']*'/, "const version = 'next'"));
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 60000, polling: 50 });
+  assert.match(await page.evaluate(() => document.getElementById('update').textContent), /new version/);
+  // Play again takes it, here by a reload; the records are as they were.
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
+  await page.waitForFunction(() => window.farrowick.emulatedMs > 300, { timeout: 30000, polling: 20 });
+  assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
+  await page.keyboard.press('Escape');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  assert.deepEqual(await web.output(page, 'records'), records);
+  assert.deepEqual(errors, []);
+  await context.close();
+  server.close();
+  fs.rmSync(copy, { recursive: true, force: true });
 });

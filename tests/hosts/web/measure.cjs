@@ -1,7 +1,8 @@
 // The figures of docs/measurements.md for the browser's build: the size of
 // what a player downloads, the time from navigation to the title screen on
 // 127.0.0.1, and during a ride the browser's CPU and the frames put on the
-// canvas each second. Run after the check has built it:
+// canvas each second, beside a bare canvas in the same browser. Run after
+// the check has built it:
 //   NODE_PATH=build/web/npm/node_modules node tests/hosts/web/measure.cjs
 'use strict';
 const fs = require('node:fs');
@@ -39,53 +40,62 @@ function median(values) {
 }
 
 (async () => {
-  for (const file of ['farrowick.wasm', 'farrowick.js', 'page.js', 'index.html', 'page.css']) {
+  for (const file of ['farrowick.wasm', 'farrowick.js', 'page.js', 'index.html', 'page.css', 'sw.js']) {
     const bytes = fs.readFileSync(path.join(web.site, file));
     console.log(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);
   }
-  const world = await web.launch();
+  // Navigation to the title's pixels, each in a fresh browser (no cache, no service worker).
   const titles = [];
-  for (let i = 0; i < 7; i++) {
-    const { page, context } = await web.openPage(world, 'clock=1000&mute');
+  for (let i = 0; i < 5; i++) {
+    const fresh = await web.launch();
+    const { page } = await web.openPage(fresh, 'clock=1000&mute');
     await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { polling: 10 });
     titles.push(await page.evaluate(() => window.farrowick.titleShownMs));
-    await context.close();
+    await fresh.close();
   }
-  console.log(`navigation to title screen: median ${median(titles).toFixed(0)} ms of ${titles.map((t) => t.toFixed(0)).join(', ')}`);
+  console.log(`navigation to title screen, 5 fresh browsers: minimum ${Math.min(...titles).toFixed(0)} ms, ` +
+              `median ${median(titles).toFixed(0)} ms of ${titles.map((t) => t.toFixed(0)).join(', ')}`);
 
+  const world = await web.launch();
+  const viewport = { width: 1280, height: 800 };
   // A ride with the gas held: Enter at the menu, then space every quarter second.
   let keys = 'clock 1000\n300 enter\n';
   for (let ms = 3000; ms < 40000; ms += 250) keys += `${ms} space\n`;
-  const { page, context } = await web.openPage(world, 'mute&keys=' + encodeURIComponent('data:text/plain,' + keys));
-  await page.waitForFunction(() => window.farrowick.titleShownMs !== undefined, { polling: 10 });
-  await pause(6000);
+  const { page, context } = await web.openPage(world, '');
+  await page.setViewport(viewport);
+  await page.goto(world.base + '?mute&keys=' + encodeURIComponent('data:text/plain,' + keys));
+  await page.waitForFunction(() => window.farrowick.emulatedMs > 6000, { polling: 50, timeout: 60000 });
   const pid = world.browser.process().pid;
   const cpu0 = cpuSeconds(pid), frames0 = await page.evaluate(() => window.farrowick.framesPresented), t0 = Date.now();
   await pause(10000);
   const cpu1 = cpuSeconds(pid), frames1 = await page.evaluate(() => window.farrowick.framesPresented), t1 = Date.now();
   const seconds = (t1 - t0) / 1000;
-  console.log(`during a ride: browser CPU ${((100 * (cpu1 - cpu0)) / seconds).toFixed(1)} % of a core, ` +
+  const rideCpu = (100 * (cpu1 - cpu0)) / seconds;
+  const view = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
+  console.log(`during a ride at 1280 x 800 (picture ${view.join(' x ')}): browser CPU ${rideCpu.toFixed(1)} % of a core, ` +
               `${((frames1 - frames0) / seconds).toFixed(1)} frames presented per second`);
   await context.close();
 
   // The floor: the same browser putting a changing 800 x 600 picture on a
-  // bare canvas as often, with no game and no wasm.
+  // bare canvas 60 times a second, with no game and no wasm.
   const bare = await world.browser.createBrowserContext();
   const floor = await bare.newPage();
-  await floor.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="800" height="600"
-    style="width:669px;image-rendering:pixelated"></canvas><script>
+  await floor.setViewport(viewport);
+  await floor.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="800" height="600"></canvas><script>
     const context = document.getElementById('c').getContext('2d', { alpha: false });
     const image = new ImageData(800, 600), words = new Uint32Array(image.data.buffer);
     window.shown = 0;
     setInterval(() => { words.fill(0xff000000 | (++window.shown * 2654435761 & 0xffffff)); context.putImageData(image, 0, 0); },
-                1000 / ${((frames1 - frames0) / seconds).toFixed(1)});
+                1000 / 60);
     </script></body>`);
   await pause(2000);
   const bare0 = cpuSeconds(pid), bareFrames0 = await floor.evaluate(() => window.shown), b0 = Date.now();
-  await pause(8000);
+  await pause(10000);
   const bare1 = cpuSeconds(pid), bareFrames1 = await floor.evaluate(() => window.shown), b1 = Date.now();
-  console.log(`bare canvas, no game: browser CPU ${((100 * (bare1 - bare0) * 1000) / (b1 - b0)).toFixed(1)} % of a core, ` +
+  const bareCpu = (100 * (bare1 - bare0) * 1000) / (b1 - b0);
+  console.log(`bare 800 x 600 canvas, no game: browser CPU ${bareCpu.toFixed(1)} % of a core, ` +
               `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`);
+  console.log(`the ride's CPU is ${(rideCpu / bareCpu).toFixed(2)} x the bare canvas's`);
   await bare.close();
   await world.close();
 })();

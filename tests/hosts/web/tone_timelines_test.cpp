@@ -56,7 +56,7 @@ public:
     double NowMs() override { return 0; }
     bool Paused() override { return false; }
     void Sleep(unsigned) override {}
-    void Present(const uint32_t*, int, int) override {}
+    void Present(const uint32_t*, int, int, const uint8_t*) override {}
     bool SoundOn() override { return true; }
     double AudioSeconds() override { return 0; }
     void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) override {

@@ -22,7 +22,7 @@ public:
         if (pausedFor > 0) --pausedFor;
         realNs += int64_t{ms} * 1'000'000;
     }
-    void Present(const uint32_t* rgba, int width, int height) override {
+    void Present(const uint32_t* rgba, int width, int height, const uint8_t*) override {
         presented.assign(reinterpret_cast<const uint8_t*>(rgba),
                          reinterpret_cast<const uint8_t*>(rgba) + static_cast<size_t>(width) * height * 4);
     }

@@ -1,5 +1,5 @@
 // Scaling the picture with sharp pixels to any size.
-#include "hosts/sdl/sharp_scaler.h"
+#include "host/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/sdl/sharp_scaler.h"
+#include "host/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstring>
