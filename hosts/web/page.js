@@ -178,6 +178,7 @@ function ended(status, outputs, messages) {
   document.getElementById('ended').hidden = false;
   document.body.dataset.state = 'ended';
   document.body.dataset.status = String(status);
+  farrowickShare.ended(status);
 }
 document.getElementById('again').addEventListener('click', () => location.reload());
 
@@ -188,6 +189,7 @@ async function start() {
   let setup;
   try {
     setup = await programArguments();
+    await farrowickShare.setUp(setup); // a shared run's link, and the recording of every run (share.js)
   } catch (e) {
     statusLine.textContent = e.message;
     document.body.dataset.status = 'failed';
@@ -214,6 +216,7 @@ async function start() {
     onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
     onAbort: (what) => { statusLine.textContent = 'The program failed: ' + what; document.body.dataset.status = 'failed'; },
   };
+  farrowickShare.attach(farrowick.module);
   await createFarrowick(farrowick.module);
   canvas.focus();
 }

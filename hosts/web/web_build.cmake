@@ -9,10 +9,10 @@ set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GRO
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK}
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_emulated_ns,_farrowick_flush_outputs]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
-foreach(file index.html page.js page.css)
+foreach(file index.html page.js page.css share.js clip_worker.js)
   configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 
@@ -23,6 +23,8 @@ set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
 set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+
+include(${CMAKE_SOURCE_DIR}/hosts/web/clip_build.cmake)
 
 if(FARROWICK_TESTS)
   add_executable(tests_web_golden ${CMAKE_SOURCE_DIR}/tests/program/golden_runs_test.cpp)
