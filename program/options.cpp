@@ -13,7 +13,7 @@ namespace {
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool takesValue(std::string_view name) {
     for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log",
-                               "--trace", "--dir", "--scale"})
+                               "--trace", "--dir", "--scale", "--clip", "--clip-from", "--clip-to"})
         if (n == name) return true;
     return false;
 }
@@ -37,6 +37,16 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
     if (name == "--log") return needText(o.logFile);
     if (name == "--trace") return needText(o.traceFile);
     if (name == "--dir") return needText(o.dir);
+    if (name == "--clip") return needText(o.clipFile);
+    if (name == "--clip-from" || name == "--clip-to") {
+        auto v = ParseNumber(value);
+        if (!v || *v < 0 || *v > 1e12) {
+            error = bad(name, "bad value '" + value + "' (milliseconds, 0 or more)");
+            return false;
+        }
+        (name == "--clip-from" ? o.clipFromMs : o.clipToMs) = *v;
+        return true;
+    }
     if (name == "--clock") {
         auto v = ParseNumber(value);
         if (!v || *v < 0 || *v >= 86400) {
@@ -83,6 +93,20 @@ bool setFlag(Options& o, const std::string& name) {
     else if (name == "--mute") o.mute = true;
     else if (name == "--integer-scale") o.integerScale = true;
     else return false;
+    return true;
+}
+
+// A clip's bounds need the clip, and its end comes after its start.
+bool clipBoundsMakeSense(const Options& o, std::string& error) {
+    const char* bound = o.clipFromMs ? "--clip-from" : o.clipToMs ? "--clip-to" : nullptr;
+    if (bound != nullptr && o.clipFile.empty()) {
+        error = bad(bound, "no --clip FILE");
+        return false;
+    }
+    if (o.clipToMs && *o.clipToMs <= o.clipFromMs.value_or(0)) {
+        error = bad("--clip-to", "an end at or before the start of the clip");
+        return false;
+    }
     return true;
 }
 
@@ -142,7 +166,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     }
     options.commandLine = DosCommandLine(typed);
-    return true;
+    return clipBoundsMakeSense(options, error);
 }
 
 std::string UsageText() {
@@ -168,6 +192,10 @@ std::string UsageText() {
            "  --until MS         end with status 0 when the emulated clock reaches MS\n"
            "                     (headless default 600000)\n"
            "  --shot MS:FILE     write the picture shown at emulated time MS as a PNG (repeatable)\n"
+           "  --clip FILE.gif    write the run's pictures as an animated GIF, 30 frames a\n"
+           "                     second of emulated time (the whole run by default)\n"
+           "  --clip-from MS     start the clip at emulated time MS\n"
+           "  --clip-to MS       end the clip at emulated time MS\n"
            "  --log FILE         write the machine's events to FILE\n"
            "  --trace FILE       write the ride's per-frame trace to FILE as CSV\n"
            "\n"
@@ -195,7 +223,7 @@ std::string UsageText() {
            "Exit status: 0 after Esc, a closed window, the end of a key script or --until;\n"
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
            "File access denied, File too large, Disk full, Permission denied), without a\n"
-           "display for the window, or when --record, --log, --trace or --shot could not\n"
-           "be written; 2 for a bad option, key script or --dir, or an output that would\n"
+           "display for the window, or when --record, --log, --trace, --shot or --clip could\n"
+           "not be written; 2 for a bad option, key script or --dir, or an output that would\n"
            "overwrite the records.\n";
 }

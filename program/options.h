@@ -27,6 +27,8 @@ struct Options {
     std::optional<double> clockSeconds;
     std::optional<double> untilMs;
     std::vector<ShotRequest> shots;
+    std::string clipFile; // --clip, between --clip-from and --clip-to
+    std::optional<double> clipFromMs, clipToMs;
     std::string commandLine; // as DOS hands it over
 };
 

@@ -19,6 +19,7 @@
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"
+#include "program/gif_file.h"
 #include "program/key_script.h"
 #include "program/missing_records_hint.h"
 #include "program/options.h"
@@ -90,6 +91,7 @@ bool outputsSpareTheRecords(const Options& o, const std::string& dir, const Game
     std::vector<std::pair<std::string, const char*>> outputs = {
         {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
     for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
+    if (!o.clipFile.empty()) outputs.push_back({absolute(o.clipFile), "--clip"});
     for (const auto& [path, option] : outputs) {
         if (path.empty() || !isRecordsFile(path, records.lexically_normal())) continue;
         std::cerr << "farrowick: option '" << option << "' would overwrite the records file '"
@@ -153,6 +155,10 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
     // are kept. Headless runs stay in the current folder, as DOS would.
     const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
     if (!outputsSpareTheRecords(o, dir, game)) return false;
+    if (!o.clipFile.empty() && !GifEncoderBuiltIn()) {
+        std::cerr << "farrowick: option '--clip' is not in this build: it has no GIF encoder\n";
+        return false;
+    }
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
@@ -179,6 +185,10 @@ bool setUp(const Options& o, const GameProgram& game, Run& run, PcSetup& setup, 
         host = run.scripted.get();
     }
     run.outputs = std::make_unique<ProgramOutputs>(*host, run.files, std::move(shots));
+    if (!o.clipFile.empty())
+        run.outputs->SetClip(std::make_unique<ClipOutput>(ClipRequest{
+            o.clipFile, msToNs(o.clipFromMs.value_or(0)),
+            o.clipToMs ? msToNs(*o.clipToMs) : setup.untilNs}));
     if (run.files.record) std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
     return true;
 }
@@ -200,7 +210,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game) {
         std::cout << "farrowick " FARROWICK_VERSION "\n";
         return 0;
     }
-    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile})
+    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile, &options.clipFile})
         if (!path->empty()) *path = absolute(*path);
 
     std::error_code ec;

@@ -16,6 +16,7 @@ ProgramOutputs::ProgramOutputs(Host& inner, OutputFiles files, std::vector<Pendi
 void ProgramOutputs::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                              std::vector<ArrivingKey>& keys) {
     writeDueShots(lastRefresh, card, false);
+    if (clip_) clip_->Refresh(lastRefresh, card);
     inner().Refresh(firstRefresh, lastRefresh, atNs, card, keys);
 }
 
@@ -42,7 +43,10 @@ void ProgramOutputs::Log(int64_t ns, std::string_view what) {
     std::fputc('\n', files_.log);
 }
 
-void ProgramOutputs::WriteRemainingShots(const VideoState& card) { writeDueShots(0, card, true); }
+void ProgramOutputs::WriteRemainingShots(const VideoState& card) {
+    writeDueShots(0, card, true);
+    if (clip_ && !clip_->Finish(card)) shotFailed_ = true;
+}
 
 void ProgramOutputs::writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd) {
     std::vector<uint32_t> picture;

@@ -1,6 +1,6 @@
 // What the program writes about a run, around its host: the event log
 // (--log), the recording of the keys (--record), the ride's trace (--trace)
-// and the pictures at chosen times (--shot).
+// the pictures at chosen times (--shot) and the clip (--clip).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "program/clip_output.h"
 
 struct PendingShot {
     int64_t refresh = 0; // the refresh whose scan-out it captures
@@ -37,6 +38,8 @@ public:
     // The shots whose time never came get the last picture.
     void WriteRemainingShots(const VideoState& card);
     bool ShotFailed() const { return shotFailed_; }
+    // The clip, taken at the refreshes and finished with the remaining shots.
+    void SetClip(std::unique_ptr<ClipOutput> clip) { clip_ = std::move(clip); }
 
 private:
     void writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd);
@@ -45,4 +48,5 @@ private:
     std::vector<PendingShot> shots_;
     size_t nextShot_ = 0;
     bool shotFailed_ = false;
+    std::unique_ptr<ClipOutput> clip_;
 };

@@ -63,7 +63,7 @@ void SdlHost::take(const WindowEvents& events) {
 
 void SdlHost::holdWhilePaused() {
     DrawPausedPicture(picture_.Pixels(), pausedPicture_);
-    PresentPicture(pausedPicture_.data(), nullptr);
+    PresentPicture(pausedPicture_.data(), nullptr, picture_.Pixels());
     ShowPausedInTitle(true);
     PauseSound(true);
     while (Paused() && !closed_) {

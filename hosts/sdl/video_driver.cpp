@@ -36,6 +36,12 @@ bool VideoDriverAskedFor(const char* requested, std::string_view driver) {
     }
 }
 
+std::string NoDisplayMessage(std::string_view driver, const char* display) {
+    if (display == nullptr || *display == '\0') return NoDisplayMessage(driver);
+    return "farrowick: no X server answers at display '" + std::string(display) +
+           "' (DISPLAY); --headless runs the game without one";
+}
+
 std::string NoDisplayMessage(std::string_view driver) {
     return "farrowick: no display to open a window on (SDL found only its " + std::string(driver) +
            " driver; is DISPLAY set?); --headless runs the game without one";

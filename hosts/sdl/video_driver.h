@@ -15,3 +15,6 @@ bool VideoDriverAskedFor(const char* requested, std::string_view driver);
 
 // The one line that refuses a driver, naming --headless.
 std::string NoDisplayMessage(std::string_view driver);
+// The same with DISPLAY as it is (null when unset): when it names a display,
+// the line says that no X server answers there.
+std::string NoDisplayMessage(std::string_view driver, const char* display);

@@ -34,8 +34,15 @@ bool WindowIsOpen();
 // must stay as they are until the next PresentPicture or CloseWindow: the
 // window redraws and screenshots from them without a copy.
 // rowsChanged (one flag a row, or nullptr for all) tells which rows differ
-// from the picture presented before: only they are drawn again.
-void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr);
+// from the picture presented before: only they are drawn again. gamePicture
+// (the same rules) is the game's own picture when pixels are another (the
+// dimmed pause): screenshots save it.
+void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr,
+                    const uint32_t* gamePicture = nullptr);
+
+// Says text on the window for two seconds, over the picture (and standard
+// error stays the caller's to write).
+void ShowWindowMessage(const std::string& text);
 
 // "Farrowick", or with paused "Farrowick - Paused".
 void ShowPausedInTitle(bool paused);

@@ -45,6 +45,22 @@ int SteppedScale(int windowWidth, int windowHeight, int step, int most) {
     return std::clamp(nearest + step, 1, std::max(1, most));
 }
 
+int ScaleThatFits(int asked, int areaWidth, int areaHeight, int titleBarHeight) {
+    const int most = std::min(largestScale, LargestScaleThatFits(areaWidth, areaHeight - std::max(0, titleBarHeight)));
+    return asked > 0 ? std::min(asked, most) : most;
+}
+
+WindowSpot SpotOnArea(const PictureRect& window, int titleBarHeight, const PictureRect& area) {
+    const int top = std::max(0, titleBarHeight);
+    // The right and bottom edges first, then the left and the title bar, so
+    // that a window larger than the area keeps its title bar and left edge on it.
+    int x = std::min(window.x, area.x + area.w - window.w);
+    int y = std::min(window.y, area.y + area.h - window.h);
+    x = std::max(x, area.x);
+    y = std::max(y, area.y + top);
+    return {x, y};
+}
+
 std::string ScreenshotFileName(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "farrowick-%04d.png", n);

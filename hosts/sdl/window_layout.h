@@ -33,5 +33,18 @@ int LargestScaleThatFits(int areaWidth, int areaHeight);
 // w x h: one whole scale up or down from the nearest one, 1 to `most`.
 int SteppedScale(int windowWidth, int windowHeight, int step, int most);
 
+// The window scale for the one asked (0: the largest), no larger than the
+// largest whose window and the title bar above it fit an area of the desktop.
+int ScaleThatFits(int asked, int areaWidth, int areaHeight, int titleBarHeight);
+
+// Where a window (its drawable at x, y of w x h, its title bar above it)
+// goes so that it lies on the area: moved the least, the title bar on the
+// area first of all.
+struct WindowSpot {
+    int x = 0, y = 0;
+    bool operator==(const WindowSpot&) const = default;
+};
+WindowSpot SpotOnArea(const PictureRect& window, int titleBarHeight, const PictureRect& area);
+
 // Screenshot n's file name: farrowick-0001.png for 1.
 std::string ScreenshotFileName(int n);

@@ -22,13 +22,15 @@
 #include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_layout.h"
 #include "hosts/sdl/window_manager.h"
+#include "hosts/sdl/window_messages.h"
 
 namespace {
 
 struct HostWindow {
     SDL_Window* window = nullptr;
     PictureOutput output;
-    const uint32_t* lastPicture = nullptr; // for screenshots and redraws; the caller's buffer
+    const uint32_t* lastPicture = nullptr; // for redraws; the caller's buffer
+    const uint32_t* gamePicture = nullptr; // the game's own picture, for screenshots
     int windowedScale = 1;                 // the scale the window has, or gets back after fullscreen
     bool coversTheScreen = false;          // fullscreen by itself, without a window manager
 };
@@ -38,11 +40,36 @@ HostWindow host;
 uint64_t sdlMilliseconds() { return SDL_GetTicks64(); }
 void sdlWaitForEvent(int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
-int largestScaleOnTheDesktop() {
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::min(largestScale, LargestScaleThatFits(usable.w, usable.h));
+// The part of the window's display that windows may take (panels left out).
+SDL_Rect usableArea() {
+    SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
+    const int display = host.window != nullptr ? std::max(0, SDL_GetWindowDisplayIndex(host.window)) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return {0, 0, pictureWidth, pictureHeight};
+    return usable;
 }
+
+int titleBarHeight() {
+    int top = 0;
+    if (host.window == nullptr || SDL_GetWindowBordersSize(host.window, &top, nullptr, nullptr, nullptr) != 0) return 0;
+    return top;
+}
+
+int largestScaleOnTheDesktop() {
+    const SDL_Rect usable = usableArea();
+    return ScaleThatFits(0, usable.w, usable.h, titleBarHeight());
+}
+
+// A window that would lie off the screen (a scale too large, a window
+// manager that puts it back where it was before fullscreen) is moved onto it.
+void keepOnTheScreen() {
+    PictureRect window{};
+    SDL_GetWindowPosition(host.window, &window.x, &window.y);
+    SDL_GetWindowSize(host.window, &window.w, &window.h);
+    const SDL_Rect usable = usableArea();
+    const WindowSpot spot = SpotOnArea(window, titleBarHeight(), {usable.x, usable.y, usable.w, usable.h});
+    if (spot.x != window.x || spot.y != window.y) SDL_SetWindowPosition(host.window, spot.x, spot.y);
+}
+
 
 // SDL tries one display system after another, and their libraries write
 // their own complaints (Wayland's about XDG_RUNTIME_DIR) on the way: the
@@ -66,10 +93,25 @@ bool isFullscreen() {
 // The pointer hides in fullscreen and while keys are used; a move of the mouse brings it back.
 void showPointer(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
 
-void redraw() { host.output.Draw(host.lastPicture); }
+void redraw() {
+    const uint8_t* allRows = nullptr;
+    host.output.Draw(TheWindowMessages().Over(host.lastPicture, windowMilliseconds(), allRows));
+}
 
 void sizeAsWindowed() {
     SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
+}
+
+// --scale larger than the screen: the largest that fits, with its title bar on the screen.
+void fitTheAskedScale(int asked) {
+    const int fits = largestScaleOnTheDesktop();
+    if (asked <= fits) return;
+    host.windowedScale = fits;
+    sizeAsWindowed();
+    const std::string said = "--scale " + std::to_string(asked) + " does not fit on the screen: scale " +
+                             std::to_string(fits);
+    std::fprintf(stderr, "farrowick: %s\n", said.c_str());
+    ShowWindowMessage(said);
 }
 
 // Without a window manager, the window covers the screen by itself.
@@ -85,6 +127,7 @@ void coverTheScreen(bool cover) {
     } else {
         sizeAsWindowed();
         SDL_SetWindowPosition(host.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        keepOnTheScreen();
     }
 }
 
@@ -97,6 +140,7 @@ void setFullscreen(bool full, WindowEvents& events) {
         return;
     } else if (!full) {
         sizeAsWindowed(); // some window managers forget the window's own size
+        keepOnTheScreen();
     }
     showPointer(!full);
     events.fullscreenNow = full;
@@ -106,7 +150,10 @@ void setFullscreen(bool full, WindowEvents& events) {
 void stepScale(int step, WindowEvents& events) {
     int w = pictureWidth * host.windowedScale, h = pictureHeight * host.windowedScale;
     if (!isFullscreen()) SDL_GetWindowSize(host.window, &w, &h);
-    host.windowedScale = SteppedScale(w, h, step, largestScaleOnTheDesktop());
+    const int most = largestScaleOnTheDesktop();
+    if (step > 0 && SteppedScale(w, h, 0, most) >= most)
+        ShowWindowMessage("Scale " + std::to_string(most + 1) + " does not fit on the screen");
+    host.windowedScale = SteppedScale(w, h, step, most);
     if (!isFullscreen()) {
         SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
         redraw();
@@ -171,17 +218,22 @@ bool OpenWindow(const WindowOptions& options) {
         onTheGpu = ProbeDefaultRenderer() == DefaultRenderer::onTheGpu;
     }
     if (!startVideoQuietly()) {
-        std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
-                     SDL_GetError());
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && *display != '\0' && askedFor == nullptr)
+            std::fprintf(stderr, "%s\n", NoDisplayMessage("", display).c_str());
+        else
+            std::fprintf(stderr, "farrowick: cannot open a window (%s); --headless runs the game without one\n",
+                         SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && VideoDriverShowsNothing(driver) && !VideoDriverAskedFor(askedFor, driver)) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage(driver).c_str());
+        std::fprintf(stderr, "%s\n", NoDisplayMessage(driver, std::getenv("DISPLAY")).c_str());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    host.windowedScale = options.scale > 0 ? options.scale : largestScaleOnTheDesktop();
+    host.windowedScale = options.scale > 0 ? std::min(options.scale, largestScaleOnTheDesktop())
+                                           : largestScaleOnTheDesktop();
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     host.window = SDL_CreateWindow("Farrowick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    pictureWidth * host.windowedScale, pictureHeight * host.windowedScale, flags);
@@ -194,6 +246,9 @@ bool OpenWindow(const WindowOptions& options) {
     host.output.SetWholeScalesOnly(options.wholeScalesOnly);
     SetWindowIcon(host.window);
     SDL_SetWindowMinimumSize(host.window, pictureWidth / 4, pictureHeight / 4);
+    // Its title bar is known now that it is there.
+    if (options.scale > 0) fitTheAskedScale(options.scale);
+    keepOnTheScreen();
     // Made fullscreen once it is there, the same way as by F11.
     WindowEvents ignored;
     if (options.fullscreen) setFullscreen(true, ignored);
@@ -210,15 +265,23 @@ void CloseWindow() {
     host.output.Close();
     if (host.window != nullptr) SDL_DestroyWindow(host.window);
     host = {};
+    TheWindowMessages() = {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowIsOpen() { return host.window != nullptr; }
 
-void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged) {
+void PresentPicture(const uint32_t* pixels, const uint8_t* rowsChanged, const uint32_t* gamePicture) {
     if (host.window == nullptr || pixels == nullptr) return;
     host.lastPicture = pixels;
-    host.output.Draw(host.lastPicture, rowsChanged);
+    host.gamePicture = gamePicture != nullptr ? gamePicture : pixels;
+    const uint32_t* shown = TheWindowMessages().Over(pixels, windowMilliseconds(), rowsChanged);
+    host.output.Draw(shown, rowsChanged);
+}
+
+void ShowWindowMessage(const std::string& text) {
+    TheWindowMessages().Show(text, windowMilliseconds());
+    if (host.window != nullptr) redraw();
 }
 
 void ShowPausedInTitle(bool paused) {
@@ -242,6 +305,9 @@ void PollWindowEvents(WindowEvents& events) {
         }
     }
     RepeatGamepadKeys(windowMilliseconds(), events.keys);
+    // A message that appeared or went shows at once, also on a still picture.
+    TheWindowMessages().Showing(windowMilliseconds());
+    if (TheWindowMessages().ChangedSinceAsked()) redraw();
 }
 
 void WaitForWindowEvents(WindowEvents& events, int timeoutMs) {
@@ -251,7 +317,7 @@ void WaitForWindowEvents(WindowEvents& events, int timeoutMs) {
 }
 
 void SaveScreenshotOfLastPicture() {
-    if (host.lastPicture == nullptr) {
+    if (host.gamePicture == nullptr) {
         std::fprintf(stderr, "farrowick: no picture to save yet\n");
         return;
     }
@@ -262,10 +328,12 @@ void SaveScreenshotOfLastPicture() {
         const std::filesystem::path full = std::filesystem::absolute(name, error);
         const std::string shown = error ? name : full.string();
         std::string why;
-        if (WritePicturePng(name, host.lastPicture, &why)) {
+        if (WritePicturePng(name, host.gamePicture, &why)) {
             std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
+            ShowWindowMessage("Saved " + shown);
         } else {
             std::fprintf(stderr, "farrowick: cannot write %s: %s\n", shown.c_str(), why.c_str());
+            ShowWindowMessage("Cannot write " + shown + ": " + why);
         }
         return;
     }

@@ -1,0 +1,33 @@
+// What a clip is made of: its frames' times, their delays, and the part of
+// the picture that changed from one frame to the next.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/scan_out.h"
+
+// 30 frames for each second of emulated time: frame k is the picture at
+// fromNs + k * 1e9 / 30 ns, rounded to the nanosecond as --shot rounds its
+// time, which is every other refresh when fromNs falls on one.
+inline constexpr int64_t clipFramesPerSecond = 30;
+inline constexpr int64_t ClipFrameNs(int64_t fromNs, int64_t k) {
+    return fromNs + (k * 1'000'000'000 + clipFramesPerSecond / 2) / clipFramesPerSecond;
+}
+
+// A frame's delay in hundredths of a second: 3, 3, 4 and again, so that
+// every three frames last exactly a tenth of a second.
+inline constexpr int ClipFrameDelay(int64_t k) { return k % 3 == 2 ? 4 : 3; }
+
+// A rectangle of the 800 x 600 picture; empty when w or h is 0.
+struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+
+// The smallest rectangle holding every pixel whose colour differs between
+// two pages of 800 x 600 palette indices, each through its own colours.
+// Under one palette it compares the indices, which is faster and at most a
+// little larger.
+ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
+                     const ScanOutColours& nowColours);

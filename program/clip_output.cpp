@@ -1,0 +1,61 @@
+#include "program/clip_output.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "pc/machine_profile.h"
+
+bool ClipOutput::frameDue(int64_t lastRefresh) const {
+    const int64_t ns = ClipFrameNs(request_.fromNs, frame_);
+    return ns < request_.toNs && RefreshAtOrBefore(ns) <= lastRefresh;
+}
+
+void ClipOutput::Refresh(int64_t lastRefresh, const VideoState& card) {
+    while (!failed_ && frameDue(lastRefresh)) add(card);
+}
+
+bool ClipOutput::Finish(const VideoState& card) {
+    if (!failed_ && frame_ == 0) add(card);
+    std::string reason;
+    if (!failed_ && encoder_ != nullptr && !encoder_->Finish(reason)) fail(reason);
+    encoder_.reset();
+    return !failed_;
+}
+
+void ClipOutput::add(const VideoState& card) {
+    std::string reason;
+    if (encoder_ == nullptr && (encoder_ = CreateGifFile(request_.path, reason)) == nullptr) {
+        fail(reason);
+        return;
+    }
+    const uint8_t* now = ShownPageMemory(card);
+    const ScanOutColours colours = ScanOutColoursOf(card);
+    GifFrame frame;
+    frame.colours = &colours;
+    frame.delayHundredths = ClipFrameDelay(frame_);
+    if (before_.empty()) {
+        frame.place = {0, 0, screenWidth, screenHeight};
+        before_.resize(static_cast<size_t>(screenWidth) * screenHeight);
+    } else {
+        frame.place = ChangedRect(before_.data(), beforeColours_, now, colours);
+        // A frame like the one before it still takes its place in time: one
+        // pixel, as it was.
+        if (frame.place.empty()) frame.place = {0, 0, 1, 1};
+    }
+    rectangle_.resize(static_cast<size_t>(frame.place.w) * frame.place.h);
+    for (int y = 0; y < frame.place.h; ++y)
+        std::memcpy(rectangle_.data() + static_cast<size_t>(y) * frame.place.w,
+                    now + static_cast<size_t>(frame.place.y + y) * screenWidth + frame.place.x,
+                    static_cast<size_t>(frame.place.w));
+    frame.indices = rectangle_.data();
+    std::memcpy(before_.data(), now, before_.size());
+    beforeColours_ = colours;
+    ++frame_;
+    if (!encoder_->Add(frame, reason)) fail(reason);
+}
+
+void ClipOutput::fail(const std::string& reason) {
+    std::fprintf(stderr, "farrowick: cannot write clip '%s': %s\n", request_.path.c_str(), reason.c_str());
+    failed_ = true;
+}

@@ -1,0 +1,39 @@
+// Animated GIF files, frame by frame. The clip hands over each frame's
+// palette indices, its colours and its delay; an encoder writes them. The
+// desktop's build writes them with giflib; a build without an encoder says
+// so when a clip is asked for.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/scan_out.h"
+#include "program/clip_frames.h"
+
+// One frame: the rectangle it covers, its indices row by row (place.w a row),
+// the colours they stand for, and how long it is shown.
+struct GifFrame {
+    ClipRect place;
+    const uint8_t* indices = nullptr;
+    const ScanOutColours* colours = nullptr;
+    int delayHundredths = 0;
+};
+
+class GifEncoder {
+public:
+    virtual ~GifEncoder() = default;
+    // The first frame covers the whole picture; its colours become the
+    // file's own, and a frame with other colours carries them along.
+    // False with the reason in error when the file cannot take it.
+    virtual bool Add(const GifFrame& frame, std::string& error) = 0;
+    // Ends the file; false with the reason when it could not be written whole.
+    virtual bool Finish(std::string& error) = 0;
+};
+
+// Whether this build can write GIF files at all.
+bool GifEncoderBuiltIn();
+
+// A GIF file of 800 x 600 at path, made anew; nullptr with the reason in
+// error when it cannot be made (a folder, a pipe, a folder not to be written).
+std::unique_ptr<GifEncoder> CreateGifFile(const std::string& path, std::string& error);

@@ -1,0 +1,239 @@
+// --clip: the GIF, decoded with giflib, shows at every frame exactly the
+// picture --shot takes at that frame's time, keeps time with delays of 3, 3
+// and 4 hundredths, carries its own colours where the palette changes, and
+// is refused or fails as --shot does.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "pc/machine_profile.h"
+#include "program/clip_frames.h"
+#include "support/scratch_folder.h"
+#include "support/test_machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Picture = std::vector<uint32_t>;
+
+// What a viewer shows: each frame drawn over the one before, in the colours
+// of its own table or the file's.
+struct DecodedClip {
+    std::vector<Picture> frames;
+    std::vector<int> delays;
+    std::vector<ClipRect> places;
+    int framesWithOwnColours = 0;
+};
+
+DecodedClip decode(const std::string& path) {
+    DecodedClip clip;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) {
+        ADD_FAILURE() << "giflib cannot open " << path << ": " << GifErrorString(error);
+        return clip;
+    }
+    if (DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot read " << path << ": " << GifErrorString(gif->Error);
+    } else {
+        EXPECT_EQ(gif->SWidth, screenWidth);
+        EXPECT_EQ(gif->SHeight, screenHeight);
+        Picture canvas(static_cast<size_t>(screenWidth) * screenHeight, 0xFFFFFFFFu);
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& image = gif->SavedImages[i];
+            const GifImageDesc& d = image.ImageDesc;
+            const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
+            clip.framesWithOwnColours += d.ColorMap != nullptr;
+            GraphicsControlBlock control{};
+            DGifSavedExtensionToGCB(gif, i, &control);
+            EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+            clip.delays.push_back(control.DelayTime);
+            clip.places.push_back({d.Left, d.Top, d.Width, d.Height});
+            for (int y = 0; y < d.Height; ++y)
+                for (int x = 0; x < d.Width; ++x) {
+                    const GifColorType c = map->Colors[image.RasterBits[static_cast<size_t>(y) * d.Width + x]];
+                    canvas[static_cast<size_t>(d.Top + y) * screenWidth + d.Left + x] =
+                        static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 | c.Blue;
+                }
+            clip.frames.push_back(canvas);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return clip;
+}
+
+Picture readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << path << ": " << image.message;
+        return picture;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    picture.resize(PNG_IMAGE_SIZE(image) / 4);
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.data(), 0, nullptr)) << image.message;
+    for (uint32_t& p : picture) p &= 0xFFFFFFu;
+    return picture;
+}
+
+// The frame's time as --shot takes it: from + k * 1000 / 30 ms, to the nanosecond.
+std::string frameMs(double fromMs, int k) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", fromMs + k * 1000.0 / 30.0);
+    return text;
+}
+
+class Clip : public ScratchFolder {
+protected:
+    // The arcade golden run: the title, a ride, a crash and its flames. Each
+    // run in a fresh folder, as the records a run saves show on the next title.
+    std::vector<std::string> goldenRun() {
+        return {"--headless", "--dir", "game" + std::to_string(++runs), "--keys",
+                FARROWICK_SOURCE_DIR "/tests/golden/arcade/run.keys"};
+    }
+    int runs = 0;
+    static int run(std::vector<std::string> args, std::string* said = nullptr) {
+        ::testing::internal::CaptureStderr();
+        const int status = RunGameForTest(args);
+        const std::string text = ::testing::internal::GetCapturedStderr();
+        if (said != nullptr) *said = text;
+        return status;
+    }
+    // The clip's frames against --shot pictures of another run at the frames' times.
+    void expectFramesAreTheShots(double fromMs, double toMs) {
+        std::vector<std::string> clipRun = goldenRun();
+        clipRun.insert(clipRun.end(), {"--clip", "clip.gif", "--clip-from", frameMs(fromMs, 0), "--clip-to",
+                                       frameMs(toMs, 0)});
+        ASSERT_EQ(run(clipRun), 0);
+        const DecodedClip clip = decode("clip.gif");
+        const int expected = static_cast<int>((toMs - fromMs) * 30 / 1000);
+        ASSERT_EQ(static_cast<int>(clip.frames.size()), expected);
+        std::vector<std::string> shotRun = goldenRun();
+        for (int k = 0; k < expected; ++k)
+            shotRun.insert(shotRun.end(), {"--shot", frameMs(fromMs, k) + ":shot" + std::to_string(k) + ".png"});
+        ASSERT_EQ(run(shotRun), 0);
+        for (int k = 0; k < expected; ++k) {
+            EXPECT_TRUE(clip.frames[k] == readPng("shot" + std::to_string(k) + ".png"))
+                << "frame " << k << " of the clip from " << fromMs << " ms";
+            EXPECT_EQ(clip.delays[k], k % 3 == 2 ? 4 : 3) << k;
+        }
+    }
+};
+
+TEST_F(Clip, EveryFrameIsTheShotAtItsTimeOnTheTitleWithItsPulsingColour) {
+    expectFramesAreTheShots(0, 1500);
+    // The title's pulsing entry changes the palette: those frames carry their own colours.
+    EXPECT_GT(decode("clip.gif").framesWithOwnColours, 5);
+}
+
+TEST_F(Clip, EveryFrameIsTheShotAtItsTimeThroughARideAndACrash) {
+    expectFramesAreTheShots(10000, 12000);
+    // A clip starting between refreshes and at a frame's odd nanosecond.
+    expectFramesAreTheShots(12345.6, 13345.6);
+}
+
+TEST_F(Clip, FramesFallOnEveryOtherRefreshAndKeepTime) {
+    for (int64_t k = 0; k < 300; ++k) EXPECT_EQ(RefreshAtOrBefore(ClipFrameNs(0, k)), 2 * k) << k;
+    // From a time between refreshes, frames stay two refreshes apart.
+    const int64_t from = 1'234'567'890;
+    for (int64_t k = 1; k < 300; ++k)
+        EXPECT_EQ(RefreshAtOrBefore(ClipFrameNs(from, k)) - RefreshAtOrBefore(ClipFrameNs(from, k - 1)), 2) << k;
+    int hundredths = 0;
+    for (int64_t k = 0; k < 300; ++k) hundredths += ClipFrameDelay(k);
+    EXPECT_EQ(hundredths, 1000) << "300 frames last ten seconds";
+}
+
+TEST_F(Clip, OfATenSecondRideIsUnderAMegabyteAndHoldsOnlyWhatChanged) {
+    std::vector<std::string> args = goldenRun();
+    args.insert(args.end(), {"--clip", "ride.gif", "--clip-from", "3000", "--clip-to", "13000"});
+    ASSERT_EQ(run(args), 0);
+    EXPECT_LT(fs::file_size("ride.gif"), 1'000'000u);
+    const DecodedClip clip = decode("ride.gif");
+    ASSERT_EQ(clip.frames.size(), 300u);
+    EXPECT_EQ(clip.places[0], (ClipRect{0, 0, screenWidth, screenHeight}));
+    int smaller = 0;
+    for (const ClipRect& place : clip.places) smaller += place.w * place.h < screenWidth * screenHeight / 2;
+    EXPECT_GT(smaller, 150) << "most frames hold less than half the picture";
+}
+
+TEST_F(Clip, OfTheWholeRunByDefaultAndOfAnUnreachedTimeTheLastPicture) {
+    ASSERT_EQ(run({"--headless", "--dir", "game", "--until", "1000", "--clip", "whole.gif"}), 0);
+    EXPECT_EQ(decode("whole.gif").frames.size(), 30u);
+    ASSERT_EQ(run({"--headless", "--dir", "game", "--until", "1000", "--clip", "late.gif", "--clip-from", "5000",
+                   "--shot", "5000:last.png"}),
+              0);
+    const DecodedClip late = decode("late.gif");
+    ASSERT_EQ(late.frames.size(), 1u);
+    EXPECT_TRUE(late.frames[0] == readPng("last.png"));
+}
+
+TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
+    fs::create_directories("game");
+    writeBytes("game/bikehigh.sco", "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+    fs::create_directory("folder.gif");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--clip", "folder.gif"}, 1, "cannot write clip '" + (folder / "folder.gif").string() + "': Is a directory"},
+        {{"--clip", "never/there.gif"}, 1, "cannot write clip '" + (folder / "never/there.gif").string() + "'"},
+        {{"--clip", "game/bikehigh.sco"}, 2, "option '--clip' would overwrite the records file"},
+        {{"--clip", "a.gif", "--clip-from", "2000", "--clip-to", "1000"}, 2,
+         "an end at or before the start of the clip for option '--clip-to'"},
+        {{"--clip", "a.gif", "--clip-to", "0"}, 2, "option '--clip-to'"},
+        {{"--clip", "a.gif", "--clip-from", "-5"}, 2, "bad value '-5' (milliseconds, 0 or more) for option '--clip-from'"},
+        {{"--clip-from", "100"}, 2, "no --clip FILE for option '--clip-from'"},
+        {{"--clip", ""}, 2, "an empty file name for option '--clip'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--headless", "--dir", "game", "--until", "500"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string said;
+        EXPECT_EQ(run(args, &said), c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(readBytes("game/bikehigh.sco"), "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+    }
+    EXPECT_FALSE(fs::exists("a.gif"));
+}
+
+TEST_F(Clip, OnAFullDiskFailsWithStatusOneAndSaysSo) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    std::string said;
+    EXPECT_EQ(run({"--headless", "--dir", "game", "--until", "500", "--clip", "/dev/full"}, &said), 1);
+    EXPECT_NE(said.find("cannot write clip '/dev/full': not a plain file"), std::string::npos) << said;
+}
+
+// The changed rectangle is found in colours, not indices: a changed palette
+// entry changes every pixel that shows it.
+TEST(ClipRectangle, HoldsEveryPixelWhoseColourChanged) {
+    std::vector<uint8_t> before(static_cast<size_t>(screenWidth) * screenHeight, 1), now = before;
+    ScanOutColours colours{};
+    colours[1] = 0x112233;
+    colours[2] = 0x445566;
+    colours[3] = 0x445566;
+    EXPECT_TRUE(ChangedRect(before.data(), colours, now.data(), colours).empty());
+    now[10 * screenWidth + 20] = 2;
+    now[30 * screenWidth + 5] = 2;
+    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), colours), (ClipRect{5, 10, 16, 21}));
+    ScanOutColours brighter = colours;
+    brighter[2] = 0xFFFFFF;
+    now = before;
+    before[100 * screenWidth + 400] = 2;
+    now[100 * screenWidth + 400] = 2;
+    now[200 * screenWidth + 300] = 3;
+    brighter[3] = colours[1];
+    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), brighter), (ClipRect{400, 100, 1, 1}))
+        << "index 3 in place of 1 shows the same colour now; index 2 got brighter";
+}
+
+} // namespace
