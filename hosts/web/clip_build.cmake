@@ -13,8 +13,7 @@ target_link_libraries(farrowick_clip PRIVATE farrowick_program farrowick_game fa
 set_target_properties(farrowick_clip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # Headless, nothing waits for real time: no ASYNCIFY, the run goes at full speed.
 target_link_options(farrowick_clip PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS]"
-  "-sEXPORTED_FUNCTIONS=[_main,_farrowick_emulated_ns]")
+  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS]")
 
 add_custom_command(OUTPUT ${FARROWICK_SITE}/omggif.js
   COMMAND ${CMAKE_COMMAND} -DPACKAGE_JSON=${CMAKE_SOURCE_DIR}/hosts/web/package.json

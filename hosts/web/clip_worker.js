@@ -5,7 +5,8 @@
 // k * 1000 / 30 ms (the last refresh at or before it), delays of 3, 3 and 4
 // hundredths, each frame only the rectangle that changed, the first frame's
 // colours the file's own and a colour table of its own for a frame whose
-// colours differ. A frame where nothing changed lengthens the one before it.
+// colours differ, a frame where nothing changed one pixel as it was. The
+// clip is the whole run: the frames before its end.
 //
 // Message in: { run: { keys, records, args } } (records: bytes or null).
 // Messages out: { progress } (0 .. 1), then { gif } (bytes) or { error }.
@@ -73,58 +74,50 @@ class GifOut {
   finish() { return this.buffer.slice(0, this.writer.end()); }
 }
 
-// The frames of the run as the program hands its pictures over.
+// The frames of the run, before endNs, as the program hands its pictures over.
 class Clip {
-  constructor(expectedFrames) {
-    this.expectedFrames = expectedFrames;
+  constructor(endNs) {
+    this.endNs = endNs;
+    this.expectedFrames = Math.ceil((endNs * 30) / 1e9);
     this.next = 0; // the next frame's number
     this.gif = null;
     this.last = new Uint8Array(pagePixels); // the frame before, as shown
     this.lastColours = new Uint32Array(256);
-    this.pending = null; // the frame written when the next one differs
   }
   // The pictures of the frames whose refresh has come, all this one.
   refresh(lastRefresh, page, colours) {
-    while (refreshAtOrBefore(frameNs(this.next)) <= lastRefresh) this.add(page, colours);
+    for (;;) {
+      const ns = frameNs(this.next);
+      if (ns >= this.endNs || refreshAtOrBefore(ns) > lastRefresh) break;
+      this.add(page, colours);
+    }
   }
-  // At the end, the frames up to the end of the run get the last picture.
-  finish(endNs, page, colours) {
-    while (frameNs(this.next) <= endNs) this.add(page, colours);
-    this.flush();
-    return this.gif ? this.gif.finish() : null;
+  // At the end: a run that showed no frame gets its last picture as its one.
+  finish(page, colours) {
+    if (!this.gif) this.add(page, colours);
+    return this.gif.finish();
   }
   add(page, colours) {
     const k = this.next++;
-    const rect = this.gif ? changedRect(this.last, this.lastColours, page, colours)
-                          : { x: 0, y: 0, w: width, h: height };
+    let rect = { x: 0, y: 0, w: width, h: height };
     if (!this.gif) this.gif = new GifOut(colours);
-    if (!rect && this.pending) {
-      this.pending.delay += frameDelay(k);
-    } else {
-      this.flush();
-      const indices = new Uint8Array(rect.w * rect.h);
-      for (let y = 0; y < rect.h; y++) {
-        const from = (rect.y + y) * width + rect.x;
-        indices.set(page.subarray(from, from + rect.w), y * rect.w);
-      }
-      this.pending = { rect, indices, colours: colours.slice(), delay: frameDelay(k) };
+    else rect = changedRect(this.last, this.lastColours, page, colours) || { x: 0, y: 0, w: 1, h: 1 };
+    const indices = new Uint8Array(rect.w * rect.h);
+    for (let y = 0; y < rect.h; y++) {
+      const from = (rect.y + y) * width + rect.x;
+      indices.set(page.subarray(from, from + rect.w), y * rect.w);
     }
+    this.gif.add(rect, indices, colours, frameDelay(k));
     this.last.set(page);
     this.lastColours.set(colours);
     if (k % 30 === 0) postMessage({ progress: Math.min(1, k / Math.max(1, this.expectedFrames)) });
   }
-  flush() {
-    if (!this.pending) return;
-    const { rect, indices, colours, delay } = this.pending;
-    this.gif.add(rect, indices, colours, delay);
-    this.pending = null;
-  }
 }
 
-// The time of a recording's end line in ns, for the progress only.
+// The time of a recording's end line in ns, where its replay ends.
 function recordedEndNs(keys) {
-  const found = /(?:^|\n)end (\d+)(?:\.(\d{1,6}))?\s*$/.exec(keys);
-  if (!found) return 0;
+  const found = /(?:^|\n)end (\d+)(?:\.(\d{1,6}))?\n?$/.exec(keys);
+  if (!found) throw new Error('the recording has no end');
   return Number(found[1]) * 1e6 + Number((found[2] || '').padEnd(6, '0'));
 }
 
@@ -136,9 +129,14 @@ function latin1Bytes(text) {
 
 onmessage = (event) => {
   const run = event.data.run;
-  const clip = new Clip(Math.floor(recordedEndNs(run.keys) * 30 / 1e9) + 1);
   const errors = [];
-  let gif = null, failure = null;
+  let gif = null, failure = null, clip;
+  try {
+    clip = new Clip(recordedEndNs(run.keys));
+  } catch (e) {
+    postMessage({ error: e.message });
+    return;
+  }
   const module = {
     arguments: ['--dir', '/run', '--keys', '/input/run.keys', '--mute',
                 ...(run.args.length ? ['--', ...run.args] : [])],
@@ -153,7 +151,7 @@ onmessage = (event) => {
       },
       finish(page, colours) {
         try {
-          gif = clip.finish(module._farrowick_emulated_ns(), module.HEAPU8.subarray(page, page + pagePixels),
+          gif = clip.finish(module.HEAPU8.subarray(page, page + pagePixels),
                             new Uint32Array(module.HEAPU8.buffer, colours, 256));
         } catch (e) { failure = failure || e; }
       },

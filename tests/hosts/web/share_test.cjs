@@ -58,20 +58,27 @@ function recordedEndMs(keys) {
 }
 
 // Frame k of a clip: the picture at k * 1000 / 30 ms, as --shot takes it.
-const clipFrameMs = (k) => {
-  const ns = Math.floor((k * 1e9 + 15) / 30);
-  return Math.floor(ns / 1e6) + '.' + String(ns % 1e6).padStart(6, '0');
-};
+const clipFrameNs = (k) => Math.floor((k * 1e9 + 15) / 30);
+const clipFrameMs = (k) => Math.floor(clipFrameNs(k) / 1e6) + '.' + String(clipFrameNs(k) % 1e6).padStart(6, '0');
+// The frames of a whole run: those before its end.
+function clipFrameCount(endMs) {
+  let k = 0;
+  while (clipFrameNs(k) < Math.round(Number(endMs) * 1e6)) k++;
+  return k;
+}
 
 // A GIF's pictures, one for each thirtieth of a second as its delays show
 // them (a frame of 4 hundredths covers the time of one of 3 and one of 4...):
 // frame k starts at floor(10 k / 3) hundredths.
 function clipPictures(bytes) {
+  return clipFrames(bytes).pictures;
+}
+function clipFrames(bytes) {
   const gif = new GifReader(new Uint8Array(bytes));
   assert.equal(gif.width, 800);
   assert.equal(gif.height, 600);
   const rgba = new Uint8Array(800 * 600 * 4);
-  const pictures = [];
+  const pictures = [], frames = [];
   let shownUntil = 0; // hundredths
   for (let i = 0; i < gif.numFrames(); i++) {
     const info = gif.frameInfo(i);
@@ -83,16 +90,11 @@ function clipPictures(bytes) {
       rgb[q + 1] = rgba[p + 1];
       rgb[q + 2] = rgba[p + 2];
     }
+    frames.push({ x: info.x, y: info.y, width: info.width, height: info.height, delay: info.delay, rgb });
     shownUntil += info.delay;
     while (Math.floor((10 * pictures.length) / 3) < shownUntil) pictures.push(rgb);
   }
-  return pictures;
-}
-
-function nativeClipSupported() {
-  try {
-    return execFileSync(nativeProgram, ['--help'], { encoding: 'utf8' }).includes('--clip');
-  } catch (e) { return false; }
+  return { pictures, frames };
 }
 
 async function pageBytes(page, expression) {
@@ -128,7 +130,7 @@ test('a round played in the page, its link in a fresh profile and its clip give 
   const keysFile = path.join(dir, 'run.keys');
   fs.writeFileSync(keysFile, run.keys);
   const endMs = recordedEndMs(run.keys);
-  const frameCount = Math.floor((Number(endMs) * 30) / 1000) + 1;
+  const frameCount = clipFrameCount(endMs);
   const frameShots = Array.from({ length: frameCount }, (_, k) => ['--shot', `${clipFrameMs(k)}:${path.join(dir, `frame-${k}.png`)}`]);
   web.runNative(['--dir', path.join(dir, 'game'), '--keys', keysFile, '--shot', `${endMs}:${path.join(dir, 'last.png')}`,
                  ...frameShots.flat()]);
@@ -153,13 +155,18 @@ test('a round played in the page, its link in a fresh profile and its clip give 
     assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
     pictures.forEach((rgb, k) => samePixels(rgb, web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
                                             `clip frame ${k} (${clipFrameMs(k)} ms)`));
-    if (nativeClipSupported()) {
-      execFileSync(nativeProgram, ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile,
-                                   '--clip', path.join(dir, 'native.gif')], { stdio: ['ignore', 'ignore', 'inherit'] });
-      const native = clipPictures(fs.readFileSync(path.join(dir, 'native.gif')));
-      assert.equal(pictures.length, native.length, 'as many frames as the native clip');
-      pictures.forEach((rgb, k) => samePixels(rgb, native[k], `clip frame ${k} against the native clip`));
-    }
+    execFileSync(nativeProgram, ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile,
+                                 '--clip', path.join(dir, 'native.gif')], { stdio: ['ignore', 'ignore', 'inherit'] });
+    // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
+    const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
+    const ours = clipFrames(clip).frames;
+    assert.equal(ours.length, native.length, 'as many frames as the native clip');
+    ours.forEach((frame, k) => {
+      const { rgb, ...place } = frame;
+      const { rgb: nativeRgb, ...nativePlace } = native[k];
+      assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
+      samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
+    });
 
     // The viewer's own records are as they came: the shared run saved none of its own there.
     await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
