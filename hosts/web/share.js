@@ -133,6 +133,9 @@
   // The run of a link's fragment (the text after "run="); throws an Error
   // that says what is wrong with the link.
   async function runFromLink(fragment) {
+    if (typeof DecompressionStream === 'undefined') {
+      throw new Error('This browser cannot unpack a shared run (it has no DecompressionStream); open the link in a newer one.');
+    }
     if (fragment.length > longestFragment) {
       throw new Error('This share link is too long (' + fragment.length + ' characters in its run; ' +
                       'a link of this game holds at most ' + longestFragment + '), so it is not played.');
@@ -247,10 +250,16 @@
     if (share.shared) offerOwnGame();
     const run = currentRun();
     if (!run) return;
-    share.link = await linkFor(run);
+    try {
+      share.link = await linkFor(run);
+    } catch (e) {
+      showNote(cannotLink(e));
+      return;
+    }
     document.body.dataset.share = share.link;
     showLink(share.link, status === 0 ? 'The link to this run:' : 'The link to this run (it ended with status ' + status + '):');
   }
+  function cannotLink(e) { return 'This browser cannot make the link of a run (' + e.message + ').'; }
 
   // --- While a link's run plays: the keys and pads are the recording's ---
 
@@ -295,8 +304,10 @@
   const own = document.createElement('a');
   own.id = 'play-yourself';
   own.textContent = 'Play it yourself';
-  own.hidden = true;
-  panel.append(note, linkBox, own);
+  const ownLine = document.createElement('p');
+  ownLine.hidden = true;
+  ownLine.append(own);
+  panel.append(note, linkBox, ownLine);
 
   function button(id, text, action) {
     const b = document.createElement('button');
@@ -312,7 +323,13 @@
   const shareButton = button('share-run', 'Share this run', async () => {
     const run = currentRun();
     if (!run) { showNote('There is nothing to share yet: the run has not started.'); return; }
-    const link = programEnded && share.link ? share.link : await linkFor(run);
+    let link;
+    try {
+      link = programEnded && share.link ? share.link : await linkFor(run);
+    } catch (e) {
+      showNote(cannotLink(e));
+      return;
+    }
     showLink(link, programEnded ? 'The link to this run:' : 'The link to this run so far:');
     navigator.clipboard?.writeText(link).then(() => showNote(note.textContent + ' (copied)'), () => {});
   });
@@ -326,7 +343,7 @@
   }
   function offerOwnGame() {
     own.href = location.pathname + location.search;
-    own.hidden = false;
+    ownLine.hidden = false;
   }
   linkBox.addEventListener('focus', () => linkBox.select());
 

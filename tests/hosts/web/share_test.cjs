@@ -143,7 +143,7 @@ test('a round played in the page, its link in a fresh profile and its clip give 
     samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
                'the last picture of the link\'s run');
     assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), 'the replay\'s own link');
-    assert.equal(await viewer.page.$eval('#play-yourself', (a) => !a.hidden), true, 'Play it yourself is offered');
+    assert.equal(await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, 'Play it yourself is offered');
 
     // Its clip, made in the browser, frame by frame as native.
     await viewer.page.click('#save-clip');
@@ -223,7 +223,7 @@ test('a damaged or over-long link is refused with a message that says so', { tim
     assert.equal(await page.evaluate(() => document.body.dataset.status), 'failed', what);
     assert.match(await page.$eval('#status', (p) => p.textContent), message, what);
     assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, what + ': nothing played');
-    assert.equal(await page.$eval('#play-yourself', (a) => !a.hidden), true, what + ': Play it yourself is offered');
+    assert.equal(await page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, what + ': Play it yourself is offered');
   }
   assert.deepEqual(errors, []);
   await context.close();
