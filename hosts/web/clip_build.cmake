@@ -23,3 +23,5 @@ add_custom_command(OUTPUT ${FARROWICK_SITE}/omggif.js
   COMMENT "The clip's GIF encoder from npm into the site")
 add_custom_target(farrowick_clip_encoder ALL DEPENDS ${FARROWICK_SITE}/omggif.js)
 add_dependencies(farrowick_clip farrowick_clip_encoder)
+# The site is whole with Save clip: building the page's program builds the clip's.
+add_dependencies(farrowick farrowick_clip)

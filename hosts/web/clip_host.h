@@ -13,9 +13,7 @@ public:
     void PaceTo(int64_t) override {}
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
-    // As on the page that played the run: a wait for a key lasts until the
-    // recording's end, which ends the run.
-    bool KeysMayCome() override { return true; }
+    bool KeysMayCome() override { return false; } // but the recording's
     bool Closed() override { return false; }
     void PlayTone(int, int64_t) override {}
     void Notice(const MachineEvent&) override {}
