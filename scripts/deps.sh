@@ -27,9 +27,10 @@ ensure_packages() {
 
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 test_packages=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-tidy xvfb xauth dpkg-dev file time gzip lintian desktop-file-utils)
-# The browser's build and its tests: Emscripten and Node, and the system's
+# The browser's build and its tests: Emscripten and Node (npm brings the
+# site's GIF encoder and the tests' puppeteer-core), and the system's
 # Chromium (puppeteer-core drives it; no browser is downloaded). npm comes
 # with some builds of Node: Debian's npm only where no npm command is there.
 web_packages=(emscripten nodejs)
 web_test_packages=(chromium)
-command -v npm >/dev/null 2>&1 || web_test_packages+=(npm)
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)

@@ -408,6 +408,7 @@ function ended(status, outputs, messages) {
   $('again').focus();
   document.body.dataset.state = 'ended';
   document.body.dataset.status = String(status);
+  farrowickShare.ended(status);
 }
 
 // The service worker keeps the site for playing offline. A new version is
@@ -432,13 +433,16 @@ function afterTitle() {
   }).catch(() => { /* no offline play, the game plays all the same */ });
 }
 
-let setup = null;
+let baseSetup = null, setup = null;
 async function start() {
   farrowick.startedMs = farrowick.startedMs || performance.now();
   // Ask the browser to keep the records' storage even when it runs short.
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   try {
-    setup = setup || (await programArguments());
+    baseSetup = baseSetup || (await programArguments());
+    // Each start from the page's own arguments: share.js adds its own to them.
+    setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
+    await farrowickShare.setUp(setup); // a shared run's link, and the recording of every run (share.js)
   } catch (e) {
     document.body.dataset.state = 'failed';
     document.body.dataset.status = 'failed';
@@ -471,6 +475,7 @@ async function start() {
     onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
     onAbort: (what) => failed(String(what)),
   };
+  farrowickShare.attach(farrowick.module);
   await createFarrowick(farrowick.module);
   view.focus();
 }

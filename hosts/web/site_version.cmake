@@ -2,7 +2,7 @@
 # it, so that a browser sees a new version whenever any of them changed.
 # Run as: cmake -DSITE=... -DTEMPLATE=... -P site_version.cmake
 set(hashes "")
-foreach(file index.html page.js page.css farrowick.js farrowick.wasm manifest.webmanifest favicon.png icon-192.png icon-512.png)
+foreach(file index.html page.js page.css share.js clip_worker.js farrowick.js farrowick.wasm manifest.webmanifest favicon.png icon-192.png icon-512.png)
   file(SHA256 ${SITE}/${file} hash)
   string(APPEND hashes "${hash}")
 endforeach()

@@ -6,7 +6,7 @@
 // the site's IndexedDB, which no version touches.
 'use strict';
 const version = '@SITE_VERSION@';
-const files = ['index.html', 'page.js', 'page.css', 'farrowick.js', 'farrowick.wasm',
+const files = ['index.html', 'page.js', 'page.css', 'share.js', 'clip_worker.js', 'farrowick.js', 'farrowick.wasm',
                'manifest.webmanifest', 'favicon.png', 'icon-192.png', 'icon-512.png'];
 const cacheName = 'farrowick-' + version;
 

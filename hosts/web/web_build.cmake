@@ -13,13 +13,13 @@ set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_
 # wait through virtual calls, which such lists cannot follow safely.
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows,_farrowick_emulated_ns,_farrowick_flush_outputs]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
 # the version of all of them.
-foreach(file index.html page.js page.css manifest.webmanifest favicon.png icon-192.png icon-512.png)
+foreach(file index.html page.js page.css share.js clip_worker.js manifest.webmanifest favicon.png icon-192.png icon-512.png)
   configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_target(site_version ALL
@@ -35,6 +35,8 @@ set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
 set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+
+include(${CMAKE_SOURCE_DIR}/hosts/web/clip_build.cmake)
 
 if(FARROWICK_TESTS)
   add_executable(tests_web_golden ${CMAKE_SOURCE_DIR}/tests/program/golden_runs_test.cpp)

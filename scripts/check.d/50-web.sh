@@ -12,4 +12,4 @@ ctest --test-dir "$web_build" --output-on-failure
 ensure_puppeteer
 FARROWICK_WEB_SITE="$PWD/$web_build/site" FARROWICK_NATIVE="$PWD/build/normal/farrowick" \
     NODE_PATH="$PWD/$web_build/npm/node_modules" \
-    node --test tests/hosts/web/browser_test.cjs
+    node --test tests/hosts/web/browser_test.cjs tests/hosts/web/share_test.cjs

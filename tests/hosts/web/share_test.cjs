@@ -1,0 +1,230 @@
+// "Share this run" and "Save clip" in headless Chromium against the native
+// program: a round played in the page and its link followed in a fresh
+// profile give the native pictures; the browser's clip has native's frames;
+// a link made during a run plays up to that moment; damaged and over-long
+// links are refused with a clear message.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { execFileSync } = require('node:child_process');
+const web = require('./browser_support.cjs');
+const { GifReader } = require(path.join(web.site, 'omggif.js'));
+
+let world;
+before(async () => { world = await web.launch(); });
+after(async () => { await world.close(); });
+
+const nativeProgram = process.env.FARROWICK_NATIVE || path.join(web.sourceDir, 'build/normal/farrowick');
+
+function samePixels(actualRgb, expectedRgb, what) {
+  assert.equal(actualRgb.length, expectedRgb.length, what + ': size');
+  if (actualRgb.equals(expectedRgb)) return;
+  let differing = 0;
+  for (let i = 0; i < actualRgb.length; i += 3) if (actualRgb.compare(expectedRgb, i, i + 3, i, i + 3) !== 0) differing++;
+  assert.fail(`${what}: ${differing} pixels differ`);
+}
+
+// The page's emulated time reaches ms (the page runs in real time).
+function emulatedAt(page, ms) {
+  return page.waitForFunction((until) => {
+    const m = window.farrowick.module;
+    return !!m && !!m._farrowick_emulated_ns && m._farrowick_emulated_ns() >= until * 1e6;
+  }, { timeout: 60000, polling: 20 }, ms);
+}
+
+async function shareLink(page) {
+  await page.waitForFunction(() => document.body.dataset.share !== undefined, { timeout: 30000, polling: 50 });
+  return page.evaluate(() => document.body.dataset.share);
+}
+const fragmentOf = (link) => link.slice(link.indexOf('#'));
+
+// A link's fragment opened in a browser context of its own.
+async function openLink(where, fragment) {
+  const context = await where.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(where.base + fragment);
+  return { page, context, errors };
+}
+
+function recordedEndMs(keys) {
+  const end = /(?:^|\n)end (\d+\.\d{6})\n$/.exec(keys);
+  assert.ok(end, 'the recording ends with its end line:\n' + keys);
+  return end[1];
+}
+
+// Frame k of a clip: the picture at k * 1000 / 30 ms, as --shot takes it.
+const clipFrameNs = (k) => Math.floor((k * 1e9 + 15) / 30);
+const clipFrameMs = (k) => Math.floor(clipFrameNs(k) / 1e6) + '.' + String(clipFrameNs(k) % 1e6).padStart(6, '0');
+// The frames of a whole run: those before its end.
+function clipFrameCount(endMs) {
+  let k = 0;
+  while (clipFrameNs(k) < Math.round(Number(endMs) * 1e6)) k++;
+  return k;
+}
+
+// A GIF's pictures, one for each thirtieth of a second as its delays show
+// them (a frame of 4 hundredths covers the time of one of 3 and one of 4...):
+// frame k starts at floor(10 k / 3) hundredths.
+function clipPictures(bytes) {
+  return clipFrames(bytes).pictures;
+}
+function clipFrames(bytes) {
+  const gif = new GifReader(new Uint8Array(bytes));
+  assert.equal(gif.width, 800);
+  assert.equal(gif.height, 600);
+  const rgba = new Uint8Array(800 * 600 * 4);
+  const pictures = [], frames = [];
+  let shownUntil = 0; // hundredths
+  for (let i = 0; i < gif.numFrames(); i++) {
+    const info = gif.frameInfo(i);
+    assert.ok(info.disposal <= 1, 'frames are left in place');
+    gif.decodeAndBlitFrameRGBA(i, rgba);
+    const rgb = Buffer.alloc(800 * 600 * 3);
+    for (let p = 0, q = 0; p < rgba.length; p += 4, q += 3) {
+      rgb[q] = rgba[p];
+      rgb[q + 1] = rgba[p + 1];
+      rgb[q + 2] = rgba[p + 2];
+    }
+    frames.push({ x: info.x, y: info.y, width: info.width, height: info.height, delay: info.delay, rgb });
+    shownUntil += info.delay;
+    while (Math.floor((10 * pictures.length) / 3) < shownUntil) pictures.push(rgb);
+  }
+  return { pictures, frames };
+}
+
+async function pageBytes(page, expression) {
+  const base64 = await page.evaluate((what) => {
+    const bytes = what === 'clip' ? window.farrowickShare.lastClip : null;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, expression);
+  return Buffer.from(base64, 'base64');
+}
+
+test('a round played in the page, its link in a fresh profile and its clip give the native pictures', { timeout: 300000 }, async () => {
+  // A round in Arcade mode, typed in real time; the page records it.
+  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=20000&mute');
+  await emulatedAt(page, 1500);
+  await page.keyboard.press('Enter');
+  await emulatedAt(page, 6500);
+  await page.keyboard.press(' '); // gas
+  await emulatedAt(page, 15000);
+  await page.keyboard.press('x'); // on through the round's end
+  await emulatedAt(page, 15500);
+  await page.keyboard.press('x');
+  assert.equal(await web.waitForEnd(page), '0');
+  const link = await shareLink(page);
+  assert.ok(link.length < 2048, `a round's link is ${link.length} characters`);
+  const run = await page.evaluate(() => window.farrowickShare.currentRun());
+  assert.match(run.keys, /^clock 1000\n[^]* enter\n[^]* space\n[^]*end 20000\.000000\n$/);
+  await context.close();
+
+  // The native program replays the recording from the records that come with the game.
+  const dir = web.scratch('share');
+  const keysFile = path.join(dir, 'run.keys');
+  fs.writeFileSync(keysFile, run.keys);
+  const endMs = recordedEndMs(run.keys);
+  const frameCount = clipFrameCount(endMs);
+  const frameShots = Array.from({ length: frameCount }, (_, k) => ['--shot', `${clipFrameMs(k)}:${path.join(dir, `frame-${k}.png`)}`]);
+  web.runNative(['--dir', path.join(dir, 'game'), '--keys', keysFile, '--shot', `${endMs}:${path.join(dir, 'last.png')}`,
+                 ...frameShots.flat()]);
+
+  // The link in a fresh profile: the same run, the same last picture, the same link again.
+  const fresh = await web.launch();
+  try {
+    const viewer = await openLink(fresh, fragmentOf(link));
+    assert.equal(await web.waitForEnd(viewer.page), '0');
+    samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
+               'the last picture of the link\'s run');
+    assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), 'the replay\'s own link');
+    assert.equal(await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, 'Play it yourself is offered');
+
+    // Its clip, made in the browser, frame by frame as native.
+    await viewer.page.click('#save-clip');
+    await viewer.page.waitForFunction(() => document.body.dataset.clip !== 'making', { timeout: 120000, polling: 100 });
+    assert.equal(await viewer.page.evaluate(() => document.body.dataset.clip), 'saved',
+                 await viewer.page.$eval('#share-note', (p) => p.textContent));
+    const clip = await pageBytes(viewer.page, 'clip');
+    const pictures = clipPictures(clip);
+    assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
+    pictures.forEach((rgb, k) => samePixels(rgb, web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
+                                            `clip frame ${k} (${clipFrameMs(k)} ms)`));
+    execFileSync(nativeProgram, ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile,
+                                 '--clip', path.join(dir, 'native.gif')], { stdio: ['ignore', 'ignore', 'inherit'] });
+    // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
+    const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
+    const ours = clipFrames(clip).frames;
+    assert.equal(ours.length, native.length, 'as many frames as the native clip');
+    ours.forEach((frame, k) => {
+      const { rgb, ...place } = frame;
+      const { rgb: nativeRgb, ...nativePlace } = native[k];
+      assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
+      samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
+    });
+
+    // The viewer's own records are as they came: the shared run saved none of its own there.
+    await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
+    assert.equal(await web.waitForEnd(viewer.page), '0');
+    assert.deepEqual(await web.output(viewer.page, 'records'), fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')));
+    assert.deepEqual(viewer.errors, []);
+  } finally {
+    await fresh.close();
+  }
+  assert.deepEqual(errors, []);
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test('a link made during a run plays the run up to that moment', { timeout: 180000 }, async () => {
+  const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&mute');
+  await emulatedAt(page, 8000); // riding
+  await page.click('#share-run');
+  await page.waitForFunction(() => document.getElementById('share-link').value !== '', { timeout: 10000, polling: 50 });
+  const link = await page.$eval('#share-link', (input) => input.value);
+  await context.close();
+
+  const viewer = await openLink(world, fragmentOf(link));
+  assert.equal(await web.waitForEnd(viewer.page), '0');
+  const run = await viewer.page.evaluate(() => window.farrowickShare.shared);
+  const endMs = recordedEndMs(run.keys);
+  assert.ok(Number(endMs) >= 8000 && Number(endMs) < 20000, `shared at ${endMs} ms`);
+  const dir = web.scratch('share-during');
+  fs.writeFileSync(path.join(dir, 'run.keys'), run.keys);
+  web.runNative(['--dir', path.join(dir, 'game'), '--keys', path.join(dir, 'run.keys'),
+                 '--shot', `${endMs}:${path.join(dir, 'last.png')}`]);
+  samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
+             'the picture when the link was made');
+  assert.deepEqual([...errors, ...viewer.errors], []);
+  await viewer.context.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+});
+
+const packed = (bytes) => zlib.deflateRawSync(bytes).toString('base64url');
+
+test('a damaged or over-long link is refused with a message that says so', { timeout: 120000 }, async () => {
+  const cases = [
+    ['characters no link has', '@@@@', /damaged/],
+    ['bytes that are no deflate', Buffer.from('not a run at all').toString('base64url'), /damaged.*cannot be unpacked/],
+    ['a cut-off run', packed(Buffer.from('{"v":1,"args":[],"records":null,"steps":"clock 1000\\n300 ente')).slice(0, 30), /damaged/],
+    ['no run of this game', packed(Buffer.from('{"hello":"world"}')), /damaged.*not a run of this game/],
+    ['too long', 'A'.repeat(70000), /too long/],
+    ['unpacks to too much', packed(Buffer.alloc(4 << 20, 0x20)), /unpacks to more than 1 MB/],
+  ];
+  const { page, context, errors } = await web.openPage(world, '');
+  for (const [what, fragment, message] of cases) {
+    await page.goto('about:blank');
+    await page.goto(world.base + '#run=' + fragment);
+    await page.waitForFunction(() => document.body.dataset.status !== undefined, { timeout: 30000, polling: 50 });
+    assert.equal(await page.evaluate(() => document.body.dataset.status), 'failed', what);
+    assert.match(await page.$eval('#status', (p) => p.textContent), message, what);
+    assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, what + ': nothing played');
+    assert.equal(await page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, what + ': Play it yourself is offered');
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
