@@ -12,6 +12,14 @@
 
 namespace {
 
+// Whether this program can wait for a Web Lock: a page's program with the
+// site's IndexedDB files. Under Node, and in the clip's worker (its files in
+// memory only, and a program that never waits), the lock is held at once.
+EM_JS(int, web_locks_here, (), {
+    return typeof navigator !== 'undefined' && navigator.locks && typeof IDBFS !== 'undefined' &&
+           typeof Asyncify !== 'undefined' ? 1 : 0;
+});
+
 // Takes the lock of path; returns its number (1 and up), 0 with no Web Locks
 // here, or -1 when the browser refused it.
 EM_ASYNC_JS(int, web_lock_take, (const char* pathText), {
@@ -61,6 +69,10 @@ FileLock::~FileLock() {
 
 int FileLock::take(const std::string& path) {
     if (fd >= 0) return 0;
+    if (web_locks_here() == 0) {
+        fd = 0;
+        return 0;
+    }
     const int number = web_lock_take(path.c_str());
     if (number < 0) return ENOLCK;
     fd = number;

@@ -221,7 +221,7 @@ test('a damaged or over-long link is refused with a message that says so', { tim
     await page.goto(world.base + '#run=' + fragment);
     await page.waitForFunction(() => document.body.dataset.status !== undefined, { timeout: 30000, polling: 50 });
     assert.equal(await page.evaluate(() => document.body.dataset.status), 'failed', what);
-    assert.match(await page.$eval('#status', (p) => p.textContent), message, what);
+    assert.match(await page.$eval('#problem', (p) => p.textContent), message, what);
     assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, what + ': nothing played');
     assert.equal(await page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, what + ': Play it yourself is offered');
   }
