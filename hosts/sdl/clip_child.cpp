@@ -15,17 +15,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string msText(int64_t ns) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(ns / 1'000'000),
-                  static_cast<long long>(ns % 1'000'000));
-    return text;
-}
-
-} // namespace
-
 void ClipChild::say(const std::string& text) const {
     std::fprintf(stderr, "farrowick: %s\n", text.c_str());
     if (say_) say_(text);
@@ -92,8 +81,8 @@ void ClipChild::Request() {
     pid_ = pid;
     path_ = path;
     scratchFolder_ = job.scratchFolder;
-    std::fprintf(stderr, "farrowick: saving the clip from %s to %s ms as %s\n", msText(fromNs).c_str(),
-                 msText(nowNs_).c_str(), path.c_str());
+    std::fprintf(stderr, "farrowick: saving the clip from %.6f to %.6f ms as %s\n", static_cast<double>(fromNs) / 1e6,
+                 static_cast<double>(nowNs_) / 1e6, path.c_str());
     if (say_) say_("Saving the last 30 seconds as " + path);
 }
 

@@ -16,6 +16,7 @@
 #include "records/faulty_disk.h"
 #include "records/pending_files.h"
 #include "support/scratch_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace {
 
@@ -23,32 +24,15 @@ namespace fs = std::filesystem;
 
 const RecordBook oldBook{450, 380, 3, 120, "Backflips X", 2, "Frontflips X", 95, 86};
 const RecordBook newBook{900, 380, 3, 120, "Backflips X", 2, "Frontflips X", 95, 86};
-constexpr uid_t nobody = 65534;
 
 // Runs the save in a child process and returns its error report. When the
 // tests run as root (whom permission bits do not stop), the child first
 // becomes an unprivileged user, so that the system itself refuses the write.
 std::string saveInChild(const std::function<void()>& prepareChild = {}) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+    return TextFromUnprivilegedChild([&] {
         if (prepareChild) prepareChild();
-        const std::string report = errorReportOf([] { writeScoreFile(newBook); });
-        const ssize_t written = ::write(pipeEnds[1], report.data(), report.size());
-        ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 4);
-    }
-    ::close(pipeEnds[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
-    return report;
+        return errorReportOf([] { writeScoreFile(newBook); });
+    });
 }
 
 class RefusedSave : public ScratchFolder {

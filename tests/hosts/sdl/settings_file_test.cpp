@@ -13,12 +13,12 @@
 #include <set>
 
 #include "support/scratch_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t nobody = 65534;
 
 WindowSettings with(const std::function<void(WindowSettings&)>& change) {
     WindowSettings settings;
@@ -199,30 +199,12 @@ TEST_F(SettingsFolder, WindowsSavingAtOnceKeepEachOthersLastChange) {
     EXPECT_EQ(othersIn(folder), std::set<std::string>{});
 }
 
-// Runs the save in a child process and returns its message. When the tests
-// run as root (whom permission bits do not stop), the child first becomes an
-// unprivileged user, so that the system itself refuses the write.
+// Runs the save in a child process as an unprivileged user and returns its message.
 std::string saveInChild(const std::string& file, const WindowSettings& before, const WindowSettings& after) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(3);
+    return TextFromUnprivilegedChild([&] {
         std::string error;
-        if (SaveSettingsFile(file, before, after, error)) error = "saved";
-        const ssize_t written = ::write(pipeEnds[1], error.data(), error.size());
-        ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 4);
-    }
-    ::close(pipeEnds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
-    return message;
+        return SaveSettingsFile(file, before, after, error) ? std::string("saved") : error;
+    });
 }
 
 TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
