@@ -292,6 +292,8 @@
 
   const panel = document.createElement('div');
   panel.id = 'share-panel';
+  panel.className = 'box';
+  panel.hidden = true; // shown with its first note, over the picture
   panel.setAttribute('role', 'status');
   const note = document.createElement('p');
   note.id = 'share-note';
@@ -307,7 +309,14 @@
   const ownLine = document.createElement('p');
   ownLine.hidden = true;
   ownLine.append(own);
-  panel.append(note, linkBox, ownLine);
+  const closeLine = document.createElement('p');
+  const close = document.createElement('button');
+  close.type = 'button';
+  close.id = 'share-close';
+  close.textContent = 'Close';
+  close.addEventListener('click', () => { panel.hidden = true; document.getElementById('view')?.focus(); });
+  closeLine.append(close);
+  panel.append(note, linkBox, ownLine, closeLine);
 
   function button(id, text, action) {
     const b = document.createElement('button');
@@ -316,7 +325,7 @@
     b.textContent = text;
     b.addEventListener('click', async () => {
       await action();
-      document.getElementById('picture')?.focus();
+      document.getElementById('view')?.focus();
     });
     return b;
   }
@@ -335,7 +344,10 @@
   });
   const clipButton = button('save-clip', 'Save clip', saveClip);
 
-  function showNote(text) { note.textContent = text; }
+  function showNote(text) {
+    note.textContent = text;
+    panel.hidden = false;
+  }
   function showLink(link, text) {
     showNote(text + ' ' + link.length + ' characters.');
     linkBox.value = link;
@@ -350,8 +362,7 @@
   function placeControls() {
     const nav = document.querySelector('nav') || document.body;
     nav.append(shareButton, ' ', clipButton);
-    const after = document.getElementById('ended') || nav;
-    after.after(panel);
+    document.body.append(panel);
   }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', placeControls);
   else placeControls();
