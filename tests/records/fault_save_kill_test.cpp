@@ -20,6 +20,7 @@ const RecordBook bookB{-7, 32767, 12, -32768, "Frontflips X", 0, "", 1, 100};
 class KilledSave : public ScratchFolder {};
 
 TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
+    ResetMachineForTest(); // the children save as a fresh machine does, to the disk
     writeBytes(scoreFileName, scoreFileText(bookA));
     std::mt19937 random(20240601);
     // Kills at random moments of a child that saves without end. However fast

@@ -10,9 +10,13 @@
 #include "support/scratch_folder.h"
 
 // The error report that body ends with, its saves written through files.
+// The machine lets go of them afterwards: the next test's saves write to the
+// disk again, whatever it does first.
 inline std::string errorReportWith(const FileOperations& files, const std::function<void()>& body) {
-    return errorReportOf([&] {
+    const std::string report = errorReportOf([&] {
         pc.files = files;
         body();
     });
+    pc.files = {};
+    return report;
 }
