@@ -13,7 +13,7 @@
 // The machine lets go of them afterwards: the next test's saves write to the
 // disk again, whatever it does first.
 inline std::string errorReportWith(const FileOperations& files, const std::function<void()>& body) {
-    const std::string report = errorReportOf([&] {
+    std::string report = errorReportOf([&] {
         pc.files = files;
         body();
     });
