@@ -199,7 +199,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         host = run.window.get();
     }
     if (!o.keysFile.empty()) {
-        run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys), script.endNs);
+        run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         host = run.scripted.get();
     }
     run.services = host;

@@ -14,13 +14,12 @@ void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, 
     }
 }
 
-ScriptedKeys::ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys, std::optional<int64_t> endNs)
-    : ServicesWrapper(inner), keys_(std::move(keys)), endNs_(endNs) {}
+ScriptedKeys::ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys)
+    : ServicesWrapper(inner), keys_(std::move(keys)) {}
 
 void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                            std::vector<ArrivingKey>& keys) {
     TakeDueScriptedKeys(keys_, next_, firstRefresh, lastRefresh, keys);
-    lastRefreshNs_ = atNs;
     ignored_.clear();
     inner().Refresh(firstRefresh, lastRefresh, atNs, card, ignored_);
     for (const ArrivingKey& key : ignored_)

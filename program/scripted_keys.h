@@ -1,13 +1,10 @@
 // A key script played back (--keys FILE): its keys come in at their times,
 // each at the first refresh at or after it. The script plays alone: the
 // player's own keys would change the run, so the host's keys are left out,
-// but for Esc, which stops the replay. A script with an end goes on to it: a
-// wait for a key after its last key waits until the run ends there, as the
-// recorded run did.
+// but for Esc, which stops the replay.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "host/host.h"
@@ -15,18 +12,16 @@
 
 class ScriptedKeys : public ServicesWrapper {
 public:
-    ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys, std::optional<int64_t> endNs = {});
+    ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys);
 
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
-    bool KeysMayCome() override { return next_ < keys_.size() || (endNs_ && lastRefreshNs_ < *endNs_); }
+    bool KeysMayCome() override { return next_ < keys_.size(); }
     bool Closed() override { return stopped_ || inner().Closed(); }
 
 private:
     std::vector<ScheduledKey> keys_;
     size_t next_ = 0;
-    std::optional<int64_t> endNs_;
-    int64_t lastRefreshNs_ = 0;
     std::vector<ArrivingKey> ignored_;
     bool stopped_ = false;
 };

@@ -90,7 +90,8 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     // Sixteen and a half seconds of the window's real time, on a clock of the
     // test's own: the title screen, the ride, the crash, the round end and
     // the save of the new high score.
-    static int64_t realNs = 0;
+    static int64_t realNs;
+    realNs = 0;
     const RealClock kept = realClock;
     realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
     ::testing::internal::CaptureStderr();
@@ -102,10 +103,12 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos) << said;
     EXPECT_EQ(windowed.scores, savedScores);
 
+    ::testing::internal::CaptureStderr();
     const Outcome replayed = run("replayed", folder / "window.keys", "16500", true);
-    EXPECT_EQ(replayed.status, 0);
-    EXPECT_EQ(replayed.trace, windowed.trace);
-    EXPECT_EQ(replayed.log, windowed.log);
+    const std::string replaySaid = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(replayed.status, 0) << replaySaid;
+    EXPECT_EQ(replayed.trace, windowed.trace) << said << replaySaid;
+    EXPECT_EQ(replayed.log, windowed.log) << said << replaySaid;
     EXPECT_EQ(replayed.scores, windowed.scores);
 }
 

@@ -36,22 +36,4 @@ TEST(ScriptedKeys, TheHostsKeysAreLeftOutButEscStopsTheReplay) {
     EXPECT_TRUE(replay.Closed()) << "Esc stops the replay";
 }
 
-// After its last key a script with an end still has keys to come until the
-// end's refresh, so that a wait for a key lasts to the end as it did when the
-// run was recorded; a script without one has none.
-TEST(ScriptedKeys, AScriptWithAnEndGoesOnToIt) {
-    HeadlessHost nobody;
-    const VideoState card;
-    std::vector<ArrivingKey> keys;
-    ScriptedKeys ended(nobody, {{RefreshNs(1), "b"}});
-    ScriptedKeys withEnd(nobody, {{RefreshNs(1), "b"}}, RefreshNs(4));
-    for (ScriptedKeys* replay : {&ended, &withEnd}) replay->Refresh(1, 1, RefreshNs(1), card, keys);
-    EXPECT_FALSE(ended.KeysMayCome());
-    EXPECT_TRUE(withEnd.KeysMayCome());
-    withEnd.Refresh(2, 3, RefreshNs(3), card, keys);
-    EXPECT_TRUE(withEnd.KeysMayCome());
-    withEnd.Refresh(4, 4, RefreshNs(4), card, keys);
-    EXPECT_FALSE(withEnd.KeysMayCome()) << "the end has come";
-}
-
 } // namespace

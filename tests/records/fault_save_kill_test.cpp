@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <exception>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +22,6 @@ const RecordBook bookB{-7, 32767, 12, -32768, "Frontflips X", 0, "", 1, 100};
 class KilledSave : public ScratchFolder {};
 
 TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
-    ResetMachineForTest(); // the children save as a fresh machine does, to the disk
     writeBytes(scoreFileName, scoreFileText(bookA));
     std::mt19937 random(20240601);
     // Kills at random moments of a child that saves without end. However fast
@@ -36,10 +37,23 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;) {
-                writeScoreFile(bookB);
-                writeScoreFile(bookA);
+            // A save that fails ends the child at once, with its report: it
+            // must never go on into the tests (whose clean-up would remove
+            // the folder under the parent).
+            std::string report = "an exception";
+            try {
+                report = errorReportOf([] {
+                    for (;;) {
+                        writeScoreFile(bookB);
+                        writeScoreFile(bookA);
+                    }
+                });
+            } catch (const std::exception& e) {
+                report = e.what();
+            } catch (...) {
             }
+            std::fprintf(stderr, "the saving child stopped: %s\n", report.c_str());
+            ::_exit(3);
         }
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         ::kill(child, SIGKILL);
