@@ -20,6 +20,7 @@
 #include "program/score_folder.h"
 #include "records/pending_files.h"
 #include "records/score_file.h"
+#include "support/game_process.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -31,28 +32,13 @@ namespace fs = std::filesystem;
 // given), after prepare ran in the child.
 pid_t startGame(const fs::path& dir, const fs::path& errors = "/dev/null", void (*prepare)() = nullptr,
                 int errorsFd = -1) {
-    std::vector<std::string> args = {FARROWICK_BINARY, "--headless", "--dir", dir.string(), "--until", "2000"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int sink = ::open("/dev/null", O_WRONLY);
-        const int said = errorsFd >= 0 ? errorsFd : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(sink, 1);
-        ::dup2(said, 2);
-        if (prepare) prepare();
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
+    const int said = errorsFd >= 0 ? errorsFd : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = StartGameProcess({"--headless", "--dir", dir.string(), "--until", "2000"}, said, prepare);
+    if (errorsFd < 0 && said >= 0) ::close(said);
     return pid;
 }
 
-int statusOf(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int statusOf(pid_t pid) { return ExitStatusOf(pid); }
 
 class FirstStart : public ScratchFolder {
 protected:

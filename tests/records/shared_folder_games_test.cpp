@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/score_file.h"
+#include "support/game_process.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -22,27 +23,10 @@ const fs::path goldenFolder = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden";
 
 // Starts the game headless on a key script, its output thrown away.
 pid_t startGame(const fs::path& dir, const fs::path& keys, const char* untilMs) {
-    std::vector<std::string> args = {FARROWICK_BINARY, "--headless", "--dir", dir.string(), "--keys", keys.string(),
-                                     "--until", untilMs};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int sink = ::open("/dev/null", O_WRONLY);
-        ::dup2(sink, 1);
-        ::dup2(sink, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return StartGameProcess({"--headless", "--dir", dir.string(), "--keys", keys.string(), "--until", untilMs});
 }
 
-int statusOf(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int statusOf(pid_t pid) { return ExitStatusOf(pid); }
 
 class GamesInOneFolder : public ScratchFolder {
 protected:
