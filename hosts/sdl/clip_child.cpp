@@ -11,7 +11,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "hosts/sdl/numbered_file.h"
+#include "files/file_errors.h"
+#include "hosts/sdl/window_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +46,19 @@ void ClipChild::Request() {
         say("Cannot save a clip: " + error);
         return;
     }
-    const std::string path = ReserveNumberedFile("farrowick", "gif");
-    if (path.empty()) {
+    // The clip's name is taken now, empty; the child writes the clip into it.
+    std::string name;
+    const int failure = SaveNumberedFile("gif", "", name);
+    if (failure != 0) {
         std::error_code ec;
         fs::remove_all(job.scratchFolder, ec);
-        say("Cannot save a clip: no free name farrowick-NNNN.gif in this folder");
+        say(failure == EEXIST ? "Cannot save a clip: no free name farrowick-NNNN.gif in this folder"
+                              : "Cannot save a clip: " + FileErrorText(failure));
         return;
     }
+    std::error_code ec;
+    const fs::path full = fs::absolute(name, ec);
+    const std::string path = ec ? name : full.string();
     job.args.insert(job.args.begin(), {"--clip", path});
     // Everything the child needs is made before the fork: after it, only the exec.
     std::vector<std::string> words = {program_};
@@ -72,7 +79,6 @@ void ClipChild::Request() {
     }
     if (devNull >= 0) ::close(devNull);
     if (pid < 0) {
-        std::error_code ec;
         fs::remove(path, ec);
         fs::remove_all(job.scratchFolder, ec);
         say("Cannot save a clip: no child process can be started");

@@ -66,15 +66,15 @@ WindowSpot SpotOnArea(const PictureRect& window, int titleBarHeight, const Pictu
     return {x, y};
 }
 
-std::string ScreenshotFileName(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "farrowick-%04d.png", n);
-    return name;
+std::string NumberedFileName(int n, std::string_view extension) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", n);
+    return "farrowick-" + std::string(number) + "." + std::string(extension);
 }
 
-int SaveScreenshotFile(std::string_view bytes, std::string& name) {
+int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name) {
     for (int n = 1; n <= lastScreenshotNumber; ++n) {
-        name = ScreenshotFileName(n);
+        name = NumberedFileName(n, extension);
         // Creating the file is what takes the name: no look first, which
         // another program could make untrue before the write.
         const int failure = CreateNewFile(name, bytes);

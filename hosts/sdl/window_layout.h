@@ -47,12 +47,15 @@ struct WindowSpot {
 };
 WindowSpot SpotOnArea(const PictureRect& window, int titleBarHeight, const PictureRect& area);
 
-// Screenshot n's file name: farrowick-0001.png for 1.
-std::string ScreenshotFileName(int n);
+// The window's files under numbers, n from 1: farrowick-0001.png for a
+// screenshot, farrowick-0001.gif for a clip.
+std::string NumberedFileName(int n, std::string_view extension);
+inline std::string ScreenshotFileName(int n) { return NumberedFileName(n, "png"); }
 inline constexpr int lastScreenshotNumber = 9999;
 
-// Writes a screenshot's bytes under the first free name in the current
-// folder, the name in name. Returns 0, EEXIST when every name is taken, or
-// the errno of the first failure other than a name taken (a full disk, a
-// folder the player may not write), which ends the search at once.
-int SaveScreenshotFile(std::string_view bytes, std::string& name);
+// Writes bytes under the first free numbered name with extension in the
+// current folder, the name in name. Returns 0, EEXIST when every name is
+// taken, or the errno of the first failure other than a name taken (a full
+// disk, a folder the player may not write), which ends the search at once.
+int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name);
+inline int SaveScreenshotFile(std::string_view bytes, std::string& name) { return SaveNumberedFile("png", bytes, name); }

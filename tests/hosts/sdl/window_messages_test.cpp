@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "hosts/sdl/clip_child.h"
-#include "hosts/sdl/numbered_file.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
@@ -229,10 +228,11 @@ TEST_F(WindowSays, HowTheClipsChildEnded) {
 
 TEST_F(WindowSays, NumberedNamesAreTakenOnceEach) {
     writeBytes("farrowick-0001.gif", "taken");
-    const std::string first = ReserveNumberedFile("farrowick", "gif");
-    const std::string second = ReserveNumberedFile("farrowick", "gif");
-    EXPECT_EQ(first, (fs::current_path() / "farrowick-0002.gif").string());
-    EXPECT_EQ(second, (fs::current_path() / "farrowick-0003.gif").string());
+    std::string first, second;
+    EXPECT_EQ(SaveNumberedFile("gif", "", first), 0);
+    EXPECT_EQ(SaveNumberedFile("gif", "", second), 0);
+    EXPECT_EQ(first, "farrowick-0002.gif");
+    EXPECT_EQ(second, "farrowick-0003.gif");
     EXPECT_EQ(readBytes("farrowick-0001.gif"), "taken");
 }
 
