@@ -8,12 +8,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/startup.h"
-#include "app/restart.h"
+#include "game/app/startup.h"
+#include "game/app/restart.h"
 #include "bench/floor.h"
 #include "kit/scan_out.h"
 #include "support/test_machine.h"
-#include "ride/ride_frame.h"
+#include "game/ride/ride_frame.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/flow_state.h"
+#include "game/app/command_line.h"
+#include "game/app/flow_state.h"
 #include "fuzz/fuzz_support.h"
 #include "kit/numbers.h"
 #include "program/options.h"
-#include "records/decimal_number.h"
+#include "game/records/decimal_number.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "fuzz/fuzz_support.h"
 
-#include "records/record_book.h"
-#include "records/score_file.h"
+#include "game/records/record_book.h"
+#include "game/records/score_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/key_text.h"
+#include "host_interface/key_text.h"
 
 std::string KeyScriptName(const KeyText& key);
 std::optional<KeyText> KeyFromScriptName(std::string_view name);

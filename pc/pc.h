@@ -5,7 +5,7 @@
 #include <string>
 
 #include "files/file_operations.h"
-#include "host/host.h"
+#include "host_interface/host.h"
 #include "pc/pc_state.h"
 
 struct PcSetup {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "files/file_operations.h"
-#include "host/host.h"
-#include "host/key_text.h"
+#include "host_interface/host.h"
+#include "host_interface/key_text.h"
 #include "pc/machine_profile.h"
 #include "pc/trace.h"
 

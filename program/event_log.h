@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/host.h"
+#include "host_interface/host.h"
 
 // Emulated time as the log writes it: "1234.567".
 std::string FormatMs3(int64_t ns);

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/key_text.h"
-#include "host/quoted_text.h" // what messages quote of a script
+#include "host_interface/key_text.h"
+#include "host_interface/quoted_text.h" // what messages quote of a script
 
 struct ScheduledKey {
     int64_t ns = 0; // enters the buffer at the first refresh at or after this time

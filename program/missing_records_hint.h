@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "host_interface/host.h"
 
 class MissingRecordsHint : public ObserverWrapper {
 public:

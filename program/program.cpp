@@ -16,9 +16,9 @@
 
 #include "files/file_errors.h"
 #include "files/output_stream.h"
-#include "host/window_host.h"
+#include "host_interface/window_host.h"
 #include "hosts/headless/headless_host.h"
-#include "host/user_folders.h"
+#include "host_interface/user_folders.h"
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/window_host.h"
+#include "host_interface/window_host.h"
 
 // The game the program runs: its entry (start-up and the main cycle, which
 // return only by the end of the program), and its records file, which --dir

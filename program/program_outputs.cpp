@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/png_writer.h"
+#include "host_interface/png_writer.h"
 #include "kit/scan_out.h"
 #include "program/event_log.h"
 #include "program/key_script.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host_interface/host.h"
 #include "program/clip_output.h"
 
 struct PendingShot {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/host.h"
-#include "host/window_host.h"
+#include "host_interface/host.h"
+#include "host_interface/window_host.h"
 
 class RunRecording : public ObserverWrapper {
 public:

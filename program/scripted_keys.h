@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "host/host.h"
+#include "host_interface/host.h"
 #include "program/key_script.h"
 
 class ScriptedKeys : public ServicesWrapper {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/safe_file.h"
-#include "gfx/bike_model.h"
-#include "gfx/scene.h"
-#include "host/png_writer.h"
+#include "game/gfx/bike_model.h"
+#include "game/gfx/scene.h"
+#include "host_interface/png_writer.h"
 #include "kit/kit.h"
 #include "kit/numbers.h"
 #include "kit/video_state.h"

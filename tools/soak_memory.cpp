@@ -29,14 +29,14 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "app/game_main.h"
+#include "game/app/game_main.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "program/key_script.h"
 #include "program/score_folder.h"
 #include "program/options.h"
 #include "program/scripted_keys.h"
-#include "records/score_file.h"
+#include "game/records/score_file.h"
 
 namespace {
 

@@ -2,6 +2,6 @@
 // the computer allows, and no key comes but those the program puts in.
 #pragma once
 
-#include "host/host.h"
+#include "host_interface/host.h"
 
 class HeadlessHost : public HostServices {};

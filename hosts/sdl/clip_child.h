@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "host/window_host.h"
+#include "host_interface/window_host.h"
 
 inline constexpr int64_t clipLengthNs = 30'000'000'000;
 

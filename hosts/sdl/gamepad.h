@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "host/pad_keys.h"
+#include "host_interface/pad_keys.h"
 
 // A trigger counts as pressed past half its travel.
 bool TriggerIsPressed(int16_t axisValue);

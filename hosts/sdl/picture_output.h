@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/sharp_scaler.h"
+#include "host_interface/sharp_scaler.h"
 #include "hosts/sdl/window_layout.h"
 
 class PictureOutput {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/paced_host.h"
-#include "host/shown_picture.h"
-#include "host/window_host.h"
+#include "host_interface/paced_host.h"
+#include "host_interface/shown_picture.h"
+#include "host_interface/window_host.h"
 #include "hosts/sdl/clip_child.h"
 #include "hosts/sdl/settings_file.h"
 #include "hosts/sdl/sound.h"

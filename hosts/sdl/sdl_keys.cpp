@@ -2,7 +2,7 @@
 // character 0 and the scan code for the extended ones.
 #include "hosts/sdl/sdl_keys.h"
 
-#include "host/pc_keys.h"
+#include "host_interface/pc_keys.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "files/file_lock.h"
 #include "files/safe_file.h"
-#include "host/user_folders.h"
+#include "host_interface/user_folders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "host/quoted_text.h"
+#include "host_interface/quoted_text.h"
 
 namespace {
 

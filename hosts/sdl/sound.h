@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/tone_timeline.h"
+#include "host_interface/tone_timeline.h"
 
 // Where the samples go and how many are still to play: SDL's queue of the
 // open device, or a test's.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/square_wave.h"
+#include "host_interface/square_wave.h"
 #include "hosts/sdl/sound.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "files/file_errors.h"
-#include "host/png_writer.h"
+#include "host_interface/png_writer.h"
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/picture_output.h"
 #include "hosts/sdl/renderer_probe.h"

@@ -7,7 +7,7 @@
 
 #include <emscripten.h>
 
-#include "host/window_host.h"
+#include "host_interface/window_host.h"
 #include "kit/scan_out.h"
 #include "kit/video_state.h"
 

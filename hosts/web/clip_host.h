@@ -4,7 +4,7 @@
 // (clip_worker.js). No keys come but the recording's; no sound, no pacing.
 #pragma once
 
-#include "host/host.h"
+#include "host_interface/host.h"
 
 class ClipHost : public HostServices {
 public:

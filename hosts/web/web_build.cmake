@@ -23,13 +23,13 @@ foreach(file index.html page.js page.css share.js clip_worker.js manifest.webman
   configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_target(site_version ALL
-  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/hosts/web/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
           -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
-  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/hosts/web/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/site/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
   COMMENT "Versioning the site's service worker")
 
 # The same program under Node, with the real file system (the tests' folders).
-add_executable(farrowick_node app/main.cpp)
+add_executable(farrowick_node game/app/main.cpp)
 target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game farrowick_window)
 set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "host/square_wave.h"
+#include "host_interface/square_wave.h"
 #include "kit/kit.h"
 #include "kit/scan_out.h"
 

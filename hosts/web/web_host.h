@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/paced_host.h"
-#include "host/pad_keys.h"
-#include "host/shown_picture.h"
-#include "host/tone_timeline.h"
-#include "host/window_host.h"
+#include "host_interface/paced_host.h"
+#include "host_interface/pad_keys.h"
+#include "host_interface/shown_picture.h"
+#include "host_interface/tone_timeline.h"
+#include "host_interface/window_host.h"
 
 // The Gamepad API's standard pads the host looks at.
 inline constexpr int webPadCount = 4;

@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "host/pc_keys.h"
+#include "host_interface/pc_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/key_text.h"
+#include "host_interface/key_text.h"
 
 struct DomKeyDown {
     std::string_view key; // KeyboardEvent.key: "a", "Enter", "ArrowUp", "F11"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/sharp_scaler.h"
+#include "host_interface/sharp_scaler.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "pc/clock.h"
-#include "host/key_text.h"
+#include "host_interface/key_text.h"
 #include "pc/timer.h"
 #include "pc/speaker.h"
 #include "pc/random.h"
 #include "pc/machine_profile.h"
-#include "host/realtime_sync.h"
+#include "host_interface/realtime_sync.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <sstream>
 
-#include "host/realtime_sync.h"
-#include "host/user_folders.h"
+#include "host_interface/realtime_sync.h"
+#include "host_interface/user_folders.h"
 
 #include "pc/run_time_error.h"
-#include "records/score_file.h"
+#include "game/records/score_file.h"
 #include "program/score_folder.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"

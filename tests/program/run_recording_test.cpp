@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host_interface/host.h"
 #include "program/run_recording.h"
 #include "support/scratch_folder.h"
 

@@ -8,9 +8,9 @@
 #include <regex>
 #include <string>
 
-#include "app/game_main.h"
+#include "game/app/game_main.h"
 #include "program/program.h"
-#include "records/score_file.h"
+#include "game/records/score_file.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "support/test_machine.h"

@@ -1,9 +1,9 @@
 // The whole program run in-process for the tests, with the game, as main() runs it.
 #include "support/test_machine.h"
 
-#include "app/game_main.h"
+#include "game/app/game_main.h"
 #include "program/program.h"
-#include "records/score_file.h"
+#include "game/records/score_file.h"
 
 RealClock realClock = SteadyRealClock();
 

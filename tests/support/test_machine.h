@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/key_text.h"
-#include "host/realtime_sync.h"
+#include "host_interface/key_text.h"
+#include "host_interface/realtime_sync.h"
 
 // A fresh headless machine: clock 0, video memory zero, palette zero, empty
 // keyboard and no scripted keys, time of day 0, random numbers seeded with 0,

@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
-#include "host/square_wave.h"
-#include "host/tone_timeline.h"
+#include "host_interface/square_wave.h"
+#include "host_interface/tone_timeline.h"
 #include "hosts/sdl/sound.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_text.h"
+#include "host_interface/key_text.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"

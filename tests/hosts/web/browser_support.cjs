@@ -8,7 +8,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
-const { serve } = require('../../../hosts/web/serve.cjs');
+const { serve } = require('../../../site/serve.cjs');
 
 const sourceDir = path.resolve(__dirname, '../../..');
 const site = process.env.FARROWICK_WEB_SITE || path.join(sourceDir, 'build/web/site');

@@ -445,7 +445,7 @@ test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
 });
 
 test('after one visit the game starts and plays with the network gone', { timeout: 120000 }, async () => {
-  const { serve } = require('../../../hosts/web/serve.cjs');
+  const { serve } = require('../../../site/serve.cjs');
   const server = await serve({ '/': web.site });
   const base = `http://127.0.0.1:${server.address().port}/`;
   const context = await world.browser.createBrowserContext();
@@ -467,7 +467,7 @@ test('after one visit the game starts and plays with the network gone', { timeou
 });
 
 test('a new version served is announced, and taken at the next start with the records kept', { timeout: 120000 }, async () => {
-  const { serve } = require('../../../hosts/web/serve.cjs');
+  const { serve } = require('../../../site/serve.cjs');
   const copy = web.scratch('site');
   fs.cpSync(web.site, copy, { recursive: true });
   const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
-#include "app/restart.h"
-#include "host/square_wave.h"
-#include "host/tone_timeline.h"
+#include "game/app/game_main.h"
+#include "game/app/restart.h"
+#include "host_interface/square_wave.h"
+#include "host_interface/tone_timeline.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/web/web_host.h"
 #include "program/key_script.h"

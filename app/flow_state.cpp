@@ -1,4 +1,0 @@
-// The globals of game flow.
-#include "app/flow_state.h"
-
-FlowState flow;

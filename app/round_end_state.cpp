@@ -1,3 +1,0 @@
-#include "app/round_end_state.h"
-
-RoundEndState roundEnd;

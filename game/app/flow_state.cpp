@@ -1,0 +1,4 @@
+// The globals of game flow.
+#include "game/app/flow_state.h"
+
+FlowState flow;

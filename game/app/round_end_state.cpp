@@ -1,0 +1,3 @@
+#include "game/app/round_end_state.h"
+
+RoundEndState roundEnd;

@@ -1,0 +1,3 @@
+#include "game/app/title_menu_state.h"
+
+TitleMenuState titleMenu;

@@ -1,0 +1,3 @@
+#include "game/gfx/shatter_state.h"
+
+ShatterState shatter;

@@ -1,3 +1,0 @@
-#include "gfx/shatter_state.h"
-
-ShatterState shatter;

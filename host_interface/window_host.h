@@ -1,0 +1,43 @@
+// The host with a window, as the program asks for one. Each build links one
+// (the desktop's or the browser's).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_interface/host.h"
+#include "host_interface/realtime_sync.h"
+
+// A clip of the run so far, to be rendered headless by a child run of the
+// program (F9): the child's arguments but its output, and a scratch folder
+// of the job's own, removed when the child has ended. No arguments: no clip.
+struct ClipJob {
+    std::vector<std::string> args; // after the program's name; "--clip FILE" goes in front
+    std::string scratchFolder;
+};
+// The job for a clip of the emulated time fromNs to endNs; the error when none can be had.
+using ClipJobMaker = std::function<ClipJob(int64_t fromNs, int64_t endNs, std::string& error)>;
+
+// What a run hands its window besides the options: the clock it keeps step
+// with and the program its clips' children run (tests give their own).
+struct WindowRunSeams {
+    RealClock clock = SteadyRealClock();
+    std::string clipProgram = "/proc/self/exe";
+};
+
+struct WindowHostOptions {
+    bool fullscreen = false;
+    int scale = 0; // 0: the largest whole-number scale that fits the desktop
+    bool mute = false;
+    bool integerScale = false; // whole multiples of the picture only
+    RealClock clock = SteadyRealClock(); // what the host keeps step with
+    ClipJobMaker clipJob = nullptr;       // none: the window saves no clips
+    std::string clipProgram = "/proc/self/exe"; // the program a clip's child runs: this one
+};
+
+// Opens the window and the sound; nullptr (with a message on standard error)
+// when no window can be had.
+std::unique_ptr<HostServices> OpenWindowHost(const WindowHostOptions& options);
