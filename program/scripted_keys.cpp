@@ -4,8 +4,11 @@
 
 #include "pc/machine_profile.h"
 
-void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
-                         int64_t lastRefresh, std::vector<ArrivingKey>& keys) {
+namespace {
+
+template <typename Keys>
+void takeDue(const Keys& script, size_t& next, int64_t firstRefresh, int64_t lastRefresh,
+             std::vector<ArrivingKey>& keys) {
     const int64_t lastNs = RefreshNs(lastRefresh);
     while (next < script.size() && script[next].ns <= lastNs) {
         const ScheduledKey& k = script[next++];
@@ -14,7 +17,19 @@ void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, 
     }
 }
 
-ScriptedKeys::ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys)
+} // namespace
+
+void TakeDueScriptedKeys(const std::deque<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
+                         int64_t lastRefresh, std::vector<ArrivingKey>& keys) {
+    takeDue(script, next, firstRefresh, lastRefresh, keys);
+}
+
+void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
+                         int64_t lastRefresh, std::vector<ArrivingKey>& keys) {
+    takeDue(script, next, firstRefresh, lastRefresh, keys);
+}
+
+ScriptedKeys::ScriptedKeys(HostServices& inner, std::deque<ScheduledKey> keys)
     : ServicesWrapper(inner), keys_(std::move(keys)) {}
 
 void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,

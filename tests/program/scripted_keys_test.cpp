@@ -20,7 +20,7 @@ public:
 TEST(ScriptedKeys, TheHostsKeysAreLeftOutButEscStopsTheReplay) {
     PressingHost player;
     player.pressed = {"a", " "};
-    ScriptedKeys replay(player, {{RefreshNs(1), "b"}, {RefreshNs(3), "\r"}});
+    ScriptedKeys replay(player, std::deque<ScheduledKey>{{RefreshNs(1), KeyText("b")}, {RefreshNs(3), KeyText("\r")}});
     const VideoState card;
     std::vector<ArrivingKey> keys;
     replay.Refresh(1, 1, RefreshNs(1), card, keys);
