@@ -2,10 +2,18 @@
 
 #include "pc/pc_state.h"
 
-void ReportRoundEnd(const RoundEnd& round) {
+namespace {
+
+void report(MachineEvent::Kind kind, const RoundReport& round) {
     MachineEvent event;
-    event.kind = MachineEvent::Kind::roundEnded;
+    event.kind = kind;
     event.atNs = pc.nowNs;
     event.round = round;
     pc.observer->Notice(event);
 }
+
+} // namespace
+
+void ReportRoundStart(const RoundReport& round) { report(MachineEvent::Kind::roundStarted, round); }
+
+void ReportRoundEnd(const RoundReport& round) { report(MachineEvent::Kind::roundEnded, round); }

@@ -14,7 +14,7 @@ std::string FormatMs3(int64_t ns);
 
 // What a line of the log says of an event of the machine.
 std::string EventText(const MachineEvent& event);
-// Whether the event log shows the event: a round's end is for verifiers only.
+// Whether the event log shows the event: a round's start and end are for verifiers only.
 bool IsLogged(const MachineEvent& event);
 
 // One line of the log, without its line end.

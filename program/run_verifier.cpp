@@ -1,5 +1,6 @@
 #include "program/run_verifier.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -44,13 +45,20 @@ double ms(int64_t ns) { return static_cast<double>(ns / 1000) / 1000.0; }
 } // namespace
 
 void RunVerifier::Notice(const MachineEvent& event) {
-    if (event.kind == MachineEvent::Kind::roundEnded) {
-        current_.end = event.round;
-        current_.endNs = event.atNs;
-        rounds_.push_back(current_);
-        current_ = {};
+    if (event.kind == MachineEvent::Kind::roundStarted) current_ = VerifiedRound{event.round, 0, 0, std::nullopt};
+    if (event.kind == MachineEvent::Kind::roundEnded && current_) {
+        current_->report = event.round;
+        current_->endNs = event.atNs;
+        rounds_.push_back(*current_);
+        current_.reset();
     }
     ObserverWrapper::Notice(event);
+}
+
+std::vector<VerifiedRound> RunVerifier::Rounds() const {
+    std::vector<VerifiedRound> rounds = rounds_;
+    if (current_) rounds.push_back(*current_);
+    return rounds;
 }
 
 void RunVerifier::TraceLine(std::string_view line) {
@@ -60,12 +68,15 @@ void RunVerifier::TraceLine(std::string_view line) {
             if (f[i] == "key") keyColumn_ = static_cast<int>(i);
             if (f[i] == "landedFrontFlips") frontColumn_ = static_cast<int>(i);
             if (f[i] == "landedBackFlips") backColumn_ = static_cast<int>(i);
+            if (f[i] == "score") scoreColumn_ = static_cast<int>(i);
         }
-    } else if (keyColumn_ < static_cast<int>(f.size()) && frontColumn_ < static_cast<int>(f.size()) &&
-               backColumn_ < static_cast<int>(f.size()) && f[0] != "run") {
-        if (f[static_cast<size_t>(keyColumn_)] == "~") ++current_.boosts;
-        const int landed = number(f[static_cast<size_t>(frontColumn_)]) + number(f[static_cast<size_t>(backColumn_)]);
-        current_.bestTrick = std::max(current_.bestTrick, landed);
+    } else if (current_ && f[0] != "run" &&
+               std::max({keyColumn_, frontColumn_, backColumn_, scoreColumn_}) < static_cast<int>(f.size()) &&
+               std::min({frontColumn_, backColumn_, scoreColumn_}) >= 0) {
+        const auto at = [&](int column) { return f[static_cast<size_t>(column)]; };
+        if (at(keyColumn_) == "~") ++current_->boosts;
+        current_->bestTrick = std::max(current_->bestTrick, number(at(frontColumn_)) + number(at(backColumn_)));
+        current_->report.score = number(at(scoreColumn_));
     }
     ObserverWrapper::TraceLine(line);
 }
@@ -81,13 +92,13 @@ std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std
     out["rounds"] = nlohmann::ordered_json::array();
     for (const VerifiedRound& round : rounds) {
         nlohmann::ordered_json r;
-        r["mode"] = round.end.simulation ? "simulation" : "arcade";
-        r["score"] = round.end.score;
+        r["mode"] = round.report.simulation ? "simulation" : "arcade";
+        r["score"] = round.report.score;
         r["bestTrick"] = round.bestTrick;
         r["boosts"] = round.boosts;
-        r["master"] = round.end.master;
-        r["delay"] = round.end.delay;
-        r["endMs"] = ms(round.endNs);
+        r["master"] = round.report.master;
+        r["delay"] = round.report.delay;
+        r["endMs"] = round.endNs ? nlohmann::ordered_json(ms(*round.endNs)) : nlohmann::ordered_json(nullptr);
         out["rounds"].push_back(r);
     }
     out["records"] = records ? nlohmann::ordered_json(latin1Text(*records)) : nlohmann::ordered_json(nullptr);

@@ -14,10 +14,10 @@
 #include "program/key_script.h"
 
 struct VerifiedRound {
-    RoundEnd end;
+    RoundReport report;
     int bestTrick = 0;
     int boosts = 0;
-    int64_t endNs = 0;
+    std::optional<int64_t> endNs; // none: the run ended during the round
 };
 
 class RunVerifier : public ObserverWrapper {
@@ -28,12 +28,13 @@ public:
     bool Tracing() override { return true; }
     void TraceLine(std::string_view line) override;
 
-    const std::vector<VerifiedRound>& Rounds() const { return rounds_; }
+    // The rounds so far, the one under way last (its score the trace's last).
+    std::vector<VerifiedRound> Rounds() const;
 
 private:
     std::vector<VerifiedRound> rounds_;
-    VerifiedRound current_;
-    int keyColumn_ = -1, frontColumn_ = -1, backColumn_ = -1;
+    std::optional<VerifiedRound> current_;
+    int keyColumn_ = -1, frontColumn_ = -1, backColumn_ = -1, scoreColumn_ = -1;
 };
 
 // The JSON object of a verified run, on one line with its line end.
