@@ -85,6 +85,15 @@ TEST_F(RunReplay, ARecordingReplaysFromItsOwnRecordsAnywhere) {
     expectSameOutputs("first", "headless");
     expectBUntouched();
 
+    // The same run from its share link.
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunGameForTest({"--link", at("run.txt"), "--site", "https://example.org/farrowick/"}), 0);
+    std::string link = ::testing::internal::GetCapturedStdout();
+    link.pop_back();
+    ASSERT_EQ(run({"--headless", "--dir", at("B"), "--keys", link}, outputs("link")), 0);
+    expectSameOutputs("first", "link");
+    expectBUntouched();
+
     // In the window (and so the page, the same program on the web host).
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
     const ScopedEnv data("XDG_DATA_HOME", at("data")), config("XDG_CONFIG_HOME", at("config"));
