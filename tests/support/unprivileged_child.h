@@ -26,7 +26,7 @@ inline std::string TextFromUnprivilegedChild(const std::function<std::string()>&
         ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
     }
     ::close(pipeEnds[1]);
-    const std::string text = readToEnd(pipeEnds[0]);
+    std::string text = readToEnd(pipeEnds[0]);
     ::close(pipeEnds[0]);
     const int status = ExitStatusOf(child);
     if (status != 0) return "child failed: " + std::to_string(status);
