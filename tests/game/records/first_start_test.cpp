@@ -79,9 +79,7 @@ TEST_F(FirstStart, AWriteThatTheSystemStopsHalfWayLeavesNoFile) {
     }, said[1]);
     ::close(said[1]);
     EXPECT_EQ(ExitStatusOf(game), 2);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+    const std::string message = readToEnd(said[0]);
     ::close(said[0]);
     EXPECT_EQ(message, "farrowick: cannot write bikehigh.sco in folder '" + (folder / "new").string() +
                            "' for option '--dir': " + std::strerror(EFBIG) + "\n");
