@@ -54,9 +54,9 @@ protected:
         for (const char* file : {"events.log", "trace.csv", "9000.png", "14500.png"})
             EXPECT_EQ(readBytes(at(a + "/" + file)), readBytes(at(b + "/" + file))) << file << " of " << b;
     }
-    int run(std::vector<std::string> args, std::vector<std::string> more) {
+    int run(std::vector<std::string> args, std::vector<std::string> more, const RealClock& clock = SteadyRealClock()) {
         args.insert(args.end(), more.begin(), more.end());
-        return RunGameForTest(args);
+        return RunGameForTest(args, clock);
     }
     timespec bTime{};
 };
@@ -97,10 +97,8 @@ TEST_F(RunReplay, ARecordingReplaysFromItsOwnRecordsAnywhere) {
     // In the window (and so the page, the same program on the web host).
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
     const ScopedEnv data("XDG_DATA_HOME", at("data")), config("XDG_CONFIG_HOME", at("config"));
-    const RealClock kept = realClock;
-    realClock = fakeClock();
-    const int inWindow = run({"--mute", "--scale", "1", "--dir", at("B"), "--keys", at("run.txt")}, outputs("window"));
-    realClock = kept;
+    const int inWindow =
+        run({"--mute", "--scale", "1", "--dir", at("B"), "--keys", at("run.txt")}, outputs("window"), fakeClock());
     ASSERT_EQ(inWindow, 0);
     expectSameOutputs("first", "window");
     expectBUntouched();
@@ -112,12 +110,9 @@ TEST_F(RunReplay, APlainScriptInTheWindowStartsFromThePlayersRecordsButNeverSave
     writeBytes(at("keys.txt"), readBytes((golden / "arcade/run.keys").string()));
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
     const ScopedEnv data("XDG_DATA_HOME", at("data")), config("XDG_CONFIG_HOME", at("config"));
-    const RealClock kept = realClock;
-    realClock = fakeClock();
     const int status = run({"--mute", "--scale", "1", "--dir", at("B"), "--keys", at("keys.txt"), "--until", "20000",
                             "--record", at("run.txt")},
-                           {});
-    realClock = kept;
+                           {}, fakeClock());
     ASSERT_EQ(status, 0);
     expectBUntouched();
     EXPECT_NE(readBytes(at("run.txt")).find("records MzAwMDAN"), std::string::npos)
