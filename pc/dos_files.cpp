@@ -7,9 +7,7 @@
 
 namespace {
 
-std::string pathOf(const std::string& name) {
-    return pc.folder.path.empty() ? name : pc.folder.path + "/" + name;
-}
+std::string pathOf(const std::string& name) { return pc.folder.path.empty() ? name : pc.folder.path + "/" + name; }
 
 } // namespace
 

@@ -14,7 +14,6 @@
 #include "files/safe_file.h"
 #include "pc/dos_folder.h"
 
-
 // The operations DOS's saves write with: those the machine was started with.
 const FileOperations& DosFileOperations();
 

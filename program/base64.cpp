@@ -22,8 +22,7 @@ std::string Base64Text(std::string_view bytes, bool forUrls) {
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t n = std::min<size_t>(3, bytes.size() - i);
         uint32_t group = 0;
-        for (size_t k = 0; k < 3; ++k)
-            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
+        for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0U);
         for (size_t k = 0; k < n + 1; ++k) text += alphabet[(group >> (18 - 6 * k)) & 63];
         if (!forUrls) text.append(3 - n, '=');
     }

@@ -19,8 +19,8 @@
 struct GameFolderRequest {
     std::string dir; // --dir
     bool headless = false;
-    bool replay = false; // --keys
-    bool verify = false; // --verify
+    bool replay = false;                   // --keys
+    bool verify = false;                   // --verify
     std::optional<std::string> runRecords; // the replayed run's records, if it has them
     std::string recordsFile;
     std::string_view recordsAsShipped;

@@ -13,9 +13,8 @@ namespace {
 
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool takesValue(std::string_view name) {
-    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log",
-                               "--trace", "--dir", "--scale", "--clip", "--clip-from", "--clip-to", "--link",
-                               "--site", "--verify"})
+    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log", "--trace", "--dir",
+                               "--scale", "--clip", "--clip-from", "--clip-to", "--link", "--site", "--verify"})
         if (n == name) return true;
     return false;
 }

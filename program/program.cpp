@@ -181,8 +181,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     if (verify) setup.untilNs = std::min<int64_t>(setup.untilNs, verifyLongestMs * 1'000'000);
     const bool headless = o.headless || verify;
     if (game.recordsFile != nullptr) {
-        const GameFolderRequest request{o.dir,          headless, !runName.empty(), verify, script.records,
-                                        game.recordsFile, game.recordsFileAsShipped};
+        const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,
+                                        script.records, game.recordsFile, game.recordsFileAsShipped};
         // Checked before a folder is made: an output that is the records file
         // would destroy them before they are read, so nothing starts.
         const bool realFolder = !verify && !(request.replay && (script.records || !headless));
@@ -207,7 +207,11 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         game.recordsFile != nullptr ? RecordsIn(setup.folder, game.recordsFile) : std::nullopt;
     HostServices* host = &run.headless;
     if (!headless) {
-        WindowHostOptions windowOptions{o.fullscreen, o.scale, o.mute, o.integerScale, window.clock,
+        WindowHostOptions windowOptions{o.fullscreen,
+                                        o.scale,
+                                        o.mute,
+                                        o.integerScale,
+                                        window.clock,
                                         [&run](int64_t fromNs, int64_t endNs, std::string& why) {
                                             return run.recording ? run.recording->JobFor(fromNs, endNs, why)
                                                                  : ClipJob{};
@@ -228,9 +232,9 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     }
     run.services = host;
     MachineObserver* watcher = host->Watcher();
-    run.hint = std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody,
-                                                    game.recordsFile != nullptr ? game.recordsFile : "",
-                                                    setup.folder.path);
+    run.hint =
+        std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody,
+                                             game.recordsFile != nullptr ? game.recordsFile : "", setup.folder.path);
     MachineObserver* observer = run.hint.get();
     if (verify) {
         run.verifier = std::make_unique<RunVerifier>(*observer);
@@ -300,8 +304,8 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
         if (run.verifier) {
             const std::optional<std::string> records =
                 game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt;
-            std::cout << VerifiedRunJson(script, setup.clockAtStart, setup.commandLine, NowNs(),
-                                         run.verifier->Rounds(), records);
+            std::cout << VerifiedRunJson(script, setup.clockAtStart, setup.commandLine, NowNs(), run.verifier->Rounds(),
+                                         records);
         }
         if (!run.closeFiles(options) && status == 0) status = 1;
     }

@@ -107,7 +107,8 @@ bool ParseRunLink(std::string_view link, KeyScript& run, std::string& error) {
     case InflateResult::unpacked: break;
     case InflateResult::damaged: error = linkName + " is damaged: its run cannot be unpacked"; return false;
     case InflateResult::tooLarge:
-        error = linkName + " unpacks to more than " + std::to_string(runLinkLargest >> 20) + " MB, more than any run takes";
+        error =
+            linkName + " unpacks to more than " + std::to_string(runLinkLargest >> 20) + " MB, more than any run takes";
         return false;
     case InflateResult::notInThisBuild: error = linkName + " cannot be unpacked: not in this build"; return false;
     }

@@ -16,8 +16,8 @@ std::string msText(int64_t ns) {
 
 } // namespace
 
-RunRecording::RunRecording(MachineObserver& inner, double clockAtStart, std::string commandLine,
-                           const char* recordsFile, std::optional<std::string> recordsAtStart)
+RunRecording::RunRecording(MachineObserver& inner, double clockAtStart, const std::string& commandLine,
+                           const char* recordsFile, const std::optional<std::string>& recordsAtStart)
     : ObserverWrapper(inner), headLines_(RunHeadLines(clockAtStart, commandLine, recordsAtStart)),
       // A game whose records did not read has none to replay from: its clip is refused.
       hasRecords_(recordsFile == nullptr || recordsAtStart.has_value()) {}

@@ -18,8 +18,8 @@ class RunRecording : public ObserverWrapper {
 public:
     // Taken at the start of the run; recordsAtStart are the bytes of the
     // game's records file (recordsFile, nullptr: none) as the run found them.
-    RunRecording(MachineObserver& inner, double clockAtStart, std::string commandLine, const char* recordsFile,
-                 std::optional<std::string> recordsAtStart);
+    RunRecording(MachineObserver& inner, double clockAtStart, const std::string& commandLine, const char* recordsFile,
+                 const std::optional<std::string>& recordsAtStart);
 
     void Notice(const MachineEvent& event) override;
 

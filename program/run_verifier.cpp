@@ -40,7 +40,11 @@ std::string latin1Text(const std::string& bytes) {
     return text;
 }
 
-double ms(int64_t ns) { return static_cast<double>(ns / 1000) / 1000.0; }
+// Milliseconds to the microsecond, as the event log writes them.
+double ms(int64_t ns) {
+    const int64_t us = ns / 1000;
+    return static_cast<double>(us) / 1000.0;
+}
 
 } // namespace
 
@@ -81,9 +85,8 @@ void RunVerifier::TraceLine(std::string_view line) {
     ObserverWrapper::TraceLine(line);
 }
 
-std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std::string& commandLine,
-                            int64_t endNs, const std::vector<VerifiedRound>& rounds,
-                            const std::optional<std::string>& records) {
+std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std::string& commandLine, int64_t endNs,
+                            const std::vector<VerifiedRound>& rounds, const std::optional<std::string>& records) {
     nlohmann::ordered_json out;
     out["version"] = run.version;
     out["clock"] = clockSeconds;

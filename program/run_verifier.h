@@ -38,9 +38,8 @@ private:
 };
 
 // The JSON object of a verified run, on one line with its line end.
-std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std::string& commandLine,
-                            int64_t endNs, const std::vector<VerifiedRound>& rounds,
-                            const std::optional<std::string>& records);
+std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std::string& commandLine, int64_t endNs,
+                            const std::vector<VerifiedRound>& rounds, const std::optional<std::string>& records);
 
 // The longest run --verify replays, in milliseconds of emulated time.
 inline constexpr int64_t verifyLongestMs = 4 * 3600 * 1000;

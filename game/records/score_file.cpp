@@ -76,17 +76,17 @@ std::optional<RecordBook> recordsIn(const std::string& bytes, bool more) {
 int saveRecords(const RecordBook& image, const ScoreSave* save) {
     bool merged = false;
     std::string text;
-    const int error = DosSaveFile(scoreFileName, scoreFileReadLimit,
-                                  [&](const std::optional<std::string>& bytes, bool more) {
-                                      RecordBook book = image;
-                                      if (save != nullptr && bytes) {
-                                          const std::optional<RecordBook> onDisk = recordsIn(*bytes, more);
-                                          merged = onDisk && *bytes != scoreFileState.lastSeen;
-                                          if (merged) book = mergedRecords(image, *save, *onDisk);
-                                      }
-                                      text = scoreFileText(book);
-                                      return text;
-                                  });
+    const int error =
+        DosSaveFile(scoreFileName, scoreFileReadLimit, [&](const std::optional<std::string>& bytes, bool more) {
+            RecordBook book = image;
+            if (save != nullptr && bytes) {
+                const std::optional<RecordBook> onDisk = recordsIn(*bytes, more);
+                merged = onDisk && *bytes != scoreFileState.lastSeen;
+                if (merged) book = mergedRecords(image, *save, *onDisk);
+            }
+            text = scoreFileText(book);
+            return text;
+        });
     // The game's next image grows from its own records: after a merge they
     // lack what the other game saved, so the next save must merge again.
     if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);

@@ -361,8 +361,9 @@ void SdlWindow::SaveScreenshotOfLastPicture() {
     }
     const std::vector<uint8_t> png = PicturePngBytes(host.gamePicture);
     std::string name;
-    const int failure =
-        png.empty() ? EIO : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name, host.savesFolder);
+    const int failure = png.empty() ? EIO
+                                    : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name,
+                                                         host.savesFolder);
     if (failure == EEXIST) {
         std::fprintf(stderr, "farrowick: no free screenshot name left (%s to %s are taken)\n",
                      ScreenshotFileName(1).c_str(), ScreenshotFileName(lastScreenshotNumber).c_str());

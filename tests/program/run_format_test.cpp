@@ -41,7 +41,8 @@ TEST(RunFormat, TodaysScriptsReadAsBeforeAndEditorsLineEndsToo) {
         {"LF", "clock 1000\n300 enter\nend 2500\n"},
         {"CR LF", "clock 1000\r\n300 enter\r\nend 2500\r\n"},
         {"CR alone", "clock 1000\r300 enter\rend 2500\r"},
-        {"a UTF-8 byte order mark", "\xef\xbb\xbf" "clock 1000\n300 enter\nend 2500\n"},
+        {"a UTF-8 byte order mark", "\xef\xbb\xbf"
+                                    "clock 1000\n300 enter\nend 2500\n"},
     };
     for (const Case& c : cases) {
         KeyScript run;
@@ -56,7 +57,9 @@ TEST(RunFormat, TodaysScriptsReadAsBeforeAndEditorsLineEndsToo) {
     // The byte order mark only in front, where editors write it.
     KeyScript run;
     std::string error;
-    EXPECT_FALSE(ParseKeyScript("300 enter\n\xef\xbb\xbf" "400 enter\n", "s", run, error));
+    EXPECT_FALSE(ParseKeyScript("300 enter\n\xef\xbb\xbf"
+                                "400 enter\n",
+                                "s", run, error));
 }
 
 TEST(RunFormat, BadHeadLinesAreNamed) {
@@ -88,7 +91,8 @@ std::string linkOf(const std::string& bytes) {
 }
 
 TEST(RunLink, CarriesTheWholeRun) {
-    const std::string text = RunHeadLines(1000, "4", std::string("rec\r\n\xe9")) + "300.000000 enter\nend 2500.000000\n";
+    const std::string text =
+        RunHeadLines(1000, "4", std::string("rec\r\n\xe9")) + "300.000000 enter\nend 2500.000000\n";
     std::string fragment, error;
     ASSERT_TRUE(RunLinkFragment(text, fragment, error)) << error;
     EXPECT_EQ(fragment.rfind("#run=", 0), 0u);
@@ -137,7 +141,9 @@ TEST(RunLink, AWrongLinkSaysWhy) {
          "farrowick: the run link is damaged: its run cannot be unpacked"},
         {"#run=" + std::string(runLinkLongest + 1, 'A'), "farrowick: the run link is too long: 65537 characters"},
         {linkOf(std::string(runLinkLargest + 1, '\n')), "farrowick: the run link unpacks to more than 1 MB"},
-        {linkOf("\x7f" "ELF binary"), "farrowick: the run link is not a run of this game"},
+        {linkOf("\x7f"
+                "ELF binary"),
+         "farrowick: the run link is not a run of this game"},
         {linkOf("{\"v\":2,\"args\":[],\"keys\":\"\"}"), "farrowick: the run link is not a run of this game"},
         {linkOf("{1,2]"), "farrowick: the run link is not a run of this game"},
         {linkOf("version 2\n"), "farrowick: the run link:1: the run was recorded by behaviour version 2; "

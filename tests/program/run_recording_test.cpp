@@ -29,7 +29,7 @@ TEST(RecordingForClips, HandsTheChildTheRunWithItsRecords) {
     std::string error;
     const ClipJob job = recording.JobFor(500'000'000, 2'500'000'001, error);
     ASSERT_FALSE(job.args.empty()) << error;
-    const std::vector<std::string> expected = {"--headless", "--keys",      "/dev/stdin", "--clip-from",
+    const std::vector<std::string> expected = {"--headless", "--keys",    "/dev/stdin", "--clip-from",
                                                "500.000000", "--clip-to", "2500.000001"};
     EXPECT_EQ(job.args, expected) << "no --dir: the child replays from the run's records, in memory";
     EXPECT_EQ(job.input, run);

@@ -47,7 +47,7 @@ protected:
     // The outputs of a replay into out/: log, trace and two pictures.
     std::vector<std::string> outputs(const std::string& out) {
         fs::create_directories(at(out));
-        return {"--log",  at(out + "/events.log"),           "--trace", at(out + "/trace.csv"),
+        return {"--log",  at(out + "/events.log"),         "--trace", at(out + "/trace.csv"),
                 "--shot", "9000:" + at(out + "/9000.png"), "--shot",  "14500:" + at(out + "/14500.png")};
     }
     void expectSameOutputs(const std::string& a, const std::string& b) {
@@ -72,10 +72,10 @@ TEST_F(RunReplay, ARecordingReplaysFromItsOwnRecordsAnywhere) {
     // Recorded natively in A (fresh records: the ride sets a high score).
     const std::string keys = readBytes((golden / "arcade/run.keys").string()) + "20000 x\n";
     writeBytes(at("keys.txt"), keys);
-    ASSERT_EQ(run({"--headless", "--dir", at("A"), "--keys", at("keys.txt"), "--until", "20000", "--record",
-                   at("run.txt")},
-                  outputs("first")),
-              0);
+    ASSERT_EQ(
+        run({"--headless", "--dir", at("A"), "--keys", at("keys.txt"), "--until", "20000", "--record", at("run.txt")},
+            outputs("first")),
+        0);
     const std::string recording = readBytes(at("run.txt"));
     ASSERT_NE(recording.find("\nrecords "), std::string::npos) << recording;
     ASSERT_NE(recording.find("\nend 20000."), std::string::npos) << recording;

@@ -198,7 +198,7 @@ TEST_F(WindowSays, HowTheClipsChildEnded) {
             ClipChild clip;
             sayOnTheWindow(clip);
             clip.SetProgram(child);
-            clip.SetJobMaker([this](int64_t fromNs, int64_t endNs, std::string&) {
+            clip.SetJobMaker([](int64_t fromNs, int64_t endNs, std::string&) {
                 EXPECT_EQ(fromNs, 15'000'000'000);
                 EXPECT_EQ(endNs, 45'000'000'000);
                 return ClipJob{{"--headless"}, "the run\n"};
