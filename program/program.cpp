@@ -168,9 +168,11 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                   << " hours of emulated time, more than --verify replays\n";
         return false;
     }
-    // A --clock option wins over the script's clock line.
+    // A --clock option wins over the script's clock line; a verification
+    // never takes the real time, so that the same run gives the same answer.
     setup.clockAtStart = o.clockSeconds ? *o.clockSeconds
                          : script.clockSeconds ? *script.clockSeconds
+                         : verify              ? 0.0
                                                : realTimeOfDay();
     // A run's command line, unless the program's own names one.
     setup.commandLine = !o.commandLineTyped && script.commandLine ? *script.commandLine : o.commandLine;

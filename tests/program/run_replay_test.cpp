@@ -205,6 +205,13 @@ TEST_F(RunReplay, VerifyRefusesWhatItCannotReplayWithOneLine) {
         EXPECT_NE(said.find(message), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
+    // A run without a clock line is verified at midnight, never at the time of day.
+    writeBytes(at("clockless.run"), "300 enter\nend 1000\n");
+    int status = 0;
+    const std::string clockless = verified(at("clockless.run"), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(clockless.find("\"clock\":0.0,"), std::string::npos) << clockless;
+
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--verify", at("v2.run"), "--log", at("log.txt")}), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("'--log'"), std::string::npos);
