@@ -23,7 +23,7 @@ public:
 
 private:
     static constexpr int taken[] = {SIGHUP, SIGTERM, SIGINT, SIGXFSZ};
-    struct sigaction before_[sizeof taken / sizeof taken[0]] {};
+    struct sigaction before_[sizeof taken / sizeof taken[0]]{};
 };
 
 // The name of a stop signal for a message ("SIGTERM").

@@ -261,14 +261,16 @@ TEST_F(StoppedRun, BySighupOrSigtermClosesItsOutputsWholeAndWritesNoClip) {
         EXPECT_EQ(ExitStatusOf(child), 128 + signal) << readBytes("errors");
         const std::string recording = readBytes("run.keys");
         const size_t end = recording.rfind("\nend ");
-        ASSERT_NE(end, std::string::npos) << recording.substr(recording.size() - std::min<size_t>(200, recording.size()));
+        ASSERT_NE(end, std::string::npos)
+            << recording.substr(recording.size() - std::min<size_t>(200, recording.size()));
         EXPECT_EQ(recording.find('\n', end + 1), recording.size() - 1) << "the end is the last line";
         EXPECT_NE(readBytes("run.log").find(" end " + std::to_string(128 + signal)), std::string::npos) << signal;
         EXPECT_NE(readBytes("errors").find(signal == SIGHUP ? "stopped by SIGHUP; the clip is not written"
                                                             : "stopped by SIGTERM; the clip is not written"),
                   std::string::npos)
             << readBytes("errors");
-        EXPECT_EQ(filesIn("."), (std::vector<std::string>{"errors", "game", "keys", "menu.keys", "run.keys", "run.log"}));
+        EXPECT_EQ(filesIn("."),
+                  (std::vector<std::string>{"errors", "game", "keys", "menu.keys", "run.keys", "run.log"}));
     }
 }
 

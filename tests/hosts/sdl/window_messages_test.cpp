@@ -200,8 +200,8 @@ TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
 TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+    fs::permissions("locked",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     const std::string said = TextFromUnprivilegedChild([this] {
         std::string text;
         fs::current_path(folder / "locked");
