@@ -207,6 +207,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                                                  : ClipJob{};
                                         },
                                         window.clipProgram};
+        windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
         run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
