@@ -199,11 +199,11 @@ TEST_F(OutputFiles, AClipPathThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_TRUE(filesIn("locked").empty());
 }
 
-// The program itself, under a file-size limit that the clip passes: the
-// write fails (no SIGXFSZ kills the program), the message names the clip,
-// and no part of it is left; the short recording is whole.
+// The program itself, under a file-size limit that the clip and the trace
+// pass: the writes fail (no SIGXFSZ kills the program), the messages name
+// the files, and no part of the clip is left; the short recording is whole.
 void limitFileSize() {
-    const rlimit limit{64 * 1024, 64 * 1024};
+    const rlimit limit{16 * 1024, 16 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
@@ -211,17 +211,22 @@ TEST_F(OutputFiles, PastTheFileSizeLimitTheClipFailsWholeAndIsNamed) {
     const std::string keys = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/arcade/run.keys";
     const int errors = ::open("errors", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(errors, 0);
-    const pid_t child = StartGameProcess({"--headless", "--dir", "game", "--keys", keys, "--record", "run.keys",
-                                          "--clip", "clip.gif", "--clip-from", "3000", "--clip-to", "13000"},
-                                         errors, limitFileSize);
+    const pid_t child =
+        StartGameProcess({"--headless", "--dir", "game", "--keys", keys, "--record", "run.keys", "--clip", "clip.gif",
+                          "--clip-from", "3000", "--clip-to", "13000", "--trace", "ride.csv"},
+                         errors, limitFileSize);
     ::close(errors);
     EXPECT_EQ(ExitStatusOf(child), 1);
     EXPECT_NE(readBytes("errors").find("cannot write clip '" + (folder / "clip.gif").string() + "': File too large"),
               std::string::npos)
         << readBytes("errors");
+    EXPECT_NE(readBytes("errors").find("cannot write '" + (folder / "ride.csv").string() +
+                                       "' for option '--trace': File too large"),
+              std::string::npos)
+        << readBytes("errors");
     EXPECT_FALSE(fs::exists("clip.gif"));
     EXPECT_NE(readBytes("run.keys").find("\nend "), std::string::npos) << readBytes("run.keys");
-    EXPECT_EQ(filesIn("."), (std::vector<std::string>{"errors", "game", "keys", "run.keys"}));
+    EXPECT_EQ(filesIn("."), (std::vector<std::string>{"errors", "game", "keys", "ride.csv", "run.keys"}));
 }
 
 // A long run that only moves through the title's menu, a key every 100 ms.
