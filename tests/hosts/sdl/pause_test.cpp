@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +16,9 @@
 #include "hosts/sdl/paused_picture.h"
 #include "hosts/sdl/window.h"
 #include "kit/video_state.h"
+#include "support/file_bytes.h"
 #include "support/scoped_env.h"
+#include "support/stepped_clock.h"
 
 namespace {
 
@@ -55,8 +56,6 @@ SDL_Event keyDown(SDL_Keycode key) {
 class PausedWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         char pattern[] = "/tmp/farrowick-pause-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
@@ -91,9 +90,8 @@ protected:
     }
     void open(std::function<bool()> stopAsked = nullptr) {
         // Real time on the test's own clock: the window waits for none.
-        static int64_t realNs = 0;
-        auto window = std::make_unique<SdlHost>(RealClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }},
-                                                WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
+        auto window =
+            std::make_unique<SdlHost>(realTime.clock(), WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
         WindowHostOptions options{false, 1, true, false};
         options.stopAsked = std::move(stopAsked);
         ASSERT_TRUE(window->Open(options, SettingsFilePath()));
@@ -109,6 +107,9 @@ protected:
         host->Refresh(2, 2, 33'333'333, video, keys);
         return keys;
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnv audioDriver = ScopedEnv::Defaulted("SDL_AUDIODRIVER", "dummy");
+    const SteppedRealClock realTime;
     fs::path config;
     std::unique_ptr<ScopedEnv> configHome;
     std::unique_ptr<HostServices> host;
@@ -161,7 +162,7 @@ TEST_F(PausedWindow, ThePauseKeyPausesUntilPressedAgain) {
 
 TEST_F(PausedWindow, TheSettingKeepsTheGameGoingWithoutFocus) {
     fs::create_directories(config / "farrowick");
-    std::ofstream(config / "farrowick/farrowick.conf") << "pause-on-focus-loss = no\n";
+    writeBytes(config / "farrowick/farrowick.conf", "pause-on-focus-loss = no\n");
     open();
     pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     refresh();

@@ -3,7 +3,6 @@
 // a scale that does not fit said so, a window kept on the screen, and a
 // DISPLAY where no X server answers named.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <SDL.h>
 
@@ -16,6 +15,7 @@
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
 #include "hosts/sdl/window_messages.h"
+#include "support/png_pixels.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "support/unprivileged_child.h"
@@ -97,8 +97,7 @@ TEST(WindowWithoutDisplay, ADisplayWhereNoXServerAnswersIsNamed) {
     EXPECT_EQ(said.find("is DISPLAY set"), std::string::npos) << said;
 
     const ScopedEnv display("DISPLAY", ":93"), wayland("WAYLAND_DISPLAY", "no-such-wayland-display");
-    const ScopedEnv driver("SDL_VIDEODRIVER", ""); // put back afterwards, and unset for the open
-    unsetenv("SDL_VIDEODRIVER");
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr); // unset for the open, put back afterwards
     testing::internal::CaptureStderr();
     SdlWindow window;
     const bool opened = window.Open({});
@@ -114,13 +113,13 @@ class WindowSays : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_TRUE(window.Open({}));
     }
     void TearDown() override {
         window.Close();
         ScratchFolder::TearDown();
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
     void pressKey(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -146,15 +145,11 @@ TEST_F(WindowSays, WhereTheScreenshotWentAndSavesTheGamesPictureUnderThePause) {
     testing::internal::GetCapturedStderr();
     const std::string path = (fs::current_path() / "farrowick-0001.png").string();
     EXPECT_EQ(window.MessageText(), "Saved " + path);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(rgb[0], 0x33);
-    EXPECT_EQ(rgb[1], 0x66);
-    EXPECT_EQ(rgb[rgb.size() - 1], 0x99) << "the game's picture, not the dimmed one nor the message";
+    const PngPixels picture = readPng(path);
+    ASSERT_EQ(picture.error, "");
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_EQ(picture.pixels.front() >> 8, 0x3366u);
+    EXPECT_EQ(picture.pixels.back() & 0xFFu, 0x99u) << "the game's picture, not the dimmed one nor the message";
 }
 
 TEST_F(WindowSays, ThatAScaleDoesNotFit) {
