@@ -38,6 +38,9 @@ struct WindowHostOptions {
     ClipJobMaker clipJob = nullptr;       // none: the window saves no clips
     std::string clipProgram = "/proc/self/exe"; // the program a clip's child runs: this one
     std::string savesFolder{}; // where screenshots and clips go: the folder the game runs in ("": the current one)
+    // True once the run is asked to stop from outside (a signal): the window
+    // counts as closed, and a pause lets go of the machine. None: never.
+    std::function<bool()> stopAsked = nullptr;
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

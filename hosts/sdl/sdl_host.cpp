@@ -31,6 +31,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
 
     if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale, options.savesFolder}, seams_))
         return false;
+    stopAsked_ = options.stopAsked;
     clip_.SetJobMaker(options.clipJob);
     clip_.SetFolder(options.savesFolder);
     clip_.SetProgram(options.clipProgram);

@@ -1,7 +1,8 @@
 // --clip: the GIF, decoded with giflib, shows at every frame exactly the
 // picture --shot takes at that frame's time, keeps time with delays of 3, 3
 // and 4 hundredths, carries its own colours where the palette changes, and
-// is refused or fails as --shot does.
+// is refused as --shot is (a path it cannot take before the run, with
+// status 2: tests/program/output_files_test.cpp has the rest).
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -171,8 +172,8 @@ TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {{"--clip", "folder.gif"}, 1, "cannot write clip '" + (folder / "folder.gif").string() + "': Is a directory"},
-        {{"--clip", "never/there.gif"}, 1, "cannot write clip '" + (folder / "never/there.gif").string() + "'"},
+        {{"--clip", "folder.gif"}, 2, "cannot write clip '" + (folder / "folder.gif").string() + "': Is a directory"},
+        {{"--clip", "never/there.gif"}, 2, "cannot write clip '" + (folder / "never/there.gif").string() + "'"},
         {{"--clip", "game/bikehigh.sco"}, 2, "option '--clip' would overwrite the records file"},
         {{"--clip", "a.gif", "--clip-from", "2000", "--clip-to", "1000"}, 2,
          "an end at or before the start of the clip for option '--clip-to'"},
@@ -190,13 +191,6 @@ TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
         EXPECT_EQ(readBytes("game/bikehigh.sco"), shippedRecords());
     }
     EXPECT_FALSE(fs::exists("a.gif"));
-}
-
-TEST_F(Clip, OnAFullDiskFailsWithStatusOneAndSaysSo) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    std::string said;
-    EXPECT_EQ(run({"--headless", "--dir", "game", "--until", "500", "--clip", "/dev/full"}, &said), 1);
-    EXPECT_NE(said.find("cannot write clip '/dev/full': not a plain file"), std::string::npos) << said;
 }
 
 // The changed rectangle is found in colours, not indices: a changed palette

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 struct PauseScript {
     int waits = 0;
     int endAtWait = 2;
+    int stopAtWait = 0; // the run is asked to stop from outside then
+    bool stopAsked = false;
     SDL_Event ending{};
     std::string titleWhilePaused;
 };
@@ -60,6 +63,14 @@ protected:
         pauseScript = {};
         waitForEvent = [](int) {
             ++pauseScript.waits;
+            if (pauseScript.waits == pauseScript.stopAtWait) pauseScript.stopAsked = true;
+            // A pause that nothing ends is closed after many waits: a fault
+            // fails the test instead of hanging it.
+            if (pauseScript.waits == 50) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
             if (SDL_Window* window = SDL_GetWindowFromID(1)) pauseScript.titleWhilePaused = SDL_GetWindowTitle(window);
             if (pauseScript.waits == pauseScript.endAtWait) {
                 SDL_Event text{};
@@ -77,11 +88,13 @@ protected:
         configHome.reset();
         fs::remove_all(config);
     }
-    void open() {
+    void open(std::function<bool()> stopAsked = nullptr) {
         // Real time on the test's own clock: the window waits for none.
         auto window =
             std::make_unique<SdlHost>(realTime.clock(), WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
-        ASSERT_TRUE(window->Open({false, 1, true, false}, SettingsFilePath()));
+        WindowHostOptions options{false, 1, true, false};
+        options.stopAsked = std::move(stopAsked);
+        ASSERT_TRUE(window->Open(options, SettingsFilePath()));
         host = std::move(window);
     }
     // Two refreshes, as the machine makes them: the keys that came with the
@@ -120,6 +133,18 @@ TEST_F(PausedWindow, MinimisingPausesAndClosingEndsThePause) {
     open();
     pauseScript.ending.type = SDL_QUIT;
     pushEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    refresh();
+    EXPECT_EQ(pauseScript.waits, 2);
+    EXPECT_TRUE(host->Closed());
+}
+
+// A signal while paused (the terminal closed while the window had no focus):
+// the pause lets go, and the window counts as closed, so the run ends.
+TEST_F(PausedWindow, AStopAskedFromOutsideEndsThePause) {
+    open([] { return pauseScript.stopAsked; });
+    pauseScript.endAtWait = 0; // nothing in the window ends the pause
+    pauseScript.stopAtWait = 2;
+    pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     refresh();
     EXPECT_EQ(pauseScript.waits, 2);
     EXPECT_TRUE(host->Closed());

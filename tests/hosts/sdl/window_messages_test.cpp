@@ -18,6 +18,7 @@
 #include "support/png_pixels.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +189,25 @@ TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(clip.Rendering());
     EXPECT_FALSE(fs::exists("farrowick-0001.gif"));
+}
+
+// A folder the player may not write: the message names the path.
+TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory("locked");
+    fs::permissions("locked",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string said = TextFromUnprivilegedChild([this] {
+        std::string text;
+        fs::current_path(folder / "locked");
+        ClipChild clip;
+        clip.SetSay([&text](const std::string& message) { text = message; });
+        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{{"--headless"}, ""}; });
+        clip.SetNow(5'000'000'000);
+        clip.Request();
+        return text;
+    });
+    EXPECT_EQ(said, "Cannot save a clip as " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
 }
 
 // The child's end, good or bad, is said; a failed clip leaves no file.
