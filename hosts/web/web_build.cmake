@@ -20,7 +20,7 @@ set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/h
 # that this build needs no native one), and the service worker, which carries
 # the version of all of them.
 foreach(file index.html page.js page.css share.js clip_worker.js manifest.webmanifest favicon.png icon-192.png icon-512.png)
-  configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/site/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_target(site_version ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
