@@ -8,8 +8,12 @@
 // colours differ, a frame where nothing changed one pixel as it was. The
 // clip is the whole run: the frames before its end.
 //
-// Message in: { run: { keys, records, args } } (records: bytes or null).
-// Messages out: { progress } (0 .. 1), then { gif } (bytes) or { error }.
+// A run longer than longestMs gives the clip of its first longestMs only
+// (a GIF grows with every frame, and the browser holds all of it).
+//
+// Message in: { run: { keys, records, args }, longestMs } (records: bytes or null).
+// Messages out: { progress } (0 .. 1), then { gif (bytes), cutAtMs (where a
+// long run was cut, or 0) } or { error }.
 'use strict';
 importScripts('omggif.js', 'farrowick_clip.js');
 
@@ -129,16 +133,19 @@ function latin1Bytes(text) {
 
 onmessage = (event) => {
   const run = event.data.run;
+  const longestNs = (event.data.longestMs || Infinity) * 1e6;
   const errors = [];
-  let gif = null, failure = null, clip;
+  let gif = null, failure = null, clip, cutAtMs = 0;
   try {
-    clip = new Clip(recordedEndNs(run.keys));
+    const endNs = recordedEndNs(run.keys);
+    if (endNs > longestNs) cutAtMs = event.data.longestMs;
+    clip = new Clip(Math.min(endNs, longestNs));
   } catch (e) {
     postMessage({ error: e.message });
     return;
   }
   const module = {
-    arguments: ['--dir', '/run', '--keys', '/input/run.keys', '--mute',
+    arguments: ['--dir', '/run', '--keys', '/input/run.keys', '--mute', ...(cutAtMs ? ['--until', String(cutAtMs)] : []),
                 ...(run.args.length ? ['--', ...run.args] : [])],
     print: () => {},
     printErr: (line) => errors.push(line),
@@ -166,7 +173,7 @@ onmessage = (event) => {
       if (failure) postMessage({ error: 'the clip could not be made: ' + failure.message });
       else if (status !== 0) postMessage({ error: 'the replay ended with status ' + status + '. ' + errors.join(' ') });
       else if (!gif) postMessage({ error: 'the run showed no picture' });
-      else postMessage({ gif }, [gif.buffer]);
+      else postMessage({ gif, cutAtMs }, [gif.buffer]);
     },
     onAbort: (what) => postMessage({ error: 'the replay failed: ' + what }),
   };

@@ -18,14 +18,16 @@ target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
-# the version of all of them.
-foreach(file index.html page.js page.css share.js clip_worker.js manifest.webmanifest favicon.png icon-192.png icon-512.png)
+# the version of all of them; the list of them is site_files.cmake.
+include(${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake)
+foreach(file ${FARROWICK_SITE_SOURCES})
   configure_file(${CMAKE_SOURCE_DIR}/site/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_target(site_version ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
           -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
-  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/site/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  DEPENDS farrowick farrowick_clip farrowick_clip_encoder ${CMAKE_SOURCE_DIR}/site/sw.js
+          ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake ${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake
   COMMENT "Versioning the site's service worker")
 
 # The same program under Node, with the real file system (the tests' folders).
