@@ -128,18 +128,25 @@ export async function runFromLink(fragment) {
   }
   if (fragment.length > longestFragment) {
     throw new LinkError(
-      'This share link is too long (' + fragment.length + ' characters in its run; ' +
-        'a link of this game holds at most ' + longestFragment + '), so it is not played.',
+      'This share link is too long (' +
+        fragment.length +
+        ' characters in its run; ' +
+        'a link of this game holds at most ' +
+        longestFragment +
+        '), so it is not played.',
     );
   }
-  if (!/^[A-Za-z0-9_-]+$/.test(fragment) || fragment.length % 4 === 1) throw damaged('it holds characters a run has not');
+  if (!/^[A-Za-z0-9_-]+$/.test(fragment) || fragment.length % 4 === 1)
+    throw damaged('it holds characters a run has not');
   let text;
   try {
     text = new TextDecoder('utf-8', { fatal: true }).decode(await inflate(fromBase64url(fragment), largestRun));
   } catch (e) {
     if (e instanceof RangeError) {
       throw new LinkError(
-        'This share link unpacks to more than ' + (largestRun >> 20) + ' MB, more than any run takes, so it is not played.',
+        'This share link unpacks to more than ' +
+          (largestRun >> 20) +
+          ' MB, more than any run takes, so it is not played.',
       );
     }
     throw damaged('its run cannot be unpacked');

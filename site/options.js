@@ -41,7 +41,7 @@ export function optionAt(args, name) {
   return -1;
 }
 export function dropOption(args, name) {
-  for (let at; (at = optionAt(args, name)) >= 0; ) args.splice(at, 2);
+  for (let at; (at = optionAt(args, name)) >= 0;) args.splice(at, 2);
 }
 // Adds an option and its value before the game's own words.
 export function addOption(args, name, value) {

@@ -59,9 +59,14 @@ export function startPage({ state, share, createFarrowick }) {
       try {
         response = await fetch(address);
       } catch (e) {
-        fail(navigator.onLine === false ? 'the browser is offline' : 'the address could not be reached (' + e.message + ')');
+        fail(
+          navigator.onLine === false
+            ? 'the browser is offline'
+            : 'the address could not be reached (' + e.message + ')',
+        );
       }
-      if (!response.ok) fail('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
+      if (!response.ok)
+        fail('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
       keys = new Uint8Array(await response.arrayBuffer());
     }
     return { args: options.args, keys, outputs: options.outputs };
@@ -93,7 +98,11 @@ export function startPage({ state, share, createFarrowick }) {
       viewImage.width !== view.width ||
       viewImage.height !== view.height
     ) {
-      viewImage = new ImageData(new Uint8ClampedArray(memory, address, view.width * view.height * 4), view.width, view.height);
+      viewImage = new ImageData(
+        new Uint8ClampedArray(memory, address, view.width * view.height * 4),
+        view.width,
+        view.height,
+      );
       viewImage.address = address;
     }
     // Only the rows drawn anew go to the canvas.
@@ -304,7 +313,10 @@ export function startPage({ state, share, createFarrowick }) {
     document.body.dataset.input = kind;
     fitView();
   }
-  if (matchMedia('(pointer: coarse)').matches || (navigator.maxTouchPoints > 0 && matchMedia('(hover: none)').matches)) {
+  if (
+    matchMedia('(pointer: coarse)').matches ||
+    (navigator.maxTouchPoints > 0 && matchMedia('(hover: none)').matches)
+  ) {
     useInput('touch');
   }
 
@@ -340,7 +352,11 @@ export function startPage({ state, share, createFarrowick }) {
       shift: event.shiftKey,
       onControl: event.target instanceof Element && event.target.matches('button, input, a, select, textarea'),
     };
-    const action = pageKeyAction(press, { helpOpen: !$('help').hidden, shareOpen: share.isOpen(), watching: share.watching() });
+    const action = pageKeyAction(press, {
+      helpOpen: !$('help').hidden,
+      shareOpen: share.isOpen(),
+      watching: share.watching(),
+    });
     const own = {
       'close-help': () => showHelp(false),
       'close-share': () => share.close(),
@@ -361,7 +377,9 @@ export function startPage({ state, share, createFarrowick }) {
   document.addEventListener('pointerdown', startSound);
   onButton('fullscreen', toggleFullscreen);
   onButton('screenshot', () => {
-    pictureCanvas().toBlob((blob) => download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'));
+    pictureCanvas().toBlob((blob) =>
+      download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'),
+    );
   });
 
   // The help, over the picture; the game waits while it is open. It opens

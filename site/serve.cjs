@@ -11,13 +11,33 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.cjs': 'text/javascript',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.keys': 'text/plain; charset=utf-8',
-  '.txt': 'text/plain; charset=utf-8', '.csv': 'text/plain; charset=utf-8', '.log': 'text/plain; charset=utf-8',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.cjs': 'text/javascript',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.keys': 'text/plain; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.csv': 'text/plain; charset=utf-8',
+  '.log': 'text/plain; charset=utf-8',
   '.sco': 'text/plain; charset=utf-8',
 };
-const compressible = new Set(['.html', '.js', '.cjs', '.css', '.wasm', '.json', '.webmanifest', '.keys', '.txt', '.csv', '.log']);
+const compressible = new Set([
+  '.html',
+  '.js',
+  '.cjs',
+  '.css',
+  '.wasm',
+  '.json',
+  '.webmanifest',
+  '.keys',
+  '.txt',
+  '.csv',
+  '.log',
+]);
 // Files larger than this are not served (nothing of the game's is near it).
 const largestFile = 64 * 1024 * 1024;
 
@@ -42,7 +62,8 @@ function load(file, callback) {
     fs.readFile(file, (readError, bytes) => {
       if (readError || bytes.length !== stat.size) return callback(null);
       const entry = { tag, bytes, modified: stat.mtime.toUTCString(), gzipped: null };
-      if (compressible.has(path.extname(file)) && bytes.length > 256) entry.gzipped = zlib.gzipSync(bytes, { level: 9 });
+      if (compressible.has(path.extname(file)) && bytes.length > 256)
+        entry.gzipped = zlib.gzipSync(bytes, { level: 9 });
       cache.set(file, entry);
       callback(entry);
     });
@@ -51,7 +72,10 @@ function load(file, callback) {
 
 function refuse(response, status, text) {
   if (response.headersSent) return response.destroy();
-  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text) + 1 });
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(text) + 1,
+  });
   response.end(text + '\n');
 }
 
@@ -69,7 +93,9 @@ function answer(request, response, roots) {
   } catch (e) {
     return refuse(response, 400, 'bad request target');
   }
-  const prefix = Object.keys(roots).sort((a, b) => b.length - a.length).find((p) => urlPath.startsWith(p));
+  const prefix = Object.keys(roots)
+    .sort((a, b) => b.length - a.length)
+    .find((p) => urlPath.startsWith(p));
   if (prefix === undefined) return refuse(response, 404, 'not found');
   let file = fileFor(roots[prefix], urlPath.slice(prefix.length));
   if (file === null) return refuse(response, 400, 'bad path');
@@ -78,8 +104,11 @@ function answer(request, response, roots) {
     if (!entry) return refuse(response, 404, 'not found');
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache', ETag: entry.tag, 'Last-Modified': entry.modified,
-      'X-Content-Type-Options': 'nosniff', Vary: 'Accept-Encoding',
+      'Cache-Control': 'no-cache',
+      ETag: entry.tag,
+      'Last-Modified': entry.modified,
+      'X-Content-Type-Options': 'nosniff',
+      Vary: 'Accept-Encoding',
     };
     const seen = request.headers['if-none-match'];
     if (seen && seen.split(',').some((tag) => tag.trim() === entry.tag || tag.trim() === '*')) {
@@ -121,10 +150,13 @@ module.exports = { serve };
 
 if (require.main === module) {
   const folder = path.resolve(process.argv[2] || '.');
-  serve({ '/': folder }, Number(process.argv[3] || 0)).then((server) => {
-    console.log(`Farrowick is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
-  }, (error) => {
-    console.error(`farrowick: cannot serve on 127.0.0.1: ${error.message}`);
-    process.exit(1);
-  });
+  serve({ '/': folder }, Number(process.argv[3] || 0)).then(
+    (server) => {
+      console.log(`Farrowick is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
+    },
+    (error) => {
+      console.error(`farrowick: cannot serve on 127.0.0.1: ${error.message}`);
+      process.exit(1);
+    },
+  );
 }

@@ -156,7 +156,10 @@ export function createShare({ view }) {
       (link) => {
         share.link = link;
         document.body.dataset.share = link;
-        showLink(link, status === 0 ? 'The link to this run:' : 'The link to this run (it ended with status ' + status + '):');
+        showLink(
+          link,
+          status === 0 ? 'The link to this run:' : 'The link to this run (it ended with status ' + status + '):',
+        );
       },
       (e) => say(cannotLink(e)),
     );
@@ -218,7 +221,11 @@ export function createShare({ view }) {
       say(cannotLink(e));
       return;
     }
-    showLink(link, programEnded ? 'The link to this run:' : 'The link to this run so far (the game waits while this is open):', true);
+    showLink(
+      link,
+      programEnded ? 'The link to this run:' : 'The link to this run so far (the game waits while this is open):',
+      true,
+    );
     navigator.clipboard?.writeText(link).then(
       () => {
         panelText.textContent += ' (copied)';

@@ -12,16 +12,27 @@ const files = '@SITE_FILES@'.split(' ');
 const cacheName = 'farrowick-' + version;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' }))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(
+    caches
+      .open(cacheName)
+      .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' }))))
+      .then(() => self.skipWaiting()),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('farrowick-') && name !== cacheName)
-                                      .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((name) => name.startsWith('farrowick-') && name !== cacheName)
+            .map((name) => caches.delete(name)),
+        ),
+      )
+      .then(() => self.clients.claim()),
+  );
 });
 
 // The page's own files from the cache; anything else (a key script) from the network.
@@ -34,7 +45,10 @@ self.addEventListener('fetch', (event) => {
   let name = url.pathname.slice(scope.pathname.length);
   if (name === '' && request.mode === 'navigate') name = 'index.html';
   if (!files.includes(name)) return;
-  event.respondWith(caches.open(cacheName)
-    .then((cache) => cache.match(new URL(name, scope).href))
-    .then((kept) => kept || fetch(request)));
+  event.respondWith(
+    caches
+      .open(cacheName)
+      .then((cache) => cache.match(new URL(name, scope).href))
+      .then((kept) => kept || fetch(request)),
+  );
 });
