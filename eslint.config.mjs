@@ -30,6 +30,7 @@ const browser = Object.fromEntries(
     'BroadcastChannel',
     'Worker',
     'HTMLButtonElement',
+    'caches',
     'HTMLAnchorElement',
     'MutationObserver',
     'getComputedStyle',
@@ -88,6 +89,8 @@ const emscripten = Object.fromEntries(
     'IDBFS',
     'NODEFS',
     'addRunDependency',
+    'Asyncify',
+    'EXITSTATUS',
     'removeRunDependency',
     'mergeInto',
     'LibraryManager',
@@ -96,6 +99,9 @@ const emscripten = Object.fromEntries(
     'process',
   ].map((name) => [name, 'readonly']),
 );
+
+// The runtime's exit status, which exit_status.js sets.
+emscripten.EXITSTATUS = 'writable';
 
 const rules = {
   'no-undef': 'error',
@@ -169,7 +175,7 @@ export default [
   },
   {
     // Emscripten's own JavaScript, in its older style.
-    files: ['hosts/web/records.js'],
+    files: ['hosts/web/records.js', 'hosts/web/exit_status.js'],
     languageOptions: { ecmaVersion: 2020, sourceType: 'script', globals: emscripten },
     rules,
   },

@@ -444,6 +444,13 @@ export function startPage({ state, share, createFarrowick }) {
     $('problem').hidden = false;
   }
 
+  // What the program said on its way out, for the player: its report
+  // without the DOS prompt for a key, which was pressed already.
+  function stoppedText(status, messages) {
+    const said = messages.filter((line) => line.trim() !== '' && line !== 'Hit any key to return to system');
+    return 'The game stopped' + (said.length ? ': ' + said.join(' ') : ' with status ' + status) + '.';
+  }
+
   function ended(status, outputs, messages) {
     pictureCanvas();
     farrowick.ended = true;
@@ -471,9 +478,7 @@ export function startPage({ state, share, createFarrowick }) {
     }
     const told = share.ended(status, messages);
     $('ended-text').textContent =
-      status === 0
-        ? 'The game has ended. Play again?'
-        : (told || 'The game stopped: ' + (messages.join(' ') || 'status ' + status)) + ' Play again?';
+      status === 0 ? 'The game has ended. Play again?' : (told || stoppedText(status, messages)) + ' Play again?';
     $('ended').hidden = false;
     $('again').focus();
     document.body.dataset.state = 'ended';

@@ -289,3 +289,101 @@ test('the loading bar shows how far the program has come though it comes compres
   assert.equal(values.at(-1), 1);
   await context.close();
 });
+
+test(
+  'a run-time error ends the program with status 1, and the page says what went wrong',
+  { timeout: 60000 },
+  async () => {
+    const { page, context, errors } = await openAt('?args=99999&mute');
+    await waitEmulated(page, 300); // the report is up, waiting for a key
+    await page.keyboard.press('Enter');
+    assert.equal(await web.waitForEnd(page, 20000), '1');
+    const text = await page.$eval('#ended-text', (p) => p.textContent);
+    assert.equal(text, 'The game stopped: Overflow in readCommandLine. Play again?');
+    assert.deepEqual(errors, []);
+    await context.close();
+  },
+);
+
+test('a clip holds at most the first 5 minutes of a run, and says so', { timeout: 60000 }, async () => {
+  const { page, context } = await openAt('?clock=1000&until=500&mute');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const made = await page.evaluate(async () => {
+    const { longestClipMs } = await import('./share.js');
+    const worker = new Worker('clip_worker.js');
+    const keys = 'clock 1000\n300.000000 enter\nend 3000.000000\n';
+    const answer = await new Promise((resolve) => {
+      worker.onmessage = ({ data }) => {
+        if (data.progress === undefined) resolve(data);
+      };
+      worker.postMessage({ run: { keys, records: null, args: [] }, longestMs: 1000 });
+    });
+    worker.terminate();
+    return { longestClipMs, cutAtMs: answer.cutAtMs, error: answer.error, bytes: answer.gif ? answer.gif.length : 0 };
+  });
+  assert.equal(made.longestClipMs, 5 * 60 * 1000);
+  assert.equal(made.error, undefined);
+  assert.equal(made.cutAtMs, 1000);
+  assert.ok(made.bytes > 0);
+  await context.close();
+});
+
+test('after one visit Save clip works with the server stopped', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../site/serve.cjs');
+  const server = await serve({ '/': web.site });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
+  await page.goto(base + '?until=3000&mute&keys=' + keys);
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  await page.click('#save-clip');
+  await page.waitForFunction(() => document.body.dataset.clip !== 'making', { timeout: 60000, polling: 100 });
+  assert.equal(
+    await page.evaluate(() => document.body.dataset.clip),
+    'saved',
+    await page.$eval('#share-note', (n) => n.textContent),
+  );
+  await context.close();
+});
+
+test('a new version is taken at the next reload once its worker is in', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../site/serve.cjs');
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const copy = web.scratch('site');
+  fs.cpSync(web.site, copy, { recursive: true });
+  const server = await serve({ '/': copy });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  // A new version on the server; the page that is open finds it as it loads again.
+  fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
+  const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+  fs.writeFileSync(path.join(copy, 'sw.js'), sw.replace(/const version = '[^']*'/, "const version = 'next'"));
+  await page.reload();
+  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 30000, polling: 50 });
+  // The very next reload runs it.
+  await page.reload();
+  await page.waitForFunction(() => window.farrowick.emulatedMs > 100, { timeout: 30000, polling: 20 });
+  const script = await page.evaluate(() => [...document.scripts].find((s) => s.type === 'module').src);
+  assert.match(
+    await page.evaluate((src) => fetch(src).then((r) => r.text()), script.replace('main.js', 'page.js')),
+    /the next version/,
+  );
+  const served = await page.evaluate(() => caches.keys());
+  assert.deepEqual(served, ['farrowick-next'], 'the old version is gone');
+  await context.close();
+  server.close();
+  fs.rmSync(copy, { recursive: true, force: true });
+});
