@@ -175,7 +175,6 @@ onmessage = (event) => {
       '/run',
       '--keys',
       '/input/run.keys',
-      '--mute',
       ...(cutAtMs ? ['--until', String(cutAtMs)] : []),
       ...(run.args.length ? ['--', ...run.args] : []),
     ],

@@ -73,8 +73,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* farrowick_key_name() { return webKeyName; 
 // waits (the program is not running then), never from inside one.
 extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int modifiers, int type) {
     webKeyName[sizeof webKeyName - 1] = 0;
-    const auto key = WebKeyFor({webKeyName, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0,
-                                (modifiers & 8) != 0});
+    const auto key =
+        WebKeyFor({webKeyName, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0});
     if (!key) return 0;
     if (type != 0 && openHost != nullptr) openHost->KeyTyped(*key);
     return 1;

@@ -376,11 +376,7 @@ test('a new version is taken at the next reload once its worker is in', { timeou
   // The very next reload runs it.
   await page.reload();
   await page.waitForFunction(() => window.farrowick.emulatedMs > 100, { timeout: 30000, polling: 20 });
-  const script = await page.evaluate(() => [...document.scripts].find((s) => s.type === 'module').src);
-  assert.match(
-    await page.evaluate((src) => fetch(src).then((r) => r.text()), script.replace('main.js', 'page.js')),
-    /the next version/,
-  );
+  assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
   const served = await page.evaluate(() => caches.keys());
   assert.deepEqual(served, ['farrowick-next'], 'the old version is gone');
   await context.close();

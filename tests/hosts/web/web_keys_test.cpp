@@ -62,8 +62,8 @@ TEST(WebKeys, GameKeysGiveBiosKeysAndTheRestStaysTheBrowsers) {
     };
     for (const KeyCase& c : cases) {
         const auto key = WebKeyFor(c.press);
-        EXPECT_EQ(key ? *key : none, c.expected) << "'" << c.press.key << "' ctrl " << c.press.ctrl << " alt "
-                                                 << c.press.alt << " meta " << c.press.meta;
+        EXPECT_EQ(key ? *key : none, c.expected)
+            << "'" << c.press.key << "' ctrl " << c.press.ctrl << " alt " << c.press.alt << " meta " << c.press.meta;
     }
 }
 
