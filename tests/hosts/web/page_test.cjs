@@ -210,7 +210,7 @@ test(
       ['a phone upright', phoneUpright],
       ['a desktop', { width: 1280, height: 800 }],
     ]) {
-      const { page, context } = await openAt('?clock=1000&until=1500&mute', viewport);
+      const { page, context } = await openAt('?clock=1000&until=1500&mute&log', viewport);
       assert.equal(await web.waitForEnd(page, 20000), '0'); // the end's box and Play again in sight too
       const small = await page.evaluate(() =>
         [...document.querySelectorAll('button, a, input')]
