@@ -28,11 +28,11 @@ function samePixels(browserRgb, nativePng, what) {
   }
 }
 
-// The arcade golden run: the menu, a ride with a crash, the round end, a new record saved.
+// The arcade golden run: the menu, a ride with a crash, the round end, a new record.
 const replayShots = ['1500', '5000', '9000', '12500', '14500', '20000'];
 
 test(
-  'a replay gives the native pictures and records, and a reload shows the new record',
+  "a replay gives the native pictures, and leaves the player's records as they were",
   { timeout: 180000 },
   async () => {
     const nativeDir = web.scratch('native');
@@ -65,37 +65,38 @@ test(
       fs.readFileSync(path.join(nativeDir, 'shot-20000.png')),
       'the canvas at the end',
     );
+    // Natively the script saved its record; the page's replay saved nothing.
+    const shipped = fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco'));
+    assert.notDeepEqual(fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), shipped, 'a new record natively');
     const records = await web.output(page, 'records');
-    assert.deepEqual(records, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file');
-    assert.notDeepEqual(records, fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')), 'a new record');
+    if (records !== null) assert.deepEqual(records, shipped, "the player's records");
 
-    // The title screen after a reload, natively from the records the replay left.
-    const title = (dir, file) =>
-      web.runNative([
-        '--dir',
-        dir,
-        '--clock',
-        '1000',
-        '--until',
-        '2000',
-        '--shot',
-        `1500:${path.join(nativeDir, file)}`,
-      ]);
-    title(path.join(nativeDir, 'game'), 'title-after.png');
-    title(path.join(nativeDir, 'fresh'), 'title-fresh.png');
+    // The title screen after a reload shows the records as they were.
+    web.runNative([
+      '--dir',
+      path.join(nativeDir, 'fresh'),
+      '--clock',
+      '1000',
+      '--until',
+      '2000',
+      '--shot',
+      `1500:${path.join(nativeDir, 'title-fresh.png')}`,
+    ]);
     await page.goto(world.base + '?clock=1000&until=2000&mute&shot=1500');
     assert.equal(await web.waitForEnd(page), '0');
-    const reloaded = web.decodePng(await web.output(page, 'shot-1500.png')).rgb;
-    samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-after.png')), 'the title after the reload');
-    assert.ok(
-      !reloaded.equals(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title-fresh.png'))).rgb),
-      'the title shows the new record',
+    samePixels(
+      web.decodePng(await web.output(page, 'shot-1500.png')).rgb,
+      fs.readFileSync(path.join(nativeDir, 'title-fresh.png')),
+      'the title after the reload',
     );
     assert.deepEqual(errors, []);
     await context.close();
     fs.rmSync(nativeDir, { recursive: true, force: true });
   },
 );
+
+// A recording's keys: its head (version, args, records) left out.
+const keysOf = (record) => record.replace(/^(version|args|records) [^\n]*\n/gm, '');
 
 // The page runs in real time; the tests wait on the machine's own clock (or its end).
 const waitEmulated = (page, ms) =>
@@ -242,7 +243,7 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
   assert.match(
-    record,
+    keysOf(record),
     /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/,
   );
   const log = (await web.output(page, 'events.log')).toString();
@@ -531,47 +532,71 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
   assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
   assert.equal(await web.waitForEnd(page, 20000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
-  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
+  assert.match(keysOf(record), /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
   assert.deepEqual(errors, []);
   await context.close();
 });
 
-// The arcade ride of the golden run (40 points), and a longer one (124).
-const lowScoreKeys = 'keys=golden/arcade/run.keys&until=20000&mute&shot=19000';
-const highScoreKeys =
-  'keys=' +
-  encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
-  '&until=21000&mute';
+// Rounds played with the player's own keys: a gamepad whose buttons are
+// down for 100 ms from these emulated times (the page looks at it at every
+// refresh, so each press comes in at the refresh a key script's would; only a
+// round played so saves into the records). Start is Enter, A is Space, B is
+// b: the arcade ride of the golden run (40 points), and a longer one (124).
+const lowScoreRound = [
+  [300, 9],
+  [6520, 0],
+  [15000, 1],
+  [15500, 1],
+];
+const highScoreRound = [
+  [300, 9],
+  [11500, 0],
+  [20000, 1],
+  [20500, 1],
+];
+function scheduledGamepad(presses) {
+  const now = () => (window.farrowick ? window.farrowick.emulatedMs : 0);
+  const down = (button) => presses.some(([ms, b]) => b === button && now() >= ms && now() < ms + 100);
+  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: down(i), value: down(i) ? 1 : 0 }));
+  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
+}
+const topLine = (records) => Number(records.toString().split('\n')[0].trim());
 
 test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
-  const open = async (query) => {
+  const open = async (query, presses = []) => {
     const page = await context.newPage();
+    await page.evaluateOnNewDocument(scheduledGamepad, presses);
     await page.goto(world.base + '?' + query);
     return page;
   };
   // B opens first, reads the records, and waits in the background.
-  const b = await open(lowScoreKeys);
+  const b = await open('clock=1000&until=20000&mute&shot=19000&record', lowScoreRound);
   await waitEmulated(b, 200);
   await hide(b, true);
   // A, in front, saves 124.
-  const a = await open(highScoreKeys);
+  const a = await open('clock=1000&until=21000&mute', highScoreRound);
   assert.equal(await web.waitForEnd(a, 60000), '0');
-  assert.equal((await web.output(a, 'records')).toString().split('\n')[0].trim(), '124');
+  const aRecords = await web.output(a, 'records');
+  assert.equal(topLine(aRecords), 124);
   // B comes back and saves its 40, which beats nothing of A's.
   await hide(b, false);
   assert.equal(await web.waitForEnd(b, 60000), '0');
   const merged = await web.output(b, 'records');
-  assert.equal(merged.toString().split('\n')[0].trim(), '124', 'the record stays');
-  // Natively: the same ride in a folder where the other game had saved first.
+  assert.equal(topLine(merged), 124, 'the record stays');
+  // Natively: the same ride in a folder where the other game had saved
+  // first, B's recording played as a plain key script (without the records
+  // it started from), so that it saves there.
   const nativeDir = web.scratch('tabs');
   fs.mkdirSync(path.join(nativeDir, 'game'));
-  fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
+  fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), aRecords);
+  const bKeys = (await web.output(b, 'record.keys')).toString().replace(/^records [^\n]*\n/gm, '');
+  fs.writeFileSync(path.join(nativeDir, 'b.keys'), bKeys);
   web.runNative([
     '--dir',
     path.join(nativeDir, 'game'),
     '--keys',
-    path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
+    path.join(nativeDir, 'b.keys'),
     '--until',
     '20000',
     '--shot',
@@ -624,20 +649,28 @@ test('after one visit the game starts and plays with the network gone', { timeou
 test(
   'a new version served is announced, and taken at the next start with the records kept',
   { timeout: 120000 },
-  async () => {
+  async (t) => {
     const { serve } = require('../../../site/serve.cjs');
     const copy = web.scratch('site');
     fs.cpSync(web.site, copy, { recursive: true });
     const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
+    // Closed however the test ends: an open server would keep the run from ending.
+    t.after(() => {
+      server.closeAllConnections();
+      server.close();
+    });
     const base = `http://127.0.0.1:${server.address().port}/`;
     const context = await world.browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    // The first visit: a round that saves a record, and the site kept.
-    await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
+    // The first visit: a round played that saves a record, and the site kept.
+    const pad = await page.evaluateOnNewDocument(scheduledGamepad, lowScoreRound);
+    await page.goto(base + '?clock=1000&until=20000&mute');
     assert.equal(await web.waitForEnd(page, 60000), '0');
+    await page.removeScriptToEvaluateOnNewDocument(pad.identifier);
     const records = await web.output(page, 'records');
+    assert.equal(topLine(records), 40, 'a record saved');
     await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
     await page.evaluate(() => window.farrowick.offlineReady);
     // A new version on the server: another page.js, and so another worker.
@@ -660,7 +693,6 @@ test(
     assert.deepEqual(await web.output(page, 'records'), records);
     assert.deepEqual(errors, []);
     await context.close();
-    server.close();
     fs.rmSync(copy, { recursive: true, force: true });
   },
 );
