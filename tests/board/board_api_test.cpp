@@ -1,0 +1,311 @@
+// The board end to end in one process: the API, a store of each kind, the
+// workers' step and a verifier child, with the board's clock set by the test.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+
+#include "board/api.h"
+#include "board/board_rules.h"
+#include "board/judge.h"
+#include "board/worker.h"
+#include "board_stores.h"
+
+namespace {
+
+using nlohmann::json;
+
+// 2026-12-21 12:00:00 UTC.
+constexpr int64_t noon = 1797854400000;
+
+class BoardApi : public BoardStoreTest {
+protected:
+    void SetUp() override {
+        BoardStoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        store = OpenStore(location);
+        api = std::make_unique<Api>(*store, [this] { return now; }, 0);
+        settings.verifier.program = FARROWICK_FAKE_VERIFIER;
+        settings.verifier.cpuSecondsBase = 1;
+        settings.verifier.cpuSecondsPerEmulatedHour = 0;
+        settings.verifier.wallSecondsPerCpuSecond = 1.5;
+        settings.leaseMs = 60000;
+    }
+
+    ApiResponse call(const std::string& method, const std::string& path, const std::string& body = "",
+                     std::map<std::string, std::string> query = {}) {
+        return api->Handle({method, path, std::move(query), body, "192.0.2.1"});
+    }
+    std::string ticket() { return json::parse(call("POST", "/api/tickets").body)["ticket"]; }
+    std::string submit(const std::string& name, const std::string& run, json extra = json::object()) {
+        extra["name"] = name;
+        extra["run"] = run;
+        const ApiResponse r = call("POST", "/api/runs", extra.dump());
+        EXPECT_EQ(r.status, 202) << r.body;
+        return json::parse(r.body).value("id", "");
+    }
+    void verifyAll() {
+        while (VerifyOnePending(*store, settings, [this] { return now; })) {
+        }
+    }
+    json run(const std::string& id) { return json::parse(call("GET", "/api/runs/" + id).body); }
+    json board(std::map<std::string, std::string> query) {
+        const ApiResponse r = call("GET", "/api/board", "", std::move(query));
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body)["entries"];
+    }
+    std::vector<std::string> names(const json& entries) {
+        std::vector<std::string> out;
+        for (const json& e : entries) out.push_back(e["name"].get<std::string>() + ":" + std::to_string(e["score"].get<int>()));
+        return out;
+    }
+
+    int64_t now = noon;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Api> api;
+    WorkerSettings settings;
+};
+
+TEST_P(BoardApi, ListsEachPlayersBestRoundWithTheVerifiersScores) {
+    const std::string clock = std::to_string(ClockOfDay(DayOf(noon)));
+    // The claim is lower than what the run reaches: the listed score is the verifier's.
+    const std::string a = submit("Ann", "ok-90000-" + clock + "_arcade-1200-0_arcade-1500-0_simulation-700-0",
+                                 {{"score", 1000}});
+    const std::string b = submit("Bob", "ok-30000-" + clock + "_arcade-1300-0");
+    const std::string c = submit("Ann", "ok-30000-" + clock + "_arcade-900-0");
+    EXPECT_EQ(run(a)["status"], "pending");
+    verifyAll();
+
+    const json ann = run(a);
+    EXPECT_EQ(ann["status"], "verified");
+    EXPECT_EQ(ann["category"], "open");
+    ASSERT_EQ(ann["rounds"].size(), 3U);
+    EXPECT_EQ(ann["rounds"][1]["score"], 1500);
+    EXPECT_EQ(ann["rounds"][1]["bestTrick"], 150);
+    EXPECT_EQ(ann["rounds"][2]["mode"], "simulation");
+    EXPECT_TRUE(ann["link"].get<std::string>().ends_with("#run=ok-90000-" + clock +
+                                                         "_arcade-1200-0_arcade-1500-0_simulation-700-0"));
+
+    const json arcade = board({{"category", "open"}});
+    EXPECT_EQ(names(arcade), (std::vector<std::string>{"Ann:1500", "Bob:1300"}));
+    EXPECT_EQ(arcade[0]["rank"], 1);
+    EXPECT_EQ(arcade[0]["id"], a);
+    EXPECT_EQ(arcade[0]["bestTrick"], 150);
+    EXPECT_EQ(arcade[1]["id"], b);
+    EXPECT_EQ(arcade[0]["when"], "2026-12-21T12:00:00Z");
+    EXPECT_EQ(names(board({{"category", "open"}, {"mode", "simulation"}})), (std::vector<std::string>{"Ann:700"}));
+    EXPECT_TRUE(board({}).empty()) << "none of them came with a ticket: none is live";
+    EXPECT_EQ(run(c)["status"], "verified");
+}
+
+TEST_P(BoardApi, ForgedClaimIsRefused) {
+    const std::string id = submit("Eve", "ok-60000-0_arcade-1200-0_arcade-800-0", {{"score", 32767}});
+    verifyAll();
+    const json eve = run(id);
+    EXPECT_EQ(eve["status"], "refused");
+    EXPECT_EQ(eve["reason"], "does not replay to the claimed score");
+    EXPECT_TRUE(eve["rounds"].empty());
+    EXPECT_TRUE(board({{"category", "open"}}).empty());
+    // The claim it does reach is listed.
+    submit("Eve", "ok-60000-0_arcade-1200-0", {{"score", 1200}});
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Eve:1200"}));
+}
+
+TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
+    struct Case {
+        std::string run;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"damaged", "the run is damaged: it is not base64url"},
+        {"bomb", "the run unpacks to more than 16 MB"},
+        {"version", "the run is of behaviour version 1; this game plays version 2"},
+        {"ok-7200001-0_arcade-100-0", "the run is longer than 2 emulated hours"},
+        {"spin", "the run takes longer to replay than a run of its length"},
+        {"sleep", "the run takes longer to replay than a run of its length"},
+        {"write", "the run tried to write a file while replaying"},
+        // The verifier itself failing is tried again, then given up on.
+        {"crash", "the run could not be verified"},
+        {"garbage", "the run could not be verified"},
+    };
+    settings.leaseMs = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        const std::string id = submit("Mallory", c.run);
+        for (int i = 0; i < settings.maxAttempts; ++i) {
+            now += 10; // past the lease of a failed attempt
+            verifyAll();
+        }
+        const json refused = run(id);
+        EXPECT_EQ(refused["status"], "refused");
+        EXPECT_EQ(refused["reason"], c.reason);
+        EXPECT_EQ(call("GET", "/api/board").status, 200);
+    }
+    std::filesystem::remove("/tmp/farrowick-fake-verifier-wrote");
+    // The longest run taken is listed.
+    const std::string id = submit("Mallory", "ok-7200000-0_arcade-100-0");
+    verifyAll();
+    EXPECT_EQ(run(id)["status"], "verified");
+}
+
+TEST_P(BoardApi, TheVerifierRunsWithLimitsAndOnlyItsStandardFiles) {
+    settings.verifier.cpuSecondsBase = 7;
+    settings.verifier.memoryBytes = 512 << 20;
+    const std::string id = submit("Ann", "limits");
+    verifyAll();
+    EXPECT_EQ(run(id)["reason"], "cpu=7 fsize=0 as=536870912 fds=3");
+}
+
+TEST_P(BoardApi, LiveOnlyWithinTheRunsLengthAndItsSlackAfterTheTicket) {
+    struct Case {
+        int64_t endMs;
+        int64_t arrivesAfter;
+        const char* category;
+    };
+    const Case cases[] = {
+        {60000, 59999, "open"},  // sooner than it could have been played
+        {60000, 60000, "live"},  {60000, 63000, "live"}, // 5 % of 60 s is more than 2 s
+        {60000, 63001, "open"},  {10000, 12000, "live"}, // 2 s is more than 5 % of 10 s
+        {10000, 12001, "open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.endMs) + " after " + std::to_string(c.arrivesAfter));
+        now = noon;
+        const std::string t = ticket();
+        now += c.arrivesAfter;
+        const std::string id = submit("Ann", "ok-" + std::to_string(c.endMs) + "-0_arcade-100-0", {{"ticket", t}});
+        verifyAll();
+        EXPECT_EQ(run(id)["category"], c.category);
+    }
+    // A ticket serves one run: the same one again is open.
+    now = noon;
+    const std::string t = ticket();
+    now += 60000;
+    const std::string first = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
+    const std::string again = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
+    const std::string unknown = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", "not-a-ticket"}});
+    verifyAll();
+    EXPECT_EQ(run(first)["category"], "live");
+    EXPECT_EQ(run(again)["category"], "open");
+    EXPECT_EQ(run(unknown)["category"], "open");
+}
+
+TEST_P(BoardApi, ADaysBoardHoldsRunsOfItsRideWithItsTickets) {
+    const std::string today = DayOf(noon);
+    const std::string yesterday = DayOf(noon - 86400000);
+    const json issued = json::parse(call("POST", "/api/tickets").body);
+    EXPECT_EQ(issued["day"], today);
+    EXPECT_EQ(issued["clock"], ClockOfDay(today));
+    now += 30000;
+    const std::string ride = "ok-30000-" + std::to_string(ClockOfDay(today)) + "_arcade-500-0";
+    const std::string onTheRide = submit("Ann", ride, {{"ticket", issued["ticket"]}});
+    const std::string otherClock = submit("Bob", "ok-30000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-900-0",
+                                          {{"ticket", ticket()}});
+    const std::string noTicket = submit("Cy", ride);
+    // Yesterday's ticket, yesterday's ride, arriving just after midnight.
+    now = noon - 12 * 3600000 - 10000;
+    const std::string late = ticket();
+    now += 10000;
+    const std::string pastMidnight =
+        submit("Di", "ok-10000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-700-0", {{"ticket", late}});
+    verifyAll();
+
+    EXPECT_EQ(run(onTheRide)["day"], today);
+    EXPECT_TRUE(run(otherClock)["day"].is_null());
+    EXPECT_TRUE(run(noTicket)["day"].is_null());
+    EXPECT_EQ(run(pastMidnight)["day"], yesterday);
+    EXPECT_EQ(names(board({{"day", today}})), (std::vector<std::string>{"Ann:500"}));
+    EXPECT_EQ(names(board({{"day", yesterday}})), (std::vector<std::string>{"Di:700"}));
+    EXPECT_EQ(names(board({{"day", "all"}, {"category", "open"}})), (std::vector<std::string>{"Bob:900", "Cy:500"}));
+    EXPECT_TRUE(board({{"day", "2020-01-01"}}).empty());
+}
+
+TEST_P(BoardApi, RoundsWithBoostsAMasterWordOrADelayAreOnlyOnTheBoardOfAnyRules) {
+    submit("Clean", "ok-60000-0_arcade-100-0");
+    submit("Boost", "ok-60000-0_arcade-32767-30");
+    submit("Master", "ok-60000-0_arcade-5000-0-m");
+    submit("Delay", "ok-60000-0_arcade-4000-0-d2");
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Clean:100"}));
+    EXPECT_EQ(names(board({{"category", "open"}, {"rules", "any"}})),
+              (std::vector<std::string>{"Boost:32767", "Master:5000", "Delay:4000", "Clean:100"}));
+}
+
+TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
+    struct Case {
+        std::string method, path, body;
+        std::map<std::string, std::string> query;
+        int status;
+    };
+    const std::string big(bodyLimit + 1, ' ');
+    const Case cases[] = {
+        {"POST", "/api/runs", "{", {}, 400},
+        {"POST", "/api/runs", "[1]", {}, 400},
+        {"POST", "/api/runs", R"({"run": "ok-1-0"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok 1"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": ""})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "<b>Ann</b>", "run": "ok-1-0"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": -1})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": "9"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "ticket": 5})", {}, 400},
+        {"POST", "/api/runs", big, {}, 413},
+        {"GET", "/api/runs", "", {}, 405},
+        {"DELETE", "/api/board", "", {}, 405},
+        {"GET", "/api/runs/12x", "", {}, 404},
+        {"GET", "/api/runs/99999999999999999999", "", {}, 404},
+        {"GET", "/api/runs/77", "", {}, 404},
+        {"GET", "/api/nothing", "", {}, 404},
+        {"GET", "/api/board", "", {{"mode", "stunt"}}, 400},
+        {"GET", "/api/board", "", {{"day", "2026-02-30"}}, 400},
+        {"GET", "/api/board", "", {{"category", "closed"}}, 400},
+        {"GET", "/api/board", "", {{"rules", "some"}}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.path + " " + c.body.substr(0, 60));
+        const ApiResponse r = call(c.method, c.path, c.body, c.query);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(json::parse(r.body).contains("error")) << r.body;
+    }
+    submit("Ann", "ok-1-0");
+    EXPECT_EQ(call("GET", "/api/board").status, 200);
+}
+
+TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
+    api = std::make_unique<Api>(*store, [this] { return now; }, 2);
+    submit("Ann", "ok-1-0");
+    now += 1000;
+    submit("Ann", "ok-1-0");
+    now += 1000;
+    const ApiResponse third = call("POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0"})");
+    EXPECT_EQ(third.status, 429);
+    EXPECT_EQ(third.headers.at("Retry-After"), "58");
+    EXPECT_EQ(api->Handle({"POST", "/api/runs", {}, R"({"name": "Ann", "run": "ok-1-0"})", "192.0.2.2"}).status, 202);
+    now += 58000;
+    submit("Ann", "ok-1-0");
+}
+
+TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {
+    submit("Ann", "ok-60000-0_arcade-100-0");
+    const std::optional<Job> dead = store->Claim(now, 5000, "dead worker");
+    ASSERT_TRUE(dead);
+    EXPECT_FALSE(store->Claim(now + 4999, 5000, "other"));
+    const std::optional<Job> again = store->Claim(now + 5000, 5000, "second worker");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, dead->id);
+    EXPECT_EQ(again->attempts, 2);
+    Verdict v;
+    v.status = RunStatus::verified;
+    v.rounds = {{"arcade", 100, 10, 0, false, 0, 60000}};
+    EXPECT_TRUE(store->Finish(*again, v));
+    // The first worker was only slow, not dead: its verdict comes too late.
+    EXPECT_FALSE(store->Finish(*dead, v));
+    EXPECT_FALSE(store->Finish(*again, v));
+    EXPECT_FALSE(store->Claim(now + 100000, 5000, "third"));
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardApi, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);
+
+} // namespace
