@@ -139,7 +139,7 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api) : settings_(setti
                                MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_NOTIFY_COMPLETED, Completed, nullptr,
                                MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.connectionTimeoutSeconds),
                                MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.connectionLimit),
-                               MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_END);
+                               MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         delete context;
         throw std::runtime_error("cannot listen on " + settings.address + " port " + std::to_string(settings.port) +

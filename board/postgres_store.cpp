@@ -17,6 +17,7 @@ namespace {
 // Every process that opens the store makes the tables the first time; the
 // advisory lock keeps two of them from making them at once.
 const char* const schema = R"(
+SET client_min_messages = warning;
 SELECT pg_advisory_xact_lock(7326151);
 CREATE TABLE IF NOT EXISTS tickets(
     id TEXT PRIMARY KEY, issued_ms BIGINT NOT NULL, day TEXT NOT NULL, used BOOLEAN NOT NULL DEFAULT FALSE);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,7 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     const rlimit noFiles{0, 0};
     const rlimit memory{settings.memoryBytes, settings.memoryBytes};
 
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(nothing);
@@ -86,6 +88,8 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     }
     if (child == 0) {
         ::setpgid(0, 0);
+        // A worker killed mid-job takes its verifier with it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
         if (::dup2(nothing, 0) < 0 || ::dup2(out.end(1), 1) < 0 || ::dup2(err.end(1), 2) < 0) ::_exit(126);
         ::close_range(3, ~0U, 0);
         if (::chdir("/") != 0) ::_exit(126);
