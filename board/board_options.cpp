@@ -28,6 +28,8 @@ const char* BoardUsage() {
            "  --rate N           submissions a minute from one address (default 30; 0 for no limit)\n"
            "  --verifier PATH    the game's binary that verifies (default: farrowick beside this one)\n"
            "  --lease-seconds N  how long a worker holds a run before another may take it\n"
+           "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
+           "                     as a sanitizer build needs)\n"
            "  --help             this text\n";
 }
 
@@ -56,6 +58,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
             if (!Number(value, 0, 1000000, o.rate)) error = "--rate takes a number from 0";
         } else if (name == "--lease-seconds") {
             if (!Number(value, 1, 86400, o.leaseSeconds)) error = "--lease-seconds takes a number from 1 to 86400";
+        } else if (name == "--verifier-memory") {
+            if (!Number(value, 0, 1 << 20, o.verifierMemoryMb)) error = "--verifier-memory takes megabytes, 0 for no limit";
         } else if (name == "--listen") {
             o.listen = value;
         } else if (name == "--data") {

@@ -16,6 +16,7 @@ struct BoardOptions {
     int rate = 30;
     std::string verifier; // "" for the farrowick beside this program
     int leaseSeconds = 0; // 0: as the longest run needs
+    int verifierMemoryMb = 1024; // 0 for no limit
     bool help = false;
 };
 

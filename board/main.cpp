@@ -69,7 +69,15 @@ int main(int argc, char** argv) {
     try {
         std::unique_ptr<Store> store = OpenStore(location);
         WorkerSettings work;
-        work.verifier.program = options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier;
+        // The verifier runs in the root folder: its path is made absolute first.
+        work.verifier.program = std::filesystem::absolute(
+            options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier).string();
+        if (options->workers > 0 && ::access(work.verifier.program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "farrowick-board: the verifier %s is not a program that can be run (--verifier)\n",
+                         work.verifier.program.c_str());
+            return 1;
+        }
+        work.verifier.memoryBytes = static_cast<uint64_t>(options->verifierMemoryMb) << 20;
         work.leaseMs = static_cast<int64_t>(options->leaseSeconds) * 1000;
         std::unique_ptr<WorkerPool> workers;
         if (options->workers > 0) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -31,6 +33,7 @@ protected:
         settings.verifier.cpuSecondsPerEmulatedHour = 0;
         settings.verifier.wallSecondsPerCpuSecond = 1.5;
         settings.leaseMs = 60000;
+        if (sanitized) settings.verifier.memoryBytes = 0;
     }
 
     ApiResponse call(const std::string& method, const std::string& path, const std::string& body = "",
@@ -152,10 +155,11 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
 
 TEST_P(BoardApi, TheVerifierRunsWithLimitsAndOnlyItsStandardFiles) {
     settings.verifier.cpuSecondsBase = 7;
-    settings.verifier.memoryBytes = 512 << 20;
+    if (!sanitized) settings.verifier.memoryBytes = 512 << 20;
     const std::string id = submit("Ann", "limits");
     verifyAll();
-    EXPECT_EQ(run(id)["reason"], "cpu=7 fsize=0 as=536870912 fds=3");
+    const std::string memory = sanitized ? std::to_string(RLIM_INFINITY) : "536870912";
+    EXPECT_EQ(run(id)["reason"], "cpu=7 fsize=0 as=" + memory + " fds=3");
 }
 
 TEST_P(BoardApi, LiveOnlyWithinTheRunsLengthAndItsSlackAfterTheTicket) {

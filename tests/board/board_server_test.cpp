@@ -32,6 +32,7 @@ protected:
         const std::vector<std::string> common = storeOptions();
         options.insert(options.end(), common.begin(), common.end());
         for (const char* o : {"--verifier", FARROWICK_FAKE_VERIFIER}) options.emplace_back(o);
+        if (sanitized) options.insert(options.end(), {"--verifier-memory", "0"});
         auto process = std::make_unique<BoardProcess>(options);
         EXPECT_TRUE(process->ready());
         return process;

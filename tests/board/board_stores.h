@@ -20,6 +20,14 @@
 
 enum class StoreKind { sqlite, postgres };
 
+// AddressSanitizer maps terabytes that it never uses: a verifier built with
+// it runs under no limit of its address space.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 inline std::string StoreKindName(const ::testing::TestParamInfo<StoreKind>& info) {
     return info.param == StoreKind::sqlite ? "SQLite" : "PostgreSQL";
 }
