@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The board's two figures, on this machine:
+#   1. runs verified per second per core, for a run of 3 emulated minutes;
+#   2. the 99th percentile of board reads with 1,000 readers at once (wrk).
+# Usage: bench/board_bench.sh BUILD_DIR   (farrowick, farrowick-board and,
+# for filling the board, the tests' board_fake_verifier built there)
+set -euo pipefail
+build=$(cd "${1:?usage: bench/board_bench.sh BUILD_DIR}" && pwd)
+checkout=$(cd "$(dirname "$0")/.." && pwd)
+game=$build/farrowick
+board=$build/farrowick-board
+fake=$build/board_fake_verifier
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/farrowick-board-bench-XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Starts the board in the background; sets port.
+start_board() {
+    "$board" --port 0 --rate 0 "$@" > "$scratch/board.out" 2> "$scratch/board.err" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        port=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$scratch/board.out")
+        [ -n "$port" ] && return 0
+        sleep 0.1
+    done
+    cat "$scratch/board.err" >&2
+    exit 1
+}
+
+post_run() { # name, run
+    curl -s -o /dev/null -w '%{http_code}' -X POST "http://127.0.0.1:$port/api/runs" \
+        -d "{\"name\":\"$1\",\"run\":\"$2\"}"
+}
+
+wait_until_verified() { # count of runs
+    local last=$1
+    for _ in $(seq 6000); do
+        status=$(curl -s "http://127.0.0.1:$port/api/runs/$last" | sed -n 's/.*"status":"\([a-z]*\)".*/\1/p')
+        [ "$status" != pending ] && [ -n "$status" ] && return 0
+        sleep 0.05
+    done
+    echo "farrowick-board bench: run $last was not verified in time" >&2
+    exit 1
+}
+
+# A run of 3 emulated minutes: the golden arcade keys, played on to 180 s.
+keys=$scratch/run.keys
+cp "$checkout/tests/golden/arcade/run.keys" "$keys"
+echo "== 1. verification, a run of 180 emulated seconds"
+if "$game" --help 2>&1 | grep -q -- '--verify'; then
+    "$game" --headless --keys "$keys" --dir "$scratch/d" --until 180000 --record "$scratch/run.run" > /dev/null
+    link=$("$game" --link "$scratch/run.run")
+    fragment=${link#*#run=}
+    count=20
+    start_board --data "$scratch/verify" --workers 1
+    begin=$(date +%s.%N)
+    for i in $(seq $count); do post_run "bench$i" "$fragment" > /dev/null; done
+    wait_until_verified $count
+    end=$(date +%s.%N)
+    echo "through the board, 1 worker: $(echo "$count / ($end - $begin)" | bc -l | cut -c1-6) runs a second"
+    kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+    one=(--verify "$fragment")
+else
+    echo "(this farrowick has no --verify yet: the headless replay of the same keys, the verifier's core)"
+    one=(--headless --keys "$keys" --dir "$scratch/d" --until 180000)
+fi
+runs=10
+/usr/bin/time -f '%U %S' -o "$scratch/time" bash -c "for i in \$(seq $runs); do \"$game\" ${one[*]} > /dev/null; done"
+read -r user sys < "$scratch/time"
+echo "one process at a time: $(echo "$runs / ($user + $sys)" | bc -l | cut -c1-6) runs verified per CPU second (per core)"
+
+echo "== 2. board reads, 1,000 readers at once"
+ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
+start_board --data "$scratch/read" --workers 2 --verifier "$fake"
+clock=$(curl -s -X POST "http://127.0.0.1:$port/api/tickets" | sed -n 's/.*"clock":\([0-9]*\).*/\1/p')
+for i in $(seq 1000); do post_run "player$i" "ok-60000-${clock}_arcade-$((i * 7 % 5000))-0" > /dev/null; done
+wait_until_verified 1000
+wrk -t2 -c1000 -d15s --timeout 10s --latency "http://127.0.0.1:$port/api/board?category=open&day=all" |
+    tee "$scratch/wrk.txt"
+echo "p99 of GET /api/board (1,000 runs listed, top 50 answered): $(awk '$1 == "99%" {print $2}' "$scratch/wrk.txt")"
