@@ -82,7 +82,7 @@ int64_t RateLimit::take(const std::string& address) {
 
 ApiResponse ErrorResponse(int status, const std::string& message) { return JsonResponse(status, {{"error", message}}); }
 
-Api::Api(Store& store, BoardClock clock, int rate, std::function<void()> onSubmitted)
+Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted)
     : store_(store), clock_(clock), submissions_(rate, clock), tickets_(rate * 4, clock),
       onSubmitted_(std::move(onSubmitted)) {}
 

@@ -50,7 +50,7 @@ class Api {
 public:
     // rate: submissions a minute from one address, 0 for no limit; onSubmitted
     // is called after each accepted submission (to wake the workers).
-    Api(Store& store, BoardClock clock, int rate, std::function<void()> onSubmitted = {});
+    Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted = {});
     ApiResponse Handle(const ApiRequest& request);
 
 private:

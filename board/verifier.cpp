@@ -13,8 +13,6 @@
 #include <cmath>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr size_t errorLimit = 4096;
