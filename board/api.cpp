@@ -56,7 +56,7 @@ bool IsRunText(const std::string& run) {
 std::string LinkOf(const std::string& run) { return "/#run=" + run; }
 
 json RoundJson(const Round& r) {
-    return {{"mode", r.mode},   {"score", r.score},  {"bestTrick", r.bestTrick}, {"boosts", r.boosts},
+    return {{"mode", r.mode},     {"score", r.score}, {"bestTrick", r.bestTrick}, {"boosts", r.boosts},
             {"master", r.master}, {"delay", r.delay}, {"endMs", r.endMs}};
 }
 
@@ -75,7 +75,8 @@ int64_t RateLimit::take(const std::string& address) {
     }
     std::deque<int64_t>& times = events_[address];
     while (!times.empty() && now - times.front() >= 60000) times.pop_front();
-    if (static_cast<int>(times.size()) >= perMinute_) return std::max<int64_t>(1, (times.front() + 60000 - now + 999) / 1000);
+    if (static_cast<int>(times.size()) >= perMinute_)
+        return std::max<int64_t>(1, (times.front() + 60000 - now + 999) / 1000);
     times.push_back(now);
     return 0;
 }
@@ -205,6 +206,10 @@ ApiResponse Api::board(const ApiRequest& request) {
                            {"link", LinkOf(e.run)},
                            {"when", IsoTime(e.whenMs)}});
     }
-    return JsonResponse(200, {{"entries", entries}, {"mode", q.mode}, {"day", day}, {"category", category},
-                              {"rules", rules}, {"clock", day == "all" ? json() : json(ClockOfDay(day))}});
+    return JsonResponse(200, {{"entries", entries},
+                              {"mode", q.mode},
+                              {"day", day},
+                              {"category", category},
+                              {"rules", rules},
+                              {"clock", day == "all" ? json() : json(ClockOfDay(day))}});
 }

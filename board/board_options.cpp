@@ -59,7 +59,8 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         } else if (name == "--lease-seconds") {
             if (!Number(value, 1, 86400, o.leaseSeconds)) error = "--lease-seconds takes a number from 1 to 86400";
         } else if (name == "--verifier-memory") {
-            if (!Number(value, 0, 1 << 20, o.verifierMemoryMb)) error = "--verifier-memory takes megabytes, 0 for no limit";
+            if (!Number(value, 0, 1 << 20, o.verifierMemoryMb))
+                error = "--verifier-memory takes megabytes, 0 for no limit";
         } else if (name == "--listen") {
             o.listen = value;
         } else if (name == "--data") {

@@ -14,8 +14,8 @@ struct BoardOptions {
     int workers = 1;
     bool http = true;
     int rate = 30;
-    std::string verifier; // "" for the farrowick beside this program
-    int leaseSeconds = 0; // 0: as the longest run needs
+    std::string verifier;        // "" for the farrowick beside this program
+    int leaseSeconds = 0;        // 0: as the longest run needs
     int verifierMemoryMb = 1024; // 0 for no limit
     bool help = false;
 };

@@ -75,9 +75,8 @@ std::optional<std::string> BoardName(std::string_view name, std::string& error) 
         error = "names cannot be checked on this server";
         return std::nullopt;
     }
-    const icu::UnicodeString normal =
-        nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))),
-                       status);
+    const icu::UnicodeString normal = nfc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size()))), status);
     if (U_FAILURE(status)) {
         error = "names cannot be checked on this server";
         return std::nullopt;

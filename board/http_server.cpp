@@ -21,13 +21,20 @@ struct Upload {
 
 const char* ContentTypeOf(const std::string& path) {
     static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"}, {".cjs", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},    {".json", "application/json"},
-        {".webmanifest", "application/manifest+json"}, {".wasm", "application/wasm"},
-        {".png", "image/png"},                  {".gif", "image/gif"},
-        {".svg", "image/svg+xml"},              {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},  {".keys", "text/plain; charset=utf-8"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".cjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".webmanifest", "application/manifest+json"},
+        {".wasm", "application/wasm"},
+        {".png", "image/png"},
+        {".gif", "image/gif"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".keys", "text/plain; charset=utf-8"},
         {".data", "application/octet-stream"},
     };
     for (const auto& [ending, type] : types) {
@@ -71,8 +78,8 @@ struct Context {
     Api* api;
 };
 
-enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char* url, const char* method,
-                       const char*, const char* uploadData, size_t* uploadSize, void** state) {
+enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char* url, const char* method, const char*,
+                       const char* uploadData, size_t* uploadSize, void** state) {
     auto* context = static_cast<Context*>(cls);
     const std::string path = url != nullptr ? url : "/";
     if (*state == nullptr) {

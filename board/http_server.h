@@ -10,7 +10,7 @@
 
 struct HttpSettings {
     std::string address = "127.0.0.1";
-    int port = 8080; // 0 for any free port
+    int port = 8080;  // 0 for any free port
     std::string site; // "" to serve no files
     int connectionTimeoutSeconds = 30;
     int connectionLimit = 4000;

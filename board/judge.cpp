@@ -19,7 +19,8 @@ Verdict Refused(std::string reason) {
 int64_t Whole(const nlohmann::json& value, const char* what) {
     if (!value.is_number()) throw std::invalid_argument(std::string(what) + " is not a number");
     const double number = value.get<double>();
-    if (!std::isfinite(number) || std::fabs(number) > 9e15) throw std::invalid_argument(std::string(what) + " is out of range");
+    if (!std::isfinite(number) || std::fabs(number) > 9e15)
+        throw std::invalid_argument(std::string(what) + " is out of range");
     return static_cast<int64_t>(std::llround(number));
 }
 
@@ -66,9 +67,7 @@ Verdict FromAnswer(const Job& job, const nlohmann::json& answer) {
 Judgement Judge(const Job& job, const ChildResult& result) {
     Judgement j;
     switch (result.end) {
-    case ChildEnd::finished:
-        try {
-            j.verdict = FromAnswer(job, nlohmann::json::parse(result.output));
+    case ChildEnd::finished: try { j.verdict = FromAnswer(job, nlohmann::json::parse(result.output));
         } catch (const std::exception& e) {
             j.retry = true;
             j.why = std::string("the verifier's answer cannot be read: ") + e.what();

@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<Store> store = OpenStore(location);
         WorkerSettings work;
         // The verifier runs in the root folder: its path is made absolute first.
-        work.verifier.program = std::filesystem::absolute(
-            options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier).string();
+        work.verifier.program =
+            std::filesystem::absolute(options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier)
+                .string();
         if (options->workers > 0 && ::access(work.verifier.program.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "farrowick-board: the verifier %s is not a program that can be run (--verifier)\n",
                          work.verifier.program.c_str());

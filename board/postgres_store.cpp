@@ -144,8 +144,8 @@ public:
 
     bool Finish(const Job& job, const Verdict& v) override {
         Transaction transaction(*this);
-        Result finished = run("finish", {StatusName(v.status), v.reason, CategoryName(v.category), v.day,
-                                         Text(v.endMs), Text(job.id), job.leaseToken});
+        Result finished = run("finish", {StatusName(v.status), v.reason, CategoryName(v.category), v.day, Text(v.endMs),
+                                         Text(job.id), job.leaseToken});
         if (PQntuples(finished.get()) != 1) return false;
         const std::string name = PQgetvalue(finished.get(), 0, 0);
         const std::string arrived = PQgetvalue(finished.get(), 0, 1);
@@ -171,7 +171,7 @@ public:
         view.name = PQgetvalue(r, 0, 0);
         view.run = PQgetvalue(r, 0, 1);
         const std::string status = PQgetvalue(r, 0, 2);
-        view.status = status == "verified" ? RunStatus::verified
+        view.status = status == "verified"  ? RunStatus::verified
                       : status == "refused" ? RunStatus::refused
                                             : RunStatus::pending;
         view.reason = PQgetvalue(r, 0, 3);
@@ -190,8 +190,8 @@ public:
     }
 
     std::vector<BoardEntry> Board(const BoardQuery& q) override {
-        Result board = run("board", {q.mode, CategoryName(q.category), q.day, Text(q.cleanOnly),
-                                     Text(static_cast<int64_t>(q.limit))});
+        Result board = run(
+            "board", {q.mode, CategoryName(q.category), q.day, Text(q.cleanOnly), Text(static_cast<int64_t>(q.limit))});
         std::vector<BoardEntry> entries;
         PGresult* r = board.get();
         for (int row = 0; row < PQntuples(r); ++row) {
@@ -242,8 +242,8 @@ private:
         std::vector<const char*> pointers;
         pointers.reserve(values.size());
         for (const Value& v : values) pointers.push_back(v ? v->c_str() : nullptr);
-        Result result(PQexecPrepared(connection_, name, static_cast<int>(pointers.size()), pointers.data(), nullptr,
-                                     nullptr, 0));
+        Result result(
+            PQexecPrepared(connection_, name, static_cast<int>(pointers.size()), pointers.data(), nullptr, nullptr, 0));
         check(result.get(), name);
         return result;
     }

@@ -42,7 +42,8 @@ public:
     ~Statement() { sqlite3_finalize(statement_); }
 
     // Binds the values in order and leaves the statement ready to step.
-    template <typename... Values> Statement& with(const Values&... values) {
+    template <typename... Values>
+    Statement& with(const Values&... values) {
         sqlite3_reset(statement_);
         sqlite3_clear_bindings(statement_);
         int index = 0;
@@ -205,7 +206,7 @@ public:
         view.name = get.text(0);
         view.run = get.text(1);
         const std::string status = get.text(2);
-        view.status = status == "verified" ? RunStatus::verified
+        view.status = status == "verified"  ? RunStatus::verified
                       : status == "refused" ? RunStatus::refused
                                             : RunStatus::pending;
         view.reason = get.text(3);
@@ -222,8 +223,8 @@ public:
     }
 
     std::vector<BoardEntry> Board(const BoardQuery& q) override {
-        auto& board =
-            statements_->board.with(q.mode, CategoryName(q.category), q.day, q.cleanOnly, static_cast<int64_t>(q.limit));
+        auto& board = statements_->board.with(q.mode, CategoryName(q.category), q.day, q.cleanOnly,
+                                              static_cast<int64_t>(q.limit));
         std::vector<BoardEntry> entries;
         while (board.step()) {
             BoardEntry e;

@@ -51,8 +51,8 @@ double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs) {
 }
 
 int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs) {
-    return static_cast<int64_t>(std::ceil(CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond *
-                                          1000.0)) +
+    return static_cast<int64_t>(
+               std::ceil(CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond * 1000.0)) +
            2000;
 }
 
@@ -128,7 +128,8 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
             }
             std::string& into = i == 0 ? result.output : errors;
             const size_t limit = i == 0 ? settings.outputLimit : errorLimit;
-            into.append(buffer, static_cast<size_t>(std::min<ssize_t>(n, static_cast<ssize_t>(limit - std::min(limit, into.size())))));
+            into.append(buffer, static_cast<size_t>(
+                                    std::min<ssize_t>(n, static_cast<ssize_t>(limit - std::min(limit, into.size())))));
             if (i == 0 && into.size() >= limit) killedForOutput = true;
         }
         if (killedForOutput) break;

@@ -9,8 +9,8 @@
 #include <string>
 
 struct VerifierSettings {
-    std::string program;                // the game's binary; called as PROGRAM --verify RUN
-    double cpuSecondsBase = 5;          // any run's start-up and reading
+    std::string program;       // the game's binary; called as PROGRAM --verify RUN
+    double cpuSecondsBase = 5; // any run's start-up and reading
     double cpuSecondsPerEmulatedHour = 60;
     uint64_t memoryBytes = 1ULL << 30;  // 0 for no limit (a sanitizer build's verifier)
     double wallSecondsPerCpuSecond = 3; // the deadline, for a machine busy with other work
@@ -18,12 +18,12 @@ struct VerifierSettings {
 };
 
 enum class ChildEnd {
-    finished,    // exit status 0: the output is the verifier's answer
-    refused,     // exit status 2: the run is bad, for the reason on its error line
-    overCpu,     // the CPU limit ended it
-    overTime,    // the deadline ended it
-    wroteFile,   // it tried to write a file
-    failed,      // anything else: a crash, another status, no such program, too much output
+    finished,  // exit status 0: the output is the verifier's answer
+    refused,   // exit status 2: the run is bad, for the reason on its error line
+    overCpu,   // the CPU limit ended it
+    overTime,  // the deadline ended it
+    wroteFile, // it tried to write a file
+    failed,    // anything else: a crash, another status, no such program, too much output
 };
 
 struct ChildResult {

@@ -37,7 +37,7 @@ int ReadFileBeneath(const std::string& folder, const std::string& relative, std:
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     const Descriptor file(static_cast<int>(::syscall(SYS_openat2, dir.get(), relative.c_str(), &how, sizeof how)));
     if (file.get() < 0) return errno;
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file.get(), &info) != 0) return errno;
     if (!S_ISREG(info.st_mode)) return notAPlainFile;
     char buffer[65536];

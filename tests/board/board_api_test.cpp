@@ -27,7 +27,8 @@ protected:
         BoardStoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         store = OpenStore(location);
-        api = std::make_unique<Api>(*store, [this] { return now; }, 0);
+        api = std::make_unique<Api>(
+            *store, [this] { return now; }, 0);
         settings.verifier.program = FARROWICK_FAKE_VERIFIER;
         settings.verifier.cpuSecondsBase = 1;
         settings.verifier.cpuSecondsPerEmulatedHour = 0;
@@ -60,7 +61,8 @@ protected:
     }
     std::vector<std::string> names(const json& entries) {
         std::vector<std::string> out;
-        for (const json& e : entries) out.push_back(e["name"].get<std::string>() + ":" + std::to_string(e["score"].get<int>()));
+        for (const json& e : entries)
+            out.push_back(e["name"].get<std::string>() + ":" + std::to_string(e["score"].get<int>()));
         return out;
     }
 
@@ -73,8 +75,8 @@ protected:
 TEST_P(BoardApi, ListsEachPlayersBestRoundWithTheVerifiersScores) {
     const std::string clock = std::to_string(ClockOfDay(DayOf(noon)));
     // The claim is lower than what the run reaches: the listed score is the verifier's.
-    const std::string a = submit("Ann", "ok-90000-" + clock + "_arcade-1200-0_arcade-1500-0_simulation-700-0",
-                                 {{"score", 1000}});
+    const std::string a =
+        submit("Ann", "ok-90000-" + clock + "_arcade-1200-0_arcade-1500-0_simulation-700-0", {{"score", 1000}});
     const std::string b = submit("Bob", "ok-30000-" + clock + "_arcade-1300-0");
     const std::string c = submit("Ann", "ok-30000-" + clock + "_arcade-900-0");
     EXPECT_EQ(run(a)["status"], "pending");
@@ -169,9 +171,9 @@ TEST_P(BoardApi, LiveOnlyWithinTheRunsLengthAndItsSlackAfterTheTicket) {
         const char* category;
     };
     const Case cases[] = {
-        {60000, 59999, "open"},  // sooner than it could have been played
-        {60000, 60000, "live"},  {60000, 63000, "live"}, // 5 % of 60 s is more than 2 s
-        {60000, 63001, "open"},  {10000, 12000, "live"}, // 2 s is more than 5 % of 10 s
+        {60000, 59999, "open"},                         // sooner than it could have been played
+        {60000, 60000, "live"}, {60000, 63000, "live"}, // 5 % of 60 s is more than 2 s
+        {60000, 63001, "open"}, {10000, 12000, "live"}, // 2 s is more than 5 % of 10 s
         {10000, 12001, "open"},
     };
     for (const Case& c : cases) {
@@ -205,8 +207,8 @@ TEST_P(BoardApi, ADaysBoardHoldsRunsOfItsRideWithItsTickets) {
     now += 30000;
     const std::string ride = "ok-30000-" + std::to_string(ClockOfDay(today)) + "_arcade-500-0";
     const std::string onTheRide = submit("Ann", ride, {{"ticket", issued["ticket"]}});
-    const std::string otherClock = submit("Bob", "ok-30000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-900-0",
-                                          {{"ticket", ticket()}});
+    const std::string otherClock =
+        submit("Bob", "ok-30000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-900-0", {{"ticket", ticket()}});
     const std::string noTicket = submit("Cy", ride);
     // Yesterday's ticket, yesterday's ride, arriving just after midnight.
     now = noon - 12 * 3600000 - 10000;
@@ -277,7 +279,8 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
 }
 
 TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
-    api = std::make_unique<Api>(*store, [this] { return now; }, 2);
+    api = std::make_unique<Api>(
+        *store, [this] { return now; }, 2);
     submit("Ann", "ok-1-0");
     now += 1000;
     submit("Ann", "ok-1-0");

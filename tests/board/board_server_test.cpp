@@ -78,11 +78,13 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
         {"PUT /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", 405},
         {"POST /api/runs HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 70000\r\n\r\n" + big, 413},
         {"POST /api/runs HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "11170\r\n" + big + "\r\n0\r\n\r\n", 413},
+         "11170\r\n" +
+             big + "\r\n0\r\n\r\n",
+         413},
         {"POST /api/runs HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 5\r\n\r\n{\"a\":", 400},
         {"GET / HTTP/1.1\r\nHost x\r\nConnection: close\r\n\r\n", 400}, // a header without its colon
-        {"GARBAGE\r\n\r\n", 0}, // no HTTP at all: the connection is closed
-        {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n", 400}, // HTTP/1.1 without Host
+        {"GARBAGE\r\n\r\n", 0},                                         // no HTTP at all: the connection is closed
+        {"GET / HTTP/1.1\r\nConnection: close\r\n\r\n", 400},           // HTTP/1.1 without Host
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request.substr(0, 60));
@@ -138,8 +140,8 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
     players.join();
     ASSERT_EQ(accepted.size(), 100U) << "the server stopped taking runs";
     // Every accepted run ends verified or refused, once.
-    std::unique_ptr<Store> store = OpenStore(GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/board.sqlite3"
-                                                                             : location);
+    std::unique_ptr<Store> store =
+        OpenStore(GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/board.sqlite3" : location);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (const auto& [id, good] : accepted) {
         std::optional<RunView> view;
@@ -161,8 +163,7 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
     for (const auto& [id, good] : accepted) EXPECT_EQ(listed.count(std::stoll(id)), good ? 1U : 0U) << id;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, BoardServer, ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
-                         StoreKindName);
+INSTANTIATE_TEST_SUITE_P(Stores, BoardServer, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);
 INSTANTIATE_TEST_SUITE_P(Store, BoardPort, ::testing::Values(StoreKind::sqlite), StoreKindName);
 
 } // namespace

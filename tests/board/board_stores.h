@@ -89,9 +89,9 @@ public:
     PostgresCluster& operator=(const PostgresCluster&) = delete;
     ~PostgresCluster() {
         if (started_) {
-            RunAsTester({std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w",
-                         "stop"},
-                        folder_ + "/ctl.log");
+            RunAsTester(
+                {std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-m", "immediate", "-w", "stop"},
+                folder_ + "/ctl.log");
         }
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }

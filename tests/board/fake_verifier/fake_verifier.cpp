@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
             if (f[k].starts_with("d")) delay = f[k].substr(1);
         }
         if (i > 1) json += ",";
-        json += "{\"mode\":\"" + f[0] + "\",\"score\":" + f[1] + ",\"bestTrick\":" +
-                std::to_string(std::atoi(f[1].c_str()) / 10) + ",\"boosts\":" + f[2] + ",\"master\":" +
-                (master ? "\"WORD\"" : "null") + ",\"delay\":" + delay + ",\"endMs\":" + head[0] + "}";
+        json += "{\"mode\":\"" + f[0] + "\",\"score\":" + f[1] +
+                ",\"bestTrick\":" + std::to_string(std::atoi(f[1].c_str()) / 10) + ",\"boosts\":" + f[2] +
+                ",\"master\":" + (master ? "\"WORD\"" : "null") + ",\"delay\":" + delay + ",\"endMs\":" + head[0] + "}";
     }
     json += "],\"records\":{}}";
     std::puts(json.c_str());
