@@ -83,9 +83,9 @@ int64_t RateLimit::take(const std::string& address) {
 
 ApiResponse ErrorResponse(int status, const std::string& message) { return JsonResponse(status, {{"error", message}}); }
 
-Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted)
+Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted, int64_t boardCacheMs)
     : store_(store), clock_(clock), submissions_(rate, clock), tickets_(rate * 4, clock),
-      onSubmitted_(std::move(onSubmitted)) {}
+      onSubmitted_(std::move(onSubmitted)), boardCacheMs_(boardCacheMs) {}
 
 ApiResponse Api::Handle(const ApiRequest& request) {
     try {
@@ -196,6 +196,9 @@ ApiResponse Api::board(const ApiRequest& request) {
     const std::string rules = get("rules", "clean");
     if (rules != "clean" && rules != "any") return ErrorResponse(400, "rules is clean or any");
     q.cleanOnly = rules == "clean";
+    const std::string key = q.mode + " " + day + " " + category + " " + rules;
+    const int64_t now = clock_();
+    if (const auto it = boards_.find(key); it != boards_.end() && now < it->second.untilMs) return it->second.response;
     json entries = json::array();
     for (const BoardEntry& e : store_.Board(q)) {
         entries.push_back({{"rank", e.rank},
@@ -206,10 +209,15 @@ ApiResponse Api::board(const ApiRequest& request) {
                            {"link", LinkOf(e.run)},
                            {"when", IsoTime(e.whenMs)}});
     }
-    return JsonResponse(200, {{"entries", entries},
-                              {"mode", q.mode},
-                              {"day", day},
-                              {"category", category},
-                              {"rules", rules},
-                              {"clock", day == "all" ? json() : json(ClockOfDay(day))}});
+    ApiResponse response = JsonResponse(200, {{"entries", entries},
+                                              {"mode", q.mode},
+                                              {"day", day},
+                                              {"category", category},
+                                              {"rules", rules},
+                                              {"clock", day == "all" ? json() : json(ClockOfDay(day))}});
+    if (boardCacheMs_ > 0) {
+        if (boards_.size() > 1000) boards_.clear(); // one entry per board asked for, and days are many
+        boards_[key] = {now + boardCacheMs_, response};
+    }
+    return response;
 }

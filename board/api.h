@@ -49,8 +49,11 @@ private:
 class Api {
 public:
     // rate: submissions a minute from one address, 0 for no limit; onSubmitted
-    // is called after each accepted submission (to wake the workers).
-    Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted = {});
+    // is called after each accepted submission (to wake the workers). A board
+    // read is answered again from memory for boardCacheMs (many readers cost
+    // one query; a new listing shows that much later).
+    Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted = {},
+        int64_t boardCacheMs = 0);
     ApiResponse Handle(const ApiRequest& request);
 
 private:
@@ -64,6 +67,12 @@ private:
     RateLimit submissions_;
     RateLimit tickets_;
     std::function<void()> onSubmitted_;
+    int64_t boardCacheMs_;
+    struct Cached {
+        int64_t untilMs;
+        ApiResponse response;
+    };
+    std::map<std::string, Cached> boards_;
 };
 
 ApiResponse ErrorResponse(int status, const std::string& message);

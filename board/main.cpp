@@ -15,6 +15,9 @@
 
 namespace {
 
+// How long a board read is answered again from memory.
+constexpr int64_t boardCacheMs = 1000;
+
 std::string BesideThisProgram(const std::string& name) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -88,9 +91,12 @@ int main(int argc, char** argv) {
         std::unique_ptr<HttpServer> http;
         if (options->http) {
             WorkerPool* pool = workers.get();
-            api = std::make_unique<Api>(*store, RealTimeMs, options->rate, [pool] {
-                if (pool != nullptr) pool->Nudge();
-            });
+            api = std::make_unique<Api>(
+                *store, RealTimeMs, options->rate,
+                [pool] {
+                    if (pool != nullptr) pool->Nudge();
+                },
+                boardCacheMs);
             HttpSettings settings;
             settings.address = options->listen;
             settings.port = options->port;

@@ -293,6 +293,20 @@ TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
     submit("Ann", "ok-1-0");
 }
 
+TEST_P(BoardApi, ABoardReadIsAnsweredFromMemoryForItsCacheTime) {
+    api = std::make_unique<Api>(*store, [this] { return now; }, 0, nullptr, 1000);
+    submit("Ann", "ok-60000-0_arcade-100-0");
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
+    submit("Bob", "ok-60000-0_arcade-200-0");
+    verifyAll();
+    now += 999;
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
+    EXPECT_EQ(names(board({{"category", "open"}, {"rules", "any"}})), (std::vector<std::string>{"Bob:200", "Ann:100"}));
+    now += 1;
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Bob:200", "Ann:100"}));
+}
+
 TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {
     submit("Ann", "ok-60000-0_arcade-100-0");
     const std::optional<Job> dead = store->Claim(now, 5000, "dead worker");
