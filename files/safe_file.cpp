@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,43 +12,9 @@
 
 namespace {
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string nameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A read-only file or folder refuses the save, even to a user whom the system
-// would let through: the rename would otherwise replace a read-only file.
-int checkWritable(const std::string& path, bool mustExist) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return mustExist ? errno : 0;
-    if ((status.st_mode & 0222) == 0) return EACCES;
-    if (::access(path.c_str(), W_OK) != 0) return errno;
-    return 0;
-}
-
-// Every pending file has a name of its own: the process and the moment of
-// the save, so that no count need be kept. A name still taken (a leftover of
-// a killed game whose process number came round again) is passed over.
-int createPendingFile(const std::string& path, std::string& pending) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const unsigned long long moment =
-        static_cast<unsigned long long>(now.tv_sec) * 1'000'000'000ULL + static_cast<unsigned long long>(now.tv_nsec);
-    for (unsigned long long attempt = 0; attempt < 100; ++attempt) {
-        pending = path + "." + std::to_string(::getpid()) + "." + std::to_string(moment + attempt) + ".new";
-        const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) return -errno;
-    }
-    return -EEXIST;
 }
 
 int writePendingFile(int fd, std::string_view bytes, mode_t mode, const FileOperations& operations) {
@@ -82,9 +47,9 @@ bool allDigits(std::string_view text) {
 int replace(const std::string& given, std::string_view bytes, const FileOperations& operations, bool locked) {
     std::string path;
     if (const int error = SaveTargetOf(given, path)) return error;
-    const std::string directory = directoryOf(path);
-    if (const int error = checkWritable(directory, true)) return error;
-    if (const int error = checkWritable(path, false)) return error;
+    const std::string directory = DirectoryOf(path);
+    if (const int error = CheckWritable(directory, true)) return error;
+    if (const int error = CheckWritable(path, false)) return error;
 
     mode_t mode = 0644;
     struct stat status {};
@@ -96,7 +61,7 @@ int replace(const std::string& given, std::string_view bytes, const FileOperatio
 
     if (locked) removeLeftovers(directory, nameOf(path));
     std::string pending;
-    const int fd = createPendingFile(path, pending);
+    const int fd = CreatePendingFile(path, pending);
     if (fd < 0) return -fd;
     int error = writePendingFile(fd, bytes, mode, operations);
     if (error == 0 && ::rename(pending.c_str(), path.c_str()) != 0) error = errno;
@@ -198,6 +163,6 @@ int CreateNewFile(const std::string& path, std::string_view bytes, const FileOpe
         ::unlink(path.c_str());
         return error;
     }
-    FlushFolder(directoryOf(path));
+    FlushFolder(DirectoryOf(path));
     return 0;
 }

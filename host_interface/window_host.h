@@ -36,6 +36,9 @@ struct WindowHostOptions {
     RealClock clock = SteadyRealClock(); // what the host keeps step with
     ClipJobMaker clipJob = nullptr;       // none: the window saves no clips
     std::string clipProgram = "/proc/self/exe"; // the program a clip's child runs: this one
+    // True once the run is asked to stop from outside (a signal): the window
+    // counts as closed, and a pause lets go of the machine. None: never.
+    std::function<bool()> stopAsked = nullptr;
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

@@ -11,6 +11,20 @@ bool ClipOutput::frameDue(int64_t lastRefresh) const {
     return ns < request_.toNs && RefreshAtOrBefore(ns) <= lastRefresh;
 }
 
+bool ClipOutput::Open() {
+    std::string reason;
+    if (encoder_ == nullptr && (encoder_ = CreateGifFile(request_.path, reason, operations_)) == nullptr) {
+        fail(reason);
+        return false;
+    }
+    return true;
+}
+
+void ClipOutput::Abandon() {
+    encoder_.reset();
+    failed_ = true;
+}
+
 void ClipOutput::Refresh(int64_t lastRefresh, const VideoState& card) {
     while (!failed_ && frameDue(lastRefresh)) add(card);
 }
@@ -24,11 +38,7 @@ bool ClipOutput::Finish(const VideoState& card) {
 }
 
 void ClipOutput::add(const VideoState& card) {
-    std::string reason;
-    if (encoder_ == nullptr && (encoder_ = CreateGifFile(request_.path, reason)) == nullptr) {
-        fail(reason);
-        return;
-    }
+    if (!Open()) return;
     const uint8_t* now = ShownPageMemory(card);
     const ScanOutColours colours = ScanOutColoursOf(card);
     GifFrame frame;
@@ -52,10 +62,12 @@ void ClipOutput::add(const VideoState& card) {
     std::memcpy(before_.data(), now, before_.size());
     beforeColours_ = colours;
     ++frame_;
+    std::string reason;
     if (!encoder_->Add(frame, reason)) fail(reason);
 }
 
 void ClipOutput::fail(const std::string& reason) {
     std::fprintf(stderr, "farrowick: cannot write clip '%s': %s\n", request_.path.c_str(), reason.c_str());
+    encoder_.reset(); // its pending file goes with it
     failed_ = true;
 }

@@ -22,7 +22,13 @@ struct ClipRequest {
 
 class ClipOutput {
 public:
-    explicit ClipOutput(ClipRequest request) : request_(std::move(request)) {}
+    explicit ClipOutput(ClipRequest request, const FileOperations& operations = {})
+        : request_(std::move(request)), operations_(operations) {}
+
+    // Makes the clip's pending file before the run, so that a path that
+    // cannot be written is found at once. False (with the message on
+    // standard error) when it cannot be made.
+    bool Open();
 
     // At a scan-out of the refreshes up to lastRefresh: the frames whose
     // refresh has come get the card's picture.
@@ -32,6 +38,10 @@ public:
     // when the clip could not be written.
     bool Finish(const VideoState& card);
 
+    // A run stopped before its end: the clip is left unwritten, its pending
+    // file removed, and whatever was at its path stays.
+    void Abandon();
+
     int64_t FramesWritten() const { return frame_; }
 
 private:
@@ -40,6 +50,7 @@ private:
     void fail(const std::string& reason);
 
     ClipRequest request_;
+    FileOperations operations_;
     std::unique_ptr<GifEncoder> encoder_;
     bool failed_ = false;
     int64_t frame_ = 0; // the number of the next frame

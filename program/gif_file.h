@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "files/file_operations.h"
 #include "kit/scan_out.h"
 #include "program/clip_frames.h"
 
@@ -34,6 +35,10 @@ public:
 // Whether this build can write GIF files at all.
 bool GifEncoderBuiltIn();
 
-// A GIF file of 800 x 600 at path, made anew; nullptr with the reason in
-// error when it cannot be made (a folder, a pipe, a folder not to be written).
-std::unique_ptr<GifEncoder> CreateGifFile(const std::string& path, std::string& error);
+// A GIF file of 800 x 600 at path, made anew beside it and put in its place
+// by Finish; until then (and for ever, when a write fails or the encoder goes
+// unfinished) whatever was at path stays as it was. nullptr with the reason
+// in error when it cannot be made (a folder, a pipe, a folder not to be
+// written). Its writes go through operations.
+std::unique_ptr<GifEncoder> CreateGifFile(const std::string& path, std::string& error,
+                                          const FileOperations& operations = {});

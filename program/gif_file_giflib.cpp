@@ -1,18 +1,19 @@
 // GIF files through giflib, written as they come: the header and the first
 // frame's colours, then for every frame its delay and its rectangle, with its
 // own colour table where its colours are not the file's. The file loops.
+// giflib hands its bytes to an output function, which writes them into a
+// pending file of the files layer: the GIF appears whole at Finish, or not
+// at all.
 #include "program/gif_file.h"
 
 #include <gif_lib.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "files/file_errors.h"
+#include "files/pending_file.h"
 #include "kit/kit.h"
 
 namespace {
@@ -27,14 +28,18 @@ ColorMapObject* colourMapOf(const ScanOutColours& colours) {
 
 class GiflibFile : public GifEncoder {
 public:
-    explicit GiflibFile(int fd) : fd_(fd) {}
+    GiflibFile() = default;
+    GiflibFile(const GiflibFile&) = delete;
+    GiflibFile& operator=(const GiflibFile&) = delete;
+    // A file never finished is never renamed into place: its pending file goes.
     ~GiflibFile() override {
         if (gif_ != nullptr) {
             int ignored = 0;
             EGifCloseFile(gif_, &ignored);
         }
-        if (fd_ >= 0) ::close(fd_);
     }
+
+    int Create(const std::string& path, const FileOperations& operations) { return file_.Create(path, operations); }
 
     bool Add(const GifFrame& frame, std::string& error) override {
         if (gif_ == nullptr && !begin(*frame.colours, error)) return false;
@@ -50,6 +55,13 @@ public:
                   EGifPutImageDesc(gif_, frame.place.x, frame.place.y, frame.place.w, frame.place.h, false, local) ==
                       GIF_OK;
         if (local != nullptr) GifFreeMapObject(local);
+        // giflib keeps its own copy of a frame's colours until the next frame
+        // with colours of its own, and forgets it (without freeing it) at a
+        // frame without: written out already, it is freed here.
+        if (gif_->Image.ColorMap != nullptr) {
+            GifFreeMapObject(gif_->Image.ColorMap);
+            gif_->Image.ColorMap = nullptr;
+        }
         for (int y = 0; ok && y < frame.place.h; ++y) {
             row_.assign(frame.indices + static_cast<size_t>(y) * frame.place.w,
                         frame.indices + static_cast<size_t>(y + 1) * frame.place.w);
@@ -64,10 +76,8 @@ public:
         gif_ = nullptr;
         if (!closed) return failed(code, error);
         if (!flush()) return failed(E_GIF_ERR_WRITE_FAILED, error);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) return failed(E_GIF_ERR_WRITE_FAILED, error);
-        return true;
+        writeErrno_ = file_.Commit();
+        return writeErrno_ == 0 || failed(E_GIF_ERR_WRITE_FAILED, error);
     }
 
 private:
@@ -89,11 +99,11 @@ private:
     }
 
     // The reason of a failure: the system's for a failed write, giflib's otherwise.
-    bool failed(int code, std::string& error) const {
-        error = writeErrno_ != 0 ? std::strerror(writeErrno_)
-                : code == E_GIF_ERR_WRITE_FAILED && errno != 0 ? std::strerror(errno)
+    bool failed(int code, std::string& error) {
+        error = writeErrno_ != 0                  ? FileErrorText(writeErrno_)
                 : GifErrorString(code) != nullptr ? GifErrorString(code)
                                                   : "the GIF encoder failed";
+        file_.Abandon();
         return false;
     }
 
@@ -106,18 +116,13 @@ private:
         return size;
     }
     bool flush() {
-        size_t done = 0;
-        while (writeErrno_ == 0 && done < pending_.size()) {
-            const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-            if (n > 0) done += static_cast<size_t>(n);
-            else if (n < 0 && errno != EINTR) writeErrno_ = errno;
-            else if (n == 0) writeErrno_ = EIO;
-        }
+        if (writeErrno_ == 0)
+            writeErrno_ = file_.Write({reinterpret_cast<const char*>(pending_.data()), pending_.size()});
         pending_.clear();
         return writeErrno_ == 0;
     }
 
-    int fd_ = -1;
+    PendingFile file_;
     GifFileType* gif_ = nullptr;
     ScanOutColours fileColours_{};
     std::vector<GifPixelType> row_;
@@ -129,20 +134,12 @@ private:
 
 bool GifEncoderBuiltIn() { return true; }
 
-std::unique_ptr<GifEncoder> CreateGifFile(const std::string& path, std::string& error) {
-    // Opened without waiting (a pipe with no reader would hold the open for
-    // ever), and only a plain file is written.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
+std::unique_ptr<GifEncoder> CreateGifFile(const std::string& path, std::string& error,
+                                          const FileOperations& operations) {
+    auto file = std::make_unique<GiflibFile>();
+    if (const int failure = file->Create(path, operations)) {
+        error = FileErrorText(failure);
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        error = "not a plain file";
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<GiflibFile>(fd);
+    return file;
 }

@@ -4,7 +4,7 @@
 
 bool GifEncoderBuiltIn() { return false; }
 
-std::unique_ptr<GifEncoder> CreateGifFile(const std::string&, std::string& error) {
+std::unique_ptr<GifEncoder> CreateGifFile(const std::string&, std::string& error, const FileOperations&) {
     error = "this build of the program writes no GIF files";
     return nullptr;
 }

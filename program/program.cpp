@@ -26,10 +26,12 @@
 #include "program/key_script.h"
 #include "program/missing_records_hint.h"
 #include "program/options.h"
+#include "program/output_paths.h"
 #include "program/program_outputs.h"
 #include "program/run_recording.h"
 #include "program/score_folder.h"
 #include "program/scripted_keys.h"
+#include "program/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +119,7 @@ struct Run {
     MachineObserver nobody; // the end of the watchers, when the host watches nothing
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<ScriptedKeys> scripted;
+    std::unique_ptr<StopOnSignal> stoppable;
     std::unique_ptr<ProgramOutputs> outputs;
     HostServices* services = nullptr; // the host the machine is served by: the last wrapper
     std::optional<PoweredPc> machine;  // on from the start of the game to the end of the run
@@ -125,6 +128,7 @@ struct Run {
     void closeHosts() {
         machine.reset();
         outputs.reset();
+        stoppable.reset();
         scripted.reset();
         hint.reset();
         recording.reset();
@@ -147,8 +151,8 @@ struct Run {
 
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
-bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& window, Run& run, PcSetup& setup,
-           int& status) {
+bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& window, const StopSignals& signals,
+           Run& run, PcSetup& setup, int& status) {
     status = 2;
     KeyScript script;
     std::string error;
@@ -169,9 +173,21 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     // are kept. Headless runs stay in the current folder, as DOS would.
     const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
     if (!outputsSpareTheRecords(o, dir, game)) return false;
+    if (!OutputsStandApart(o, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
     if (!o.clipFile.empty() && !GifEncoderBuiltIn()) {
         std::cerr << "farrowick: option '--clip' is not in this build: it has no GIF encoder\n";
         return false;
+    }
+    // The clip's file is made now, so that a path it cannot take is said
+    // before the game starts, not at its first frame.
+    std::unique_ptr<ClipOutput> clip;
+    if (!o.clipFile.empty()) {
+        clip = std::make_unique<ClipOutput>(ClipRequest{o.clipFile, msToNs(o.clipFromMs.value_or(0)),
+                                                        o.clipToMs ? msToNs(*o.clipToMs) : setup.untilNs});
+        if (!clip->Open()) return false;
     }
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
@@ -191,6 +207,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                                                  : ClipJob{};
                                         },
                                         window.clipProgram};
+        windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
         run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
@@ -202,6 +219,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         host = run.scripted.get();
     }
+    run.stoppable = std::make_unique<StopOnSignal>(*host, signals);
+    host = run.stoppable.get();
     run.services = host;
     MachineObserver* watcher = host->Watcher();
     run.hint = std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody, game.recordsFile);
@@ -212,11 +231,11 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         observer = run.recording.get();
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
-    if (!o.clipFile.empty())
-        run.outputs->SetClip(std::make_unique<ClipOutput>(ClipRequest{
-            o.clipFile, msToNs(o.clipFromMs.value_or(0)),
-            o.clipToMs ? msToNs(*o.clipToMs) : setup.untilNs}));
-    if (run.files.record) std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
+    if (clip) run.outputs->SetClip(std::move(clip));
+    if (run.files.record) {
+        std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
+        std::fflush(run.files.record);
+    }
     return true;
 }
 
@@ -244,13 +263,23 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
     const fs::path startFolder = fs::current_path(ec);
     int status = 0;
     {
+        const StopSignals signals;
         Run run;
         PcSetup setup;
-        if (setUp(options, game, window, run, setup, status)) {
+        if (setUp(options, game, window, signals, run, setup, status)) {
             run.machine.emplace(*run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
             status = RunOnPc(game.main);
-            run.outputs->WriteRemainingShots(video);
+            if (const int stop = signals.Caught()) {
+                // Stopped from outside: the outputs so far are closed whole,
+                // and the clip, which would end at the wrong time, goes.
+                std::cerr << "farrowick: stopped by " << StopSignalName(stop)
+                          << (options.clipFile.empty() ? "" : "; the clip is not written") << "\n";
+                run.outputs->Abandon();
+                status = 128 + stop;
+            } else {
+                run.outputs->WriteRemainingShots(video);
+            }
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
             if (run.files.record) std::fputs(KeyScriptEndLine(NowNs()).c_str(), run.files.record);

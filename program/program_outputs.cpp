@@ -22,7 +22,10 @@ void ProgramOutputs::ScannedOut(int64_t lastRefresh, const VideoState& card) {
 void ProgramOutputs::Notice(const MachineEvent& event) {
     Log(event.atNs, EventText(event));
     if (event.kind == MachineEvent::Kind::keyEntered && files_.record != nullptr) {
+        // Each key reaches the disk as it comes: a run killed at any moment
+        // leaves its recording whole up to its last key.
         std::fputs(KeyScriptEntryLine(event.atNs, event.key).c_str(), files_.record);
+        std::fflush(files_.record);
     }
     inner().Notice(event);
 }
@@ -45,6 +48,10 @@ void ProgramOutputs::Log(int64_t ns, std::string_view what) {
 void ProgramOutputs::WriteRemainingShots(const VideoState& card) {
     writeDueShots(0, card, true);
     if (clip_ && !clip_->Finish(card)) shotFailed_ = true;
+}
+
+void ProgramOutputs::Abandon() {
+    if (clip_) clip_->Abandon();
 }
 
 void ProgramOutputs::writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd) {

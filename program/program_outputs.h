@@ -37,6 +37,8 @@ public:
     // The shots whose time never came get the last picture.
     void WriteRemainingShots(const VideoState& card);
     bool ShotFailed() const { return shotFailed_; }
+    // A run stopped before its end: the clip is not written.
+    void Abandon();
     // The clip, taken at the refreshes and finished with the remaining shots.
     void SetClip(std::unique_ptr<ClipOutput> clip) { clip_ = std::move(clip); }
 

@@ -49,16 +49,15 @@ void ClipChild::Request() {
     // The clip's name is taken now, empty; the child writes the clip into it.
     std::string name;
     const int failure = SaveNumberedFile("gif", "", name);
-    if (failure != 0) {
-        std::error_code ec;
-        fs::remove_all(job.scratchFolder, ec);
-        say(failure == EEXIST ? "Cannot save a clip: no free name farrowick-NNNN.gif in this folder"
-                              : "Cannot save a clip: " + FileErrorText(failure));
-        return;
-    }
     std::error_code ec;
     const fs::path full = fs::absolute(name, ec);
     const std::string path = ec ? name : full.string();
+    if (failure != 0) {
+        fs::remove_all(job.scratchFolder, ec);
+        say(failure == EEXIST ? "Cannot save a clip: no free name farrowick-NNNN.gif in this folder"
+                              : "Cannot save a clip as " + path + ": " + FileErrorText(failure));
+        return;
+    }
     job.args.insert(job.args.begin(), {"--clip", path});
     // Everything the child needs is made before the fork: after it, only the exec.
     std::vector<std::string> words = {program_};

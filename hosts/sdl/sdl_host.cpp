@@ -30,6 +30,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     if (options.mute) settings_.mute = true;
 
     if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale}, seams_)) return false;
+    stopAsked_ = options.stopAsked;
     clip_.SetJobMaker(options.clipJob);
     clip_.SetProgram(options.clipProgram);
     clip_.SetSay([this](const std::string& text) { window_.ShowMessage(text); });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,10 @@ public:
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
     bool KeysMayCome() override { return true; }
-    bool Closed() override { return closed_; }
+    bool Closed() override { return closed_ || (stopAsked_ && stopAsked_()); }
     void PlayTone(int hz, int64_t startNs, int64_t lengthNs) override;
 
-    bool Paused() override { return !closed_ && (pausedByKey_ || (settings_.pauseOnFocusLoss && unfocused_)); }
+    bool Paused() override { return !Closed() && (pausedByKey_ || (settings_.pauseOnFocusLoss && unfocused_)); }
     const SdlSound& Sound() const { return sound_; }
 
 protected:
@@ -46,6 +47,7 @@ private:
     WindowSeams seams_;
     SdlWindow window_;
     bool closed_ = false;
+    std::function<bool()> stopAsked_; // a signal asked the run to stop
     bool pausedByKey_ = false;
     bool unfocused_ = false;
     SdlSound sound_;

@@ -10,21 +10,18 @@
 #include <vector>
 
 #include "files/safe_file.h"
+#include "support/exit_status.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
+#include "support/write_then_die.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string shipped = "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
+const std::string& shipped = shippedRecords();
 
 class FirstWrite : public ScratchFolder {};
-
-int exitStatusOf(pid_t child) {
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // Each child waits for the start, writes the file when absent and reads it
 // back at once, as a game starting does; it ends with 0 when it read it whole.
@@ -52,28 +49,19 @@ TEST_F(FirstWrite, GamesStartingTogetherAllFindTheFileWhole) {
         ::close(start[0]);
         ::close(start[1]); // all go at once
         int failed = 0;
-        for (pid_t child : children) failed += exitStatusOf(child) != 0;
+        for (pid_t child : children) failed += ExitStatusOf(child) != 0;
         ASSERT_EQ(failed, 0) << "round " << round << ": games that found no whole file";
         EXPECT_EQ(readBytes(file), shipped);
     }
 }
 
-// The disk write that stops with the process killed after a number of bytes.
-size_t bytesBeforeKill = 0;
-ssize_t writeThenDie(int fd, const void* data, size_t size) {
-    if (bytesBeforeKill == 0) ::raise(SIGKILL);
-    const size_t n = std::min(size, bytesBeforeKill);
-    bytesBeforeKill -= n;
-    return ::write(fd, data, n);
-}
-
 TEST_F(FirstWrite, KillAtAnyByteLeavesNoFileAndTheNextStartWritesItWhole) {
     for (size_t taken = 0; taken < shipped.size(); ++taken) {
-        bytesBeforeKill = taken;
+        const FileOperations killed = OperationsKilledAfter(taken);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(CreateFileIfAbsent("records", shipped, {.write = writeThenDie}));
-        ASSERT_EQ(exitStatusOf(child), 128 + SIGKILL) << taken;
+        if (child == 0) ::_exit(CreateFileIfAbsent("records", shipped, killed));
+        ASSERT_EQ(ExitStatusOf(child), 128 + SIGKILL) << taken;
         EXPECT_FALSE(fs::exists("records")) << taken;
     }
     ASSERT_EQ(CreateFileIfAbsent("records", shipped), 0);

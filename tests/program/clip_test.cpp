@@ -1,10 +1,10 @@
 // --clip: the GIF, decoded with giflib, shows at every frame exactly the
 // picture --shot takes at that frame's time, keeps time with delays of 3, 3
 // and 4 hundredths, carries its own colours where the palette changes, and
-// is refused or fails as --shot does.
+// is refused as --shot is (a path it cannot take before the run, with
+// status 2: tests/program/output_files_test.cpp has the rest).
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +14,9 @@
 #include "kit/kit.h"
 #include "pc/machine_profile.h"
 #include "program/clip_frames.h"
+#include "support/png_pixels.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -69,21 +71,6 @@ DecodedClip decode(const std::string& path) {
     return clip;
 }
 
-Picture readPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Picture picture;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        ADD_FAILURE() << path << ": " << image.message;
-        return picture;
-    }
-    image.format = PNG_FORMAT_BGRA;
-    picture.resize(PNG_IMAGE_SIZE(image) / 4);
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.data(), 0, nullptr)) << image.message;
-    for (uint32_t& p : picture) p &= 0xFFFFFFu;
-    return picture;
-}
-
 // The frame's time as --shot takes it: from + k * 1000 / 30 ms, to the nanosecond.
 std::string frameMs(double fromMs, int k) {
     char text[32];
@@ -121,7 +108,7 @@ protected:
             shotRun.insert(shotRun.end(), {"--shot", frameMs(fromMs, k) + ":shot" + std::to_string(k) + ".png"});
         ASSERT_EQ(run(shotRun), 0);
         for (int k = 0; k < expected; ++k) {
-            EXPECT_TRUE(clip.frames[k] == readPng("shot" + std::to_string(k) + ".png"))
+            EXPECT_TRUE(clip.frames[k] == readPng("shot" + std::to_string(k) + ".png").pixels)
                 << "frame " << k << " of the clip from " << fromMs << " ms";
             EXPECT_EQ(clip.delays[k], k % 3 == 2 ? 4 : 3) << k;
         }
@@ -172,12 +159,12 @@ TEST_F(Clip, OfTheWholeRunByDefaultAndOfAnUnreachedTimeTheLastPicture) {
               0);
     const DecodedClip late = decode("late.gif");
     ASSERT_EQ(late.frames.size(), 1u);
-    EXPECT_TRUE(late.frames[0] == readPng("last.png"));
+    EXPECT_TRUE(late.frames[0] == readPng("last.png").pixels);
 }
 
 TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
     fs::create_directories("game");
-    writeBytes("game/bikehigh.sco", "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+    writeBytes("game/bikehigh.sco", shippedRecords());
     fs::create_directory("folder.gif");
     struct Case {
         std::vector<std::string> args;
@@ -185,8 +172,8 @@ TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
         std::string said;
     };
     const std::vector<Case> cases = {
-        {{"--clip", "folder.gif"}, 1, "cannot write clip '" + (folder / "folder.gif").string() + "': Is a directory"},
-        {{"--clip", "never/there.gif"}, 1, "cannot write clip '" + (folder / "never/there.gif").string() + "'"},
+        {{"--clip", "folder.gif"}, 2, "cannot write clip '" + (folder / "folder.gif").string() + "': Is a directory"},
+        {{"--clip", "never/there.gif"}, 2, "cannot write clip '" + (folder / "never/there.gif").string() + "'"},
         {{"--clip", "game/bikehigh.sco"}, 2, "option '--clip' would overwrite the records file"},
         {{"--clip", "a.gif", "--clip-from", "2000", "--clip-to", "1000"}, 2,
          "an end at or before the start of the clip for option '--clip-to'"},
@@ -201,16 +188,9 @@ TEST_F(Clip, BadValuesGetTheMessagesAndStatusesOfShot) {
         std::string said;
         EXPECT_EQ(run(args, &said), c.status) << c.args[0] << " " << c.args[1];
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_EQ(readBytes("game/bikehigh.sco"), "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+        EXPECT_EQ(readBytes("game/bikehigh.sco"), shippedRecords());
     }
     EXPECT_FALSE(fs::exists("a.gif"));
-}
-
-TEST_F(Clip, OnAFullDiskFailsWithStatusOneAndSaysSo) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    std::string said;
-    EXPECT_EQ(run({"--headless", "--dir", "game", "--until", "500", "--clip", "/dev/full"}, &said), 1);
-    EXPECT_NE(said.find("cannot write clip '/dev/full': not a plain file"), std::string::npos) << said;
 }
 
 // The changed rectangle is found in colours, not indices: a changed palette

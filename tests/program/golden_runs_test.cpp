@@ -7,22 +7,21 @@
 // to change the game).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include "support/test_machine.h"
+#else
+#include "support/game_process.h"
 #endif
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "program/png_pixels.h"
+#include "support/png_pixels.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -47,11 +46,6 @@ const GoldenRun goldenRuns[] = {
     {"delay", "25000", {"5000", "12000"}, {"1"}},
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 #ifdef __EMSCRIPTEN__
 // The browser's build under Node: no processes, so the program runs in this
 // one, as its main would run it. Its pictures are written without libpng,
@@ -60,23 +54,9 @@ constexpr bool recordsPictures = false;
 int runProgram(const std::vector<std::string>& args) { return RunGameForTest(args); }
 #else
 constexpr bool recordsPictures = true;
-// Runs the program itself, as a player's shell would, and returns its status.
-int runProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string binary = FARROWICK_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+// Runs the program itself, as a player's shell would, and returns its status;
+// what it says on standard error shows with the test's.
+int runProgram(const std::vector<std::string>& args) { return ExitStatusOf(StartGameProcess(args, STDERR_FILENO)); }
 #endif
 
 class GoldenRuns : public ScratchFolder, public ::testing::WithParamInterface<GoldenRun> {};
@@ -104,18 +84,18 @@ TEST_P(GoldenRuns, GiveTheRecordedOutputs) {
 
     const bool update = std::getenv("FARROWICK_UPDATE_GOLDEN") != nullptr;
     for (const std::string& file : outputs) {
-        const std::string made = readFile(folder / file);
+        const std::string made = readBytes(folder / file);
         ASSERT_FALSE(made.empty()) << file;
         const bool picture = file.ends_with(".png");
         if (update) {
-            if (!picture || recordsPictures) std::ofstream(golden / file, std::ios::binary) << made;
+            if (!picture || recordsPictures) writeBytes(golden / file, made);
             continue;
         }
         if (picture) {
-            const std::string difference = pixelDifference(decodePng(made), decodePng(readFile(golden / file)));
+            const std::string difference = pixelDifference(decodePng(made), decodePng(readBytes(golden / file)));
             EXPECT_TRUE(difference.empty()) << run.name << "/" << file << ": " << difference;
         } else {
-            EXPECT_TRUE(made == readFile(golden / file)) << run.name << "/" << file << " differs";
+            EXPECT_TRUE(made == readBytes(golden / file)) << run.name << "/" << file << " differs";
         }
     }
 }

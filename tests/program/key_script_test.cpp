@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/exit_status.h"
+#include "support/file_bytes.h"
+
 namespace {
 
 const KeyText up{'\0', 'H'};
@@ -219,15 +222,12 @@ TEST(KeyScriptFile, EndlessStandardInputEndsWithAMessageAndStatusTwo) {
     ::close(keys[0]);
     ::close(keys[1]);
     ::close(said[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+    const std::string message = readToEnd(said[0]);
     ::close(said[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    const int status = ExitStatusOf(game);
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(message, "farrowick: key script '/dev/stdin' is longer than 16 MB (16777216 bytes), "
                        "the most a key script may hold\n");
 }

@@ -8,34 +8,24 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/test_machine.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* records = "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n";
 
 class Outputs : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
         fs::create_directories(folder / "game");
-        write(folder / "game/bikehigh.sco", records);
-        write(folder / "bikehigh.sco", records);
-    }
-    static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        writeBytes(folder / "game/bikehigh.sco", shippedRecords());
+        writeBytes(folder / "bikehigh.sco", shippedRecords());
     }
     // Runs the program headless; returns its status and what it said on standard error.
     static int run(std::vector<std::string> args, std::string& said) {
@@ -66,8 +56,8 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
         std::string said;
         EXPECT_EQ(run(c, said), 2) << c[1];
         EXPECT_NE(said.find("would overwrite the records file"), std::string::npos) << said;
-        EXPECT_EQ(read(folder / "bikehigh.sco"), records) << c[1];
-        EXPECT_EQ(read(folder / "game/bikehigh.sco"), records) << c[1];
+        EXPECT_EQ(readBytes(folder / "bikehigh.sco"), shippedRecords()) << c[1];
+        EXPECT_EQ(readBytes(folder / "game/bikehigh.sco"), shippedRecords()) << c[1];
     }
     std::string said;
     EXPECT_EQ(run({"--dir", "game", "--log", "bikehigh.sco"}, said), 0) << "another folder's file is no record of this run";
@@ -75,7 +65,7 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
 
 TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    write(folder / "keys", "300 enter\n"); // a ride, so that the trace has lines to write
+    writeBytes(folder / "keys", "300 enter\n"); // a ride, so that the trace has lines to write
     for (const char* option : {"--record", "--log", "--trace"}) {
         std::string said;
         EXPECT_EQ(run({"--dir", "game", "--keys", "keys", option, "/dev/full"}, said), 1) << option;
@@ -86,10 +76,10 @@ TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
 }
 
 TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
-    write(folder / "keys", "clock 100\n300 enter\n900 space\n");
+    writeBytes(folder / "keys", "clock 100\n300 enter\n900 space\n");
     std::string said;
     ASSERT_EQ(run({"--dir", "game", "--keys", "keys", "--record", "rec", "--log", "first.log"}, said), 0) << said;
-    const std::string recording = read(folder / "rec");
+    const std::string recording = readBytes(folder / "rec");
     EXPECT_NE(recording.find("\nend 2000.000000\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.substr(recording.size() - 16), "end 2000.000000\n");
 
@@ -97,7 +87,7 @@ TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--dir", "game", "--keys", "rec", "--log", "second.log"}), 0);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read(folder / "second.log"), read(folder / "first.log"));
+    EXPECT_EQ(readBytes(folder / "second.log"), readBytes(folder / "first.log"));
 }
 
 // A pipe that no program reads would hold the run for ever at its open: the

@@ -1,15 +1,13 @@
 // The whole program run in-process: help and bad options, pictures, the error
 // report, the score folder, and a recording that replays the same run.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "host_interface/realtime_sync.h"
 #include "host_interface/user_folders.h"
@@ -17,8 +15,12 @@
 #include "pc/run_time_error.h"
 #include "game/records/score_file.h"
 #include "program/score_folder.h"
+#include "support/exit_status.h"
+#include "support/png_pixels.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
+#include "support/stepped_clock.h"
 #include "support/test_machine.h"
 
 namespace fs = std::filesystem;
@@ -32,17 +34,6 @@ protected:
     std::string at(const std::string& name) const { return (folder / name).string(); }
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST_F(Program, HelpVersionAndBadOptions) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunGameForTest({"--help"}), 0);
@@ -53,7 +44,7 @@ TEST_F(Program, HelpVersionAndBadOptions) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--frobnicate"}), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("'--frobnicate'"), std::string::npos);
-    writeFile(at("bad.keys"), "10 esc\n5 esc\n");
+    writeBytes(at("bad.keys"), "10 esc\n5 esc\n");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--keys", at("bad.keys")}), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("bad.keys:2: time 5 goes backwards"),
@@ -94,15 +85,11 @@ TEST_F(Program, ShotWritesAnEightHundredBySixHundredPicture) {
                     "1000:" + shot, "--shot", "1500:" + at("never/there.png")});
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("never/there.png"), std::string::npos);
     EXPECT_EQ(status, 1);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
-    EXPECT_EQ(image.width, 800u);
-    EXPECT_EQ(image.height, 600u);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_FALSE(std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; }));
+    const PngPixels picture = readPng(shot);
+    ASSERT_EQ(picture.error, "");
+    EXPECT_EQ(picture.width, 800);
+    EXPECT_EQ(picture.height, 600);
+    EXPECT_FALSE(std::all_of(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) { return p == 0; }));
 }
 
 TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
@@ -112,45 +99,38 @@ TEST_F(Program, ErrorEndsTheBuiltProgramWithStatusOneAndAPictureOfTheReport) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1) << "no bikehigh.sco here";
-    const std::string err = readFile(at("err.txt"));
+    const std::string err = readBytes(at("err.txt"));
     EXPECT_NE(err.find("Hit any key to return to system"), std::string::npos);
     // The last line names the missing file, the folder and the way out.
     const std::string hint = err.substr(err.rfind('\n', err.size() - 2) + 1);
     EXPECT_EQ(hint, "farrowick: there is no bikehigh.sco in " + fs::canonical(folder).string() +
                         "; --dir DIR runs the game in DIR and writes a fresh one there when it has none\n");
-    const std::string log = readFile(at("log.txt"));
+    const std::string log = readBytes(at("log.txt"));
     EXPECT_EQ(log.rfind("0.000 start\n", 0), 0u);
     EXPECT_NE(log.find(" error "), std::string::npos);
     EXPECT_NE(log.find(" end 1\n"), std::string::npos);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, at("a.png").c_str())) << image.message;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(image.width * image.height, 800u * 600u);
-    const size_t p = (259 * 800 + 400) * 3;
-    EXPECT_EQ(rgb[p], 170); // the report's red, 42 of 63
-    EXPECT_EQ(rgb[p + 1], 0);
-    EXPECT_EQ(rgb[p + 2], 0);
+    const PngPixels picture = readPng(at("a.png"));
+    ASSERT_EQ(picture.error, "");
+    EXPECT_EQ(picture.width * picture.height, 800 * 600);
+    EXPECT_EQ(picture.pixels[259 * 800 + 400], 0xAA0000u); // the report's red, 42 of 63
 }
 
 TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
     const fs::path before = fs::current_path();
     const std::string fresh = at("a/b/c");
     EXPECT_EQ(RunGameForTest({"--headless", "--until", "100", "--dir", fresh}), 0);
-    EXPECT_EQ(readFile(fresh + "/bikehigh.sco"), DefaultScoreFileBytes());
+    EXPECT_EQ(readBytes(fresh + "/bikehigh.sco"), shippedRecords());
     EXPECT_EQ(fs::current_path(), before) << "the caller's folder is back after the run";
 
     const std::string kept = at("kept");
     fs::create_directories(kept);
-    writeFile(kept + "/bikehigh.sco", "mine");
+    writeBytes(kept + "/bikehigh.sco", "mine");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--until", "100", "--dir", kept}), 1) << "not a score file";
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(kept + "/bikehigh.sco"), "mine");
+    EXPECT_EQ(readBytes(kept + "/bikehigh.sco"), "mine");
 
-    writeFile(at("plain"), "a file, not a folder");
+    writeBytes(at("plain"), "a file, not a folder");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--dir", at("plain/sub")}), 2);
     const std::string error = ::testing::internal::GetCapturedStderr();
@@ -161,23 +141,20 @@ TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
 TEST_F(Program, AWindowRunsInThePlayersScoreFolderUnlessDirSaysOtherwise) {
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
     const ScopedEnv data("XDG_DATA_HOME", at("data")), config("XDG_CONFIG_HOME", at("config"));
-    static int64_t realNs = 0; // the window's real time, taken by the test's own clock
-    const RealClock kept = realClock;
-    realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
+    const SteppedRealClock realTime; // the window's real time, taken by the test's own clock
     fs::create_directories(at("here"));
     const fs::path before = fs::current_path();
     fs::current_path(at("here"));
-    const int inScoreFolder = RunGameForTest({"--mute", "--until", "100"});
+    const int inScoreFolder = RunGameForTest({"--mute", "--until", "100"}, realTime.clock());
     const bool scoresInScoreFolder = fs::exists(at("data/farrowick/bikehigh.sco"));
     const bool scoresHere = fs::exists(at("here/bikehigh.sco"));
-    const int inCurrentFolder = RunGameForTest({"--mute", "--until", "100", "--dir", "."});
+    const int inCurrentFolder = RunGameForTest({"--mute", "--until", "100", "--dir", "."}, realTime.clock());
     fs::current_path(before);
-    realClock = kept;
     EXPECT_EQ(inScoreFolder, 0);
     EXPECT_TRUE(scoresInScoreFolder);
     EXPECT_FALSE(scoresHere);
     EXPECT_EQ(inCurrentFolder, 0);
-    EXPECT_EQ(readFile(at("here/bikehigh.sco")), DefaultScoreFileBytes());
+    EXPECT_EQ(readBytes(at("here/bikehigh.sco")), shippedRecords());
 }
 
 TEST(PlayersFolders, FollowXdgWithHomeAsFallback) {
@@ -220,13 +197,10 @@ TEST(PlayersFolders, PlayFindsTheFolderTheProgramFinds) {
             ::_exit(127);
         }
         ::close(out[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+        const std::string said = readToEnd(out[0]);
         ::close(out[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "failed: " + std::to_string(status);
+        const int status = ExitStatusOf(child);
+        if (status != 0) return "failed: " + std::to_string(status);
         return said.empty() ? said : said.substr(0, said.size() - 1);
     };
     const std::pair<const char*, const char*> cases[] = {
@@ -240,8 +214,8 @@ TEST(PlayersFolders, PlayFindsTheFolderTheProgramFinds) {
 }
 
 TEST_F(Program, ARecordingReplaysTheSameRun) {
-    writeFile(at("keys.txt"), "# down the menu, ride, spin\n400 down\n800 up\n1200 enter\n"
-                              "3000 space\n3100 space\n3200 space\n5000 b\n9000 ~\n");
+    writeBytes(at("keys.txt"), "# down the menu, ride, spin\n400 down\n800 up\n1200 enter\n"
+                               "3000 space\n3100 space\n3200 space\n5000 b\n9000 ~\n");
     auto run = [&](std::vector<std::string> extra) {
         // Each run in a folder of its own: the first may save records.
         std::vector<std::string> args{"--headless", "--until", "30000", "--dir",
@@ -253,11 +227,11 @@ TEST_F(Program, ARecordingReplaysTheSameRun) {
                            at("rec.txt"), "--log", at("log1.txt")});
     const int second = run({"--keys", at("rec.txt"), "--log", at("log2.txt")});
     EXPECT_EQ(first, second);
-    const std::string recording = readFile(at("rec.txt"));
+    const std::string recording = readBytes(at("rec.txt"));
     EXPECT_EQ(recording.rfind("clock 4321.5\n", 0), 0u) << recording;
     EXPECT_NE(recording.find(" down\n"), std::string::npos) << recording;
-    EXPECT_EQ(readFile(at("log1.txt")), readFile(at("log2.txt")));
-    EXPECT_NE(readFile(at("log1.txt")).find("key down"), std::string::npos);
+    EXPECT_EQ(readBytes(at("log1.txt")), readBytes(at("log2.txt")));
+    EXPECT_NE(readBytes(at("log1.txt")).find("key down"), std::string::npos);
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "support/exit_status.h"
 
 // Starts the program with args (after its name); standard error goes to
 // errorsFd (-1: thrown away too), after prepare ran in the child.
@@ -26,11 +27,4 @@ inline pid_t StartGameProcess(std::vector<std::string> args, int errorsFd = -1, 
         ::_exit(127);
     }
     return pid;
-}
-
-// Its exit status, 128 + the signal that killed it, or -1 when there is none.
-inline int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -5,8 +5,6 @@
 #include "program/program.h"
 #include "game/records/score_file.h"
 
-RealClock realClock = SteadyRealClock();
-
-int RunGameForTest(const std::vector<std::string>& args) {
-    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, {realClock});
+int RunGameForTest(const std::vector<std::string>& args, const RealClock& clock) {
+    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, {clock});
 }

@@ -1,15 +1,15 @@
-// A fresh folder made the current directory for one test, removed afterwards,
-// and a way to learn which error report a piece of game code ends with.
+// A fresh folder made the current directory for one test, removed afterwards
+// (its files read and written with support/file_bytes.h), and a way to learn
+// which error report a piece of game code ends with.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/test_machine.h"
 
 class ScratchFolder : public ::testing::Test {
@@ -25,14 +25,6 @@ protected:
         std::filesystem::current_path(previous);
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
         std::filesystem::remove_all(folder);
-    }
-
-    static void writeBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string readBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::filesystem::path previous;

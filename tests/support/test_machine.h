@@ -58,10 +58,9 @@ void SetTimeOfDayForTest(double seconds);
 void SetUntilForTest(double ms);
 
 // A whole program run in-process, as main() runs it, with the game. A
-// window keeps step with realClock (the computer's own unless a test puts
-// in its own, so that a run in a window takes no real time).
-int RunGameForTest(const std::vector<std::string>& args);
-extern RealClock realClock;
+// window keeps step with clock (a test's own, as support/stepped_clock.h
+// makes, lets a run in a window take no real time).
+int RunGameForTest(const std::vector<std::string>& args, const RealClock& clock = SteadyRealClock());
 
 // Runs a piece of game code; returns the status it ended the program with, or
 // -1 when it returned normally.

@@ -3,11 +3,13 @@
 // the system itself refuses what a read-only file or folder refuses.
 #pragma once
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+
+#include "support/exit_status.h"
+#include "support/file_bytes.h"
 
 inline constexpr uid_t nobodyUser = 65534;
 
@@ -24,12 +26,9 @@ inline std::string TextFromUnprivilegedChild(const std::function<std::string()>&
         ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
     }
     ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    std::string text = readToEnd(pipeEnds[0]);
     ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed: " + std::to_string(status);
+    const int status = ExitStatusOf(child);
+    if (status != 0) return "child failed: " + std::to_string(status);
     return text;
 }

@@ -10,12 +10,13 @@
 #include "game/app/restart.h"
 #include "support/test_machine.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
 
 class GameFolder : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        writeScoreBytes("0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
+        writeScoreBytes(shippedRecords());
         ResetMachineForTest();
         restartProgram();
     }

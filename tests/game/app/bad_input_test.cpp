@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,20 +30,11 @@ struct Outcome {
     std::string errors; // what it wrote on standard error
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class BadInput : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
         fs::create_directories(folder / "game");
-    }
-
-    void writeFile(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
     }
 
     // Runs the program headless in folder/game (or dir) for a few emulated seconds.
@@ -70,7 +59,7 @@ protected:
         ::waitpid(pid, &status, 0);
         if (WIFEXITED(status)) out.status = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) out.signal = WTERMSIG(status);
-        out.errors = readAll(errorsPath);
+        out.errors = readBytes(errorsPath);
         return out;
     }
 };
@@ -119,14 +108,14 @@ TEST_F(BadInput, DamagedScoreFileStopsWithItsErrorReport) {
         {"NUL bytes in a name", "0\r\n0\r\n0\r\n0\r\n\"a\0b\"\r\n0\r\n\"\"\r\n0\r\n0\r\n"s, 0, ""},
     };
     for (const Case& c : cases) {
-        writeFile(folder / "game" / "bikehigh.sco", c.input);
+        writeBytes(folder / "game" / "bikehigh.sco", c.input);
         expectOutcome(run({}), c);
     }
     // Garbage of every kind either loads or stops with one of the two reports.
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::string bytes = garbage(64 + seed * 40, seed);
         for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = i % 2 ? '\r' : ',';
-        writeFile(folder / "game" / "bikehigh.sco", bytes);
+        writeBytes(folder / "game" / "bikehigh.sco", bytes);
         const Outcome out = run({});
         EXPECT_EQ(out.signal, 0) << seed;
         EXPECT_TRUE(out.status == 0 || (out.status == 1 && (out.errors.find("Input past end of file") != std::string::npos ||
@@ -164,7 +153,7 @@ TEST_F(BadInput, MalformedKeyScriptsAndOptionsGiveStatusTwo) {
         {"time of thirty centuries", "99999999999999 space\n", 2, ":1: bad time"},
     };
     for (const Case& c : scripts) {
-        writeFile(folder / "keys", c.input);
+        writeBytes(folder / "keys", c.input);
         expectOutcome(run({"--keys", (folder / "keys").string()}), c);
     }
     const Case options[] = {
@@ -184,7 +173,7 @@ TEST_F(BadInput, DirWithMissingParentsIsMadeWithTheDefaultScoreFile) {
     const fs::path deep = folder / "a" / "b" / "c";
     expectOutcome(run({}, deep.string()), {"missing parents", "", 0, ""});
     EXPECT_TRUE(fs::exists(deep / "bikehigh.sco"));
-    writeFile(folder / "plain", "x");
+    writeBytes(folder / "plain", "x");
     expectOutcome(run({}, (folder / "plain" / "d").string()), {"a file in the way", "", 2, "option '--dir'"});
 }
 

@@ -4,24 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host_interface/realtime_sync.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
+#include "support/stepped_clock.h"
 #include "support/test_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Arcade: the first jump lands level for 40 points, one gas press in the air
 // of the second makes the bike land on its back. 40 beats the record of 0, so
@@ -39,7 +33,7 @@ class Replay : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        std::ofstream(folder / "script.keys") << crashScript;
+        writeBytes(folder / "script.keys", crashScript);
     }
 
     struct Outcome {
@@ -47,8 +41,8 @@ protected:
         std::string trace, log, scores;
     };
 
-    Outcome run(const std::string& name, const fs::path& keys, const std::string& until,
-                bool headless, const fs::path& record = {}) {
+    Outcome run(const std::string& name, const fs::path& keys, const std::string& until, bool headless,
+                const fs::path& record = {}, const RealClock& clock = SteadyRealClock()) {
         std::vector<std::string> args = {"--dir", (folder / name).string(), "--keys", keys.string(),
                                          "--trace", (folder / (name + ".csv")).string(),
                                          "--log", (folder / (name + ".log")).string(),
@@ -60,10 +54,10 @@ protected:
             args.push_back(record.string());
         }
         Outcome outcome;
-        outcome.status = RunGameForTest(args);
-        outcome.trace = readFile(folder / (name + ".csv"));
-        outcome.log = readFile(folder / (name + ".log"));
-        outcome.scores = readFile(folder / name / "bikehigh.sco");
+        outcome.status = RunGameForTest(args, clock);
+        outcome.trace = readBytes(folder / (name + ".csv"));
+        outcome.log = readBytes(folder / (name + ".log"));
+        outcome.scores = readBytes(folder / name / "bikehigh.sco");
         return outcome;
     }
 };
@@ -90,15 +84,12 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     // Sixteen and a half seconds of the window's real time, on a clock of the
     // test's own: the title screen, the ride, the crash, the round end and
     // the save of the new high score.
-    static int64_t realNs;
-    realNs = 0;
-    const RealClock kept = realClock;
-    realClock = {[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
+    const SteppedRealClock realTime;
     ::testing::internal::CaptureStderr();
-    const Outcome windowed = run("window", folder / "script.keys", "16500", false, folder / "window.keys");
+    const Outcome windowed =
+        run("window", folder / "script.keys", "16500", false, folder / "window.keys", realTime.clock());
     const std::string said = ::testing::internal::GetCapturedStderr();
-    realClock = kept;
-    EXPECT_NEAR(static_cast<double>(realNs), 16.5e9, 0.05e9) << "the window keeps step with real time";
+    EXPECT_NEAR(static_cast<double>(realTime.nowNs()), 16.5e9, 0.05e9) << "the window keeps step with real time";
     ASSERT_EQ(windowed.status, 0) << said;
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos) << said;
     EXPECT_EQ(windowed.scores, savedScores);

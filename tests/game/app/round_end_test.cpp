@@ -1,8 +1,6 @@
 // The round end after a crash: the keys it waits for and the records it saves.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,11 +39,6 @@ RecordBook storedBook() {
     book.simTrickPoints = 40;
     book.simTrickPercent = 90;
     return book;
-}
-
-std::string fileBytes() {
-    std::ifstream in(scoreFileName, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class RoundEnd : public GameFolder {
@@ -127,7 +120,7 @@ TEST_F(RoundEnd, AnnouncesAndSavesTheRecordsBeaten) {
         for (int k = 0; k <= c.announcements; ++k)
             ScheduleKeyForTest(afterGameOverMs + 2000 * k, k == c.announcements ? esc : anyKey);
         EXPECT_EQ(RunUntilEndForTest(runRoundEnd), -1) << c.name;
-        EXPECT_EQ(fileBytes(), scoreFileText(c.saved)) << c.name;
+        EXPECT_EQ(readBytes(scoreFileName), scoreFileText(c.saved)) << c.name;
         EXPECT_EQ(announcementsMade(), c.announcements) << c.name;
         EXPECT_EQ(roundEnd.highScoreTarget, c.mode == arcadeMode ? c.stored.arcadeHighScore
                                                                  : c.stored.simHighScore)
@@ -143,7 +136,7 @@ TEST_F(RoundEnd, EachAnnouncementWaitsForItsOwnKeyBeforeSaving) {
     EXPECT_EQ(RunUntilEndForTest(runRoundEnd), 0); // no key left to come: the headless end
     RecordBook trickOnly = storedBook();
     trickOnly.arcadeTrickName = "Backflips X";
-    EXPECT_EQ(fileBytes(), scoreFileText(trickOnly));
+    EXPECT_EQ(readBytes(scoreFileName), scoreFileText(trickOnly));
 }
 
 TEST_F(RoundEnd, KeyDuringTheFlamesSkipsTheShatterButNotTheWait) {

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,11 +67,6 @@ struct Outcome {
     }
 };
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> splitCsv(const std::string& line) {
     std::vector<std::string> fields;
     std::stringstream in(line);
@@ -88,7 +82,7 @@ protected:
     void freshFolder(const RecordBook* book = nullptr) {
         fs::remove_all(folder / "game");
         fs::create_directories(folder / "game");
-        if (book) std::ofstream(folder / "game" / scoreFileName, std::ios::binary) << scoreFileText(*book);
+        if (book) writeBytes(folder / "game" / scoreFileName, scoreFileText(*book));
     }
 
     Outcome play(const std::vector<std::string>& keys, double untilMs) {
@@ -100,12 +94,12 @@ protected:
                                  (folder / "keys").string(), "--log", (folder / "log").string(),
                                  "--trace", (folder / "trace").string(), "--clock", "1000",
                                  "--until", std::to_string(untilMs)});
-        std::stringstream log(readAll(folder / "log"));
+        std::stringstream log(readBytes(folder / "log"));
         for (std::string line; std::getline(log, line);) {
             const size_t blank = line.find(' ');
             out.log.push_back({std::stod(line.substr(0, blank)), line.substr(blank + 1)});
         }
-        std::stringstream trace(readAll(folder / "trace"));
+        std::stringstream trace(readBytes(folder / "trace"));
         std::string line;
         std::getline(trace, line); // the header
         while (std::getline(trace, line)) {
@@ -115,7 +109,7 @@ protected:
                                  std::stoi(f[6]), std::stoi(f[13]), std::stoi(f[18]),
                                  std::stoi(f[21]), std::stoi(f[23])});
         }
-        out.scoreFile = readAll(folder / "game" / scoreFileName);
+        out.scoreFile = readBytes(folder / "game" / scoreFileName);
         return out;
     }
 

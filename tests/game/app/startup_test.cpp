@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 #include <cmath>
 #include <set>
@@ -93,30 +91,12 @@ TEST_F(StartUp, SeedKeepsTheHundredthsOfASecond) {
 
 } // namespace
 
-#include <png.h>
-
+#include "support/png_pixels.h"
 #include "support/test_machine.h"
 
 namespace {
 
 using HeadlessStartUp = GameFolder;
-
-std::vector<uint32_t> readPicture(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> pixels;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-    image.format = PNG_FORMAT_BGRA;
-    pixels.resize(static_cast<size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
-    for (uint32_t& p : pixels) p &= 0x00FFFFFF;
-    return pixels;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(HeadlessStartUp, MasterGreetingShowsCentredOnTheShot) {
     // The picture of the greeting alone, drawn whole where its characters land.
@@ -128,7 +108,7 @@ TEST_F(HeadlessStartUp, MasterGreetingShowsCentredOnTheShot) {
     ASSERT_EQ(RunGameForTest({"--headless", "--dir", folder.string(), "--shot", "19000:" + shot, "--until", "20000",
                           "Brixwold"}),
               0);
-    const std::vector<uint32_t> picture = readPicture(shot);
+    const std::vector<uint32_t> picture = readPng(shot).pixels;
     ASSERT_EQ(picture.size(), expected.size());
     int greetingPixels = 0;
     for (int y = 40; y < 80; ++y) {
@@ -149,7 +129,7 @@ TEST_F(HeadlessStartUp, MissingScoreFileStopsWithFileNotFound) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(errors.find("File not found"), std::string::npos) << errors;
-    const std::string events = fileText(log);
+    const std::string events = readBytes(log);
     const size_t mode = events.find(" mode\n");
     const size_t error = events.find(" error File not found\n");
     ASSERT_NE(error, std::string::npos) << events;

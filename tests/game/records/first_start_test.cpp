@@ -22,6 +22,8 @@
 #include "game/records/score_file.h"
 #include "support/game_process.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
+#include "support/write_then_die.h"
 
 namespace {
 
@@ -38,13 +40,11 @@ pid_t startGame(const fs::path& dir, const fs::path& errors = "/dev/null", void 
     return pid;
 }
 
-int statusOf(pid_t pid) { return ExitStatusOf(pid); }
-
 class FirstStart : public ScratchFolder {
 protected:
     // The folder holds the shipped records and their lock, nothing else.
     void expectShippedRecordsOnly(const fs::path& dir) {
-        EXPECT_EQ(readBytes(dir / scoreFileName), DefaultScoreFileBytes());
+        EXPECT_EQ(readBytes(dir / scoreFileName), shippedRecords());
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
@@ -59,7 +59,7 @@ TEST_F(FirstStart, SixtyFourGamesStartingAtOnceInANewFolderAllStart) {
         std::vector<pid_t> games;
         for (int game = 0; game < 64; ++game) games.push_back(startGame(fresh));
         int failed = 0;
-        for (pid_t game : games) failed += statusOf(game) != 0;
+        for (pid_t game : games) failed += ExitStatusOf(game) != 0;
         EXPECT_EQ(failed, 0) << "round " << round;
         expectShippedRecordsOnly(fresh);
     }
@@ -78,15 +78,13 @@ TEST_F(FirstStart, AWriteThatTheSystemStopsHalfWayLeavesNoFile) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }, said[1]);
     ::close(said[1]);
-    EXPECT_EQ(statusOf(game), 2);
-    std::string message;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(ExitStatusOf(game), 2);
+    const std::string message = readToEnd(said[0]);
     ::close(said[0]);
     EXPECT_EQ(message, "farrowick: cannot write bikehigh.sco in folder '" + (folder / "new").string() +
                            "' for option '--dir': " + std::strerror(EFBIG) + "\n");
     EXPECT_FALSE(fs::exists(folder / "new" / scoreFileName));
-    EXPECT_EQ(statusOf(startGame(folder / "new")), 0);
+    EXPECT_EQ(ExitStatusOf(startGame(folder / "new")), 0);
     expectShippedRecordsOnly(folder / "new");
 }
 
@@ -108,14 +106,14 @@ TEST_F(FirstStart, AFullDiskLeavesNoFileAndSaysSo) {
             for (int k = 0; k < 128 && fill; ++k) fill << block;
         }
         const fs::path fresh = disk / "new";
-        const int full = statusOf(startGame(fresh, folder / "said"));
+        const int full = ExitStatusOf(startGame(fresh, folder / "said"));
         const bool noFile = !fs::exists(fresh / scoreFileName);
         fs::remove(disk / "fill");
-        const int roomAgain = statusOf(startGame(fresh));
-        const bool whole = readBytes(fresh / scoreFileName) == DefaultScoreFileBytes();
+        const int roomAgain = ExitStatusOf(startGame(fresh));
+        const bool whole = readBytes(fresh / scoreFileName) == shippedRecords();
         ::_exit(full == 2 && noFile && roomAgain == 0 && whole ? 0 : 1);
     }
-    const int status = statusOf(child);
+    const int status = ExitStatusOf(child);
     if (status == 77) GTEST_SKIP() << "no small disk can be mounted here (needs root in a mount namespace)";
     EXPECT_EQ(status, 0) << "the full disk's start, or the start after it, went wrong";
     EXPECT_NE(readBytes(folder / "said").find(std::strerror(ENOSPC)), std::string::npos) << readBytes(folder / "said");
@@ -137,29 +135,21 @@ TEST_F(FirstStart, APipeAtTheLocksPlaceIsNamedAtOnce) {
 
 // A game killed half way through the first write: nothing is left that the
 // next start would take for the records.
-size_t bytesBeforeKill = 0;
-ssize_t writeThenDie(int fd, const void* data, size_t size) {
-    if (bytesBeforeKill == 0) ::raise(SIGKILL);
-    const size_t n = std::min(size, bytesBeforeKill);
-    bytesBeforeKill -= n;
-    return ::write(fd, data, n);
-}
-
 TEST_F(FirstStart, AKillDuringTheFirstWriteLeavesNoFileForTheNextStart) {
     const fs::path fresh = folder / "new";
     for (size_t taken : {size_t{0}, DefaultScoreFileBytes().size() / 2, DefaultScoreFileBytes().size() - 1}) {
-        bytesBeforeKill = taken;
+        const FileOperations killed = OperationsKilledAfter(taken);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::string error;
-            EnterScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error, {.write = writeThenDie});
+            EnterScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error, killed);
             ::_exit(0);
         }
-        ASSERT_EQ(statusOf(child), 128 + SIGKILL) << taken;
+        ASSERT_EQ(ExitStatusOf(child), 128 + SIGKILL) << taken;
         EXPECT_FALSE(fs::exists(fresh / scoreFileName)) << taken;
     }
-    EXPECT_EQ(statusOf(startGame(fresh)), 0);
+    EXPECT_EQ(ExitStatusOf(startGame(fresh)), 0);
     expectShippedRecordsOnly(fresh);
 }
 

@@ -14,6 +14,7 @@
 #include "game/records/score_file.h"
 #include "support/game_process.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ const fs::path goldenFolder = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden";
 pid_t startGame(const fs::path& dir, const fs::path& keys, const char* untilMs) {
     return StartGameProcess({"--headless", "--dir", dir.string(), "--keys", keys.string(), "--until", untilMs});
 }
-
-int statusOf(pid_t pid) { return ExitStatusOf(pid); }
 
 class GamesInOneFolder : public ScratchFolder {
 protected:
@@ -49,7 +48,7 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
     // What each saves when alone in its folder.
     auto aloneSaves = [&](const fs::path& keys, const char* untilMs) {
         const fs::path alone = folder / ("alone-" + keys.stem().string());
-        EXPECT_EQ(statusOf(startGame(alone, keys, untilMs)), 0);
+        EXPECT_EQ(ExitStatusOf(startGame(alone, keys, untilMs)), 0);
         const std::string bytes = readBytes(alone / scoreFileName);
         fs::remove_all(alone);
         return recordsOf(bytes);
@@ -66,7 +65,7 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
     ASSERT_NE(expected, simulation);
     ASSERT_NE(simulation.simHighScore, 0) << "the Simulation round must set a high score too";
 
-    writeBytes(scoreFileName, std::string(DefaultScoreFileBytes()));
+    writeBytes(scoreFileName, shippedRecords());
     // What an older game's killed save left: it must not get in the way.
     fs::create_directory("bikehigh.sco.new");
     std::vector<pid_t> games;
@@ -74,7 +73,7 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
         games.push_back(game % 2 == 0 ? startGame(folder, arcadeKeys, "20000")
                                       : startGame(folder, simulationKeys, "25000"));
     }
-    for (size_t game = 0; game < games.size(); ++game) EXPECT_EQ(statusOf(games[game]), 0) << "game " << game;
+    for (size_t game = 0; game < games.size(); ++game) EXPECT_EQ(ExitStatusOf(games[game]), 0) << "game " << game;
 
     EXPECT_EQ(readBytes(scoreFileName), scoreFileText(expected));
     std::vector<std::string> left;
@@ -86,7 +85,7 @@ TEST_F(GamesInOneFolder, SixteenGamesSavingAtOnceLoseNoRecord) {
 
 TEST_F(GamesInOneFolder, PipeForTheRecordsEndsStartUpWithStatusOne) {
     ASSERT_EQ(::mkfifo(scoreFileName, 0644), 0);
-    EXPECT_EQ(statusOf(startGame(folder, goldenFolder / "arcade/run.keys", "20000")), 1);
+    EXPECT_EQ(ExitStatusOf(startGame(folder, goldenFolder / "arcade/run.keys", "20000")), 1);
 }
 
 } // namespace

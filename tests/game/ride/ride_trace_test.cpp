@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "support/test_machine.h"
 #include "game/ride/ride_trace.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
 #include "ride_fixture.h"
 
 namespace {
@@ -22,11 +22,6 @@ std::vector<std::string> splitCsv(const std::string& line) {
     while (std::getline(in, cell, ',')) cells.push_back(cell);
     if (!line.empty() && line.back() == ',') cells.emplace_back();
     return cells;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -83,18 +78,17 @@ class HeadlessRun : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        std::ofstream(folder / "keys.txt") << "400 enter\n"
-                                              "2500 space\n2600 space\n2700 space\n"
-                                              "9000 space\n9100 space\n9200 b\n9300 space\n"
-                                              "15000 ~\n"
-                                              "20000 esc\n";
+        writeBytes(folder / "keys.txt", "400 enter\n"
+                                        "2500 space\n2600 space\n2700 space\n"
+                                        "9000 space\n9100 space\n9200 b\n9300 space\n"
+                                        "15000 ~\n"
+                                        "20000 esc\n");
     }
     // Runs the program once in its own folder; returns the exit status.
     int runIn(const std::string& sub, const std::string& keys = "keys.txt") {
         const std::filesystem::path dir = folder / sub;
         std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(std::filesystem::path(FARROWICK_SOURCE_DIR) / "data/bikehigh.sco",
-                                   dir / "bikehigh.sco");
+        writeBytes(dir / "bikehigh.sco", shippedRecords());
         std::filesystem::current_path(dir);
         // An earlier program run in this process may have ended inside a ride
         // (Esc); the game starts from its load-time state.
@@ -111,12 +105,12 @@ TEST_F(HeadlessRun, SameScriptSameTraceLogAndPicture) {
     ASSERT_EQ(runIn("first"), 0);
     ASSERT_EQ(runIn("second"), 0);
     for (const char* file : {"trace.csv", "events.log", "shot.png"}) {
-        const std::string first = readFile(folder / "first" / file);
+        const std::string first = readBytes(folder / "first" / file);
         EXPECT_FALSE(first.empty()) << file;
-        EXPECT_TRUE(first == readFile(folder / "second" / file)) << file;
+        EXPECT_TRUE(first == readBytes(folder / "second" / file)) << file;
     }
 
-    const std::vector<std::string> lines = linesOf(readFile(folder / "first" / "trace.csv"));
+    const std::vector<std::string> lines = linesOf(readBytes(folder / "first" / "trace.csv"));
     ASSERT_GT(lines.size(), 100u);
     EXPECT_EQ(lines[0], rideTraceHeader());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), rideTraceHeader()), 1);
@@ -129,7 +123,7 @@ TEST_F(HeadlessRun, SameScriptSameTraceLogAndPicture) {
         EXPECT_GT(std::stod(cells[2]), lastMs);
         lastMs = std::stod(cells[2]);
     }
-    const std::string all = readFile(folder / "first" / "trace.csv");
+    const std::string all = readBytes(folder / "first" / "trace.csv");
     EXPECT_NE(all.find(",space,"), std::string::npos);
     EXPECT_NE(all.find(",~,"), std::string::npos);
     EXPECT_NE(all.find(",esc,"), std::string::npos);
@@ -144,7 +138,7 @@ TEST_F(HeadlessRun, RunsCountAcrossTheRestartAfterACrash) {
         script << "16000 esc\n";
     }
     ASSERT_EQ(runIn("crash", "crash.txt"), 0);
-    const std::vector<std::string> lines = linesOf(readFile(folder / "crash" / "trace.csv"));
+    const std::vector<std::string> lines = linesOf(readBytes(folder / "crash" / "trace.csv"));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), rideTraceHeader()), 1);
     int crashes = 0;

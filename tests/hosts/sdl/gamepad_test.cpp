@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "hosts/sdl/window.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ TEST(GamepadKeys, TriggerCountsPastHalfItsTravel) {
 class VirtualGamepad : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         // The host's time stands still but where a test moves it.
         ASSERT_TRUE(testWindow.Open({}, {[] { return testMs; }, SdlWindowSeams().waitForEvent}));
@@ -61,6 +61,7 @@ protected:
         poll();
         return keys;
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
     int deviceIndex = -1;
     SDL_Joystick* joystick = nullptr;
 };

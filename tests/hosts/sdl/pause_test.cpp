@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +16,9 @@
 #include "hosts/sdl/paused_picture.h"
 #include "hosts/sdl/window.h"
 #include "kit/video_state.h"
+#include "support/file_bytes.h"
 #include "support/scoped_env.h"
+#include "support/stepped_clock.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 struct PauseScript {
     int waits = 0;
     int endAtWait = 2;
+    int stopAtWait = 0; // the run is asked to stop from outside then
+    bool stopAsked = false;
     SDL_Event ending{};
     std::string titleWhilePaused;
 };
@@ -52,8 +56,6 @@ SDL_Event keyDown(SDL_Keycode key) {
 class PausedWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         char pattern[] = "/tmp/farrowick-pause-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
@@ -61,6 +63,14 @@ protected:
         pauseScript = {};
         waitForEvent = [](int) {
             ++pauseScript.waits;
+            if (pauseScript.waits == pauseScript.stopAtWait) pauseScript.stopAsked = true;
+            // A pause that nothing ends is closed after many waits: a fault
+            // fails the test instead of hanging it.
+            if (pauseScript.waits == 50) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
             if (SDL_Window* window = SDL_GetWindowFromID(1)) pauseScript.titleWhilePaused = SDL_GetWindowTitle(window);
             if (pauseScript.waits == pauseScript.endAtWait) {
                 SDL_Event text{};
@@ -78,12 +88,13 @@ protected:
         configHome.reset();
         fs::remove_all(config);
     }
-    void open() {
+    void open(std::function<bool()> stopAsked = nullptr) {
         // Real time on the test's own clock: the window waits for none.
-        static int64_t realNs = 0;
-        auto window = std::make_unique<SdlHost>(RealClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }},
-                                                WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
-        ASSERT_TRUE(window->Open({false, 1, true, false}, SettingsFilePath()));
+        auto window =
+            std::make_unique<SdlHost>(realTime.clock(), WindowSeams{SdlWindowSeams().milliseconds, waitForEvent});
+        WindowHostOptions options{false, 1, true, false};
+        options.stopAsked = std::move(stopAsked);
+        ASSERT_TRUE(window->Open(options, SettingsFilePath()));
         host = std::move(window);
     }
     // Two refreshes, as the machine makes them: the keys that came with the
@@ -96,6 +107,9 @@ protected:
         host->Refresh(2, 2, 33'333'333, video, keys);
         return keys;
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnv audioDriver = ScopedEnv::Defaulted("SDL_AUDIODRIVER", "dummy");
+    const SteppedRealClock realTime;
     fs::path config;
     std::unique_ptr<ScopedEnv> configHome;
     std::unique_ptr<HostServices> host;
@@ -124,6 +138,18 @@ TEST_F(PausedWindow, MinimisingPausesAndClosingEndsThePause) {
     EXPECT_TRUE(host->Closed());
 }
 
+// A signal while paused (the terminal closed while the window had no focus):
+// the pause lets go, and the window counts as closed, so the run ends.
+TEST_F(PausedWindow, AStopAskedFromOutsideEndsThePause) {
+    open([] { return pauseScript.stopAsked; });
+    pauseScript.endAtWait = 0; // nothing in the window ends the pause
+    pauseScript.stopAtWait = 2;
+    pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    refresh();
+    EXPECT_EQ(pauseScript.waits, 2);
+    EXPECT_TRUE(host->Closed());
+}
+
 TEST_F(PausedWindow, ThePauseKeyPausesUntilPressedAgain) {
     open();
     pauseScript.ending = keyDown(SDLK_PAUSE);
@@ -136,7 +162,7 @@ TEST_F(PausedWindow, ThePauseKeyPausesUntilPressedAgain) {
 
 TEST_F(PausedWindow, TheSettingKeepsTheGameGoingWithoutFocus) {
     fs::create_directories(config / "farrowick");
-    std::ofstream(config / "farrowick/farrowick.conf") << "pause-on-focus-loss = no\n";
+    writeBytes(config / "farrowick/farrowick.conf", "pause-on-focus-loss = no\n");
     open();
     pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     refresh();

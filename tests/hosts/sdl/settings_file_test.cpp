@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 
+#include "support/exit_status.h"
 #include "support/scratch_folder.h"
 #include "support/unprivileged_child.h"
 
@@ -190,11 +191,7 @@ TEST_F(SettingsFolder, WindowsSavingAtOnceKeepEachOthersLastChange) {
         }
         ::_exit(saved ? 0 : 1);
     }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    for (const pid_t child : children) EXPECT_EQ(ExitStatusOf(child), 0);
     EXPECT_EQ(settingsIn(path()), (WindowSettings{saves % 16 + 1, true, true, true, false}));
     EXPECT_EQ(othersIn(folder), std::set<std::string>{});
 }

@@ -14,6 +14,7 @@
 #include "host_interface/square_wave.h"
 #include "host_interface/tone_timeline.h"
 #include "hosts/sdl/sound.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(SquareWave, SilentOrEmptyWhereNoToneCanSound) {
 constexpr int64_t leadSamples = speakerSampleRate * soundLeadNs / 1'000'000'000;
 
 TEST(SpeakerDevice, TheDummyDriversDeviceTakesEveryToneAndAMutedOneNone) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const ScopedEnv audioDriver = ScopedEnv::Defaulted("SDL_AUDIODRIVER", "dummy");
     // Two back-to-back timer ticks of 300 Hz, a pause, then a tone of no length.
     const int64_t tick = 54'925'416;
     for (bool mute : {true, false}) {

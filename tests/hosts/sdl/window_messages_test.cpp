@@ -3,7 +3,6 @@
 // a scale that does not fit said so, a window kept on the screen, and a
 // DISPLAY where no X server answers named.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <SDL.h>
 
@@ -16,8 +15,10 @@
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
 #include "hosts/sdl/window_messages.h"
+#include "support/png_pixels.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -96,8 +97,7 @@ TEST(WindowWithoutDisplay, ADisplayWhereNoXServerAnswersIsNamed) {
     EXPECT_EQ(said.find("is DISPLAY set"), std::string::npos) << said;
 
     const ScopedEnv display("DISPLAY", ":93"), wayland("WAYLAND_DISPLAY", "no-such-wayland-display");
-    const ScopedEnv driver("SDL_VIDEODRIVER", ""); // put back afterwards, and unset for the open
-    unsetenv("SDL_VIDEODRIVER");
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr); // unset for the open, put back afterwards
     testing::internal::CaptureStderr();
     SdlWindow window;
     const bool opened = window.Open({});
@@ -113,13 +113,13 @@ class WindowSays : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_TRUE(window.Open({}));
     }
     void TearDown() override {
         window.Close();
         ScratchFolder::TearDown();
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
     void pressKey(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -145,15 +145,11 @@ TEST_F(WindowSays, WhereTheScreenshotWentAndSavesTheGamesPictureUnderThePause) {
     testing::internal::GetCapturedStderr();
     const std::string path = (fs::current_path() / "farrowick-0001.png").string();
     EXPECT_EQ(window.MessageText(), "Saved " + path);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    EXPECT_EQ(rgb[0], 0x33);
-    EXPECT_EQ(rgb[1], 0x66);
-    EXPECT_EQ(rgb[rgb.size() - 1], 0x99) << "the game's picture, not the dimmed one nor the message";
+    const PngPixels picture = readPng(path);
+    ASSERT_EQ(picture.error, "");
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_EQ(picture.pixels.front() >> 8, 0x3366u);
+    EXPECT_EQ(picture.pixels.back() & 0xFFu, 0x99u) << "the game's picture, not the dimmed one nor the message";
 }
 
 TEST_F(WindowSays, ThatAScaleDoesNotFit) {
@@ -193,6 +189,25 @@ TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(clip.Rendering());
     EXPECT_FALSE(fs::exists("farrowick-0001.gif"));
+}
+
+// A folder the player may not write: the message names the path.
+TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory("locked");
+    fs::permissions("locked",
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string said = TextFromUnprivilegedChild([this] {
+        std::string text;
+        fs::current_path(folder / "locked");
+        ClipChild clip;
+        clip.SetSay([&text](const std::string& message) { text = message; });
+        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{{"--headless"}, ""}; });
+        clip.SetNow(5'000'000'000);
+        clip.Request();
+        return text;
+    });
+    EXPECT_EQ(said, "Cannot save a clip as " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
 }
 
 // The child's end, good or bad, is said; a failed clip leaves no file and

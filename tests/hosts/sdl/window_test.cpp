@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -94,24 +93,6 @@ TEST(VideoDrivers, OnlyDriversThatShowSomethingUnlessAskedFor) {
     EXPECT_EQ(message.find('\n'), std::string::npos);
 }
 
-// An environment variable changed for one test, put back as it was.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) kept_ = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (kept_) setenv(name_, kept_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> kept_;
-};
-
 TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
     for (const char* driver : {"no-such-driver", static_cast<const char*>(nullptr)}) {
         // No display at all: SDL would fall back to a driver that shows nothing.
@@ -138,7 +119,6 @@ TEST(WindowWithoutDisplay, OpenFailsWithOneLineNamingHeadless) {
 class OpenedWindow : public ScratchFolder {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         ScratchFolder::SetUp();
         ASSERT_TRUE(testWindow.Open({}));
     }
@@ -146,6 +126,7 @@ protected:
         testWindow.Close();
         ScratchFolder::TearDown();
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
     static void pushKeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -251,7 +232,7 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
 
     std::vector<uint32_t> picture(800 * 600, 0x123456u);
     testWindow.Present(picture.data());
-    std::ofstream("farrowick-0003.png") << "taken";
+    writeBytes("farrowick-0003.png", "taken");
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) pushKeyDown(SDLK_F12);
     EXPECT_TRUE(poll().keys.empty());

@@ -17,7 +17,10 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/web/web_host.h"
 #include "program/key_script.h"
+#include "support/scoped_env.h"
 #include "support/scratch_folder.h"
+#include "support/shipped_records.h"
+#include "support/stepped_clock.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -31,9 +34,6 @@ constexpr const char* recordedRound = R"(clock 59
 15500.000000 x
 end 20000.000000
 )";
-
-int64_t realNs = 0;
-const RealClock testClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
 
 // The window's sound device: it takes everything and never runs dry.
 class DeviceQueue : public SampleQueue {
@@ -82,9 +82,7 @@ class RecordedRound : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
-        writeBytes("bikehigh.sco", "0\r\n0\r\n0\r\n0\r\n\"\"\r\n0\r\n\"\"\r\n0\r\n0\r\n");
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        writeBytes("bikehigh.sco", shippedRecords());
     }
     void TearDown() override {
         restartProgram();
@@ -103,6 +101,9 @@ protected:
         RunUntilEndForTest(GameMain);
         return TonesPlayedForTest();
     }
+    const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
+    const ScopedEnv audioDriver = ScopedEnv::Defaulted("SDL_AUDIODRIVER", "dummy");
+    const SteppedRealClock realTime;
 };
 
 TEST_F(RecordedRound, TonesStartAtTheSameEmulatedTimesAndLastAsLongInTheWindowAndTheBrowser) {
@@ -111,10 +112,10 @@ TEST_F(RecordedRound, TonesStartAtTheSameEmulatedTimesAndLastAsLongInTheWindowAn
     EXPECT_EQ(tones[0].startNs + tones[0].lengthNs, tones[1].startNs) << "back to back";
 
     DeviceQueue device;
-    SdlHost window(testClock);
-    ASSERT_TRUE(window.Open({false, 1, false, false, testClock}, "", &device));
+    SdlHost window(realTime.clock());
+    ASSERT_TRUE(window.Open({false, 1, false, false, realTime.clock()}, "", &device));
     AudioPage page;
-    WebHost browser(page, {false, 0, false, false, testClock});
+    WebHost browser(page, {false, 0, false, false, realTime.clock()});
     for (const PlayedTone& tone : tones) {
         window.PlayTone(tone.hz, tone.startNs, tone.lengthNs);
         browser.PlayTone(tone.hz, tone.startNs, tone.lengthNs);
@@ -145,10 +146,10 @@ TEST_F(RecordedRound, GapsStallsAndRunsAheadArePlacedAlikeToo) {
                                            {440, 3'000'000'000, 5'000'000}, {440, 2'000'000'000, 5'000'000},
                                            {440, 2'005'000'000, 7'000'000}};
     DeviceQueue device;
-    SdlHost window(testClock);
-    ASSERT_TRUE(window.Open({false, 1, false, false, testClock}, "", &device));
+    SdlHost window(realTime.clock());
+    ASSERT_TRUE(window.Open({false, 1, false, false, realTime.clock()}, "", &device));
     AudioPage page;
-    WebHost browser(page, {false, 0, false, false, testClock});
+    WebHost browser(page, {false, 0, false, false, realTime.clock()});
     for (const PlayedTone& tone : tones) {
         window.PlayTone(tone.hz, tone.startNs, tone.lengthNs);
         browser.PlayTone(tone.hz, tone.startNs, tone.lengthNs);

@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "hosts/web/web_host.h"
+#include "support/stepped_clock.h"
 
 namespace {
 
-int64_t realNs = 0;
-const RealClock testClock{[] { return realNs; }, [](int64_t ns) { realNs += ns; }};
-
+// The page's time is the host's real time: both pass as the page sleeps.
 class TestPage : public WebPage {
 public:
-    double NowMs() override { return static_cast<double>(realNs) / 1e6; }
+    explicit TestPage(SteppedRealClock& realTime) : realTime_(realTime) {}
+    double NowMs() override { return static_cast<double>(realTime_.nowNs()) / 1e6; }
     bool Paused() override { return pausedFor > 0; }
     void Sleep(unsigned ms) override {
         ++sleeps;
         if (pausedFor > 0) --pausedFor;
-        realNs += int64_t{ms} * 1'000'000;
+        realTime_.advance(int64_t{ms} * 1'000'000);
     }
     void Present(const uint32_t* rgba, int width, int height, const uint8_t*) override {
         presented.assign(reinterpret_cast<const uint8_t*>(rgba),
@@ -35,13 +35,16 @@ public:
     int sleeps = 0;
     int played = 0;
     std::vector<uint8_t> presented;
+
+private:
+    SteppedRealClock& realTime_;
 };
 
 class BrowserHost : public ::testing::Test {
 protected:
     void SetUp() override {
         card = std::make_unique<VideoState>();
-        host = std::make_unique<WebHost>(page, WindowHostOptions{false, 0, false, false, testClock});
+        host = std::make_unique<WebHost>(page, WindowHostOptions{false, 0, false, false, realTime.clock()});
     }
     std::vector<ArrivingKey> refresh(int64_t n) {
         std::vector<ArrivingKey> keys;
@@ -50,7 +53,8 @@ protected:
         return keys;
     }
     static int64_t RefreshAt(int64_t n) { return n * 16'666'667; }
-    TestPage page;
+    SteppedRealClock realTime;
+    TestPage page{realTime};
     std::unique_ptr<VideoState> card;
     std::unique_ptr<WebHost> host;
 };
@@ -78,14 +82,14 @@ TEST_F(BrowserHost, AHiddenTabHoldsTheMachineAndThePausedTimeIsNotMadeUp) {
     refresh(1);
     page.pausedFor = 5; // half a second hidden
     const int sleepsBefore = page.sleeps;
-    const int64_t realBefore = realNs;
+    const int64_t realBefore = realTime.nowNs();
     refresh(2);
     EXPECT_GE(page.sleeps - sleepsBefore, 5);
-    EXPECT_GE(realNs - realBefore, 500'000'000);
+    EXPECT_GE(realTime.nowNs() - realBefore, 500'000'000);
     // After it, the next refresh is due a refresh later, not at once.
-    const int64_t afterPause = realNs;
+    const int64_t afterPause = realTime.nowNs();
     refresh(3);
-    EXPECT_NEAR(static_cast<double>(realNs - afterPause), 16'666'667.0, 1e6);
+    EXPECT_NEAR(static_cast<double>(realTime.nowNs() - afterPause), 16'666'667.0, 1e6);
 }
 
 TEST_F(BrowserHost, NoSoundBeforeTheBrowserLetsItOut) {

@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "support/file_bytes.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -41,7 +44,7 @@ EM_JS(int, inflateWithNode, (const uint8_t* from, int fromSize, uint8_t* into, i
 
 namespace png_pixels_detail {
 
-inline uint32_t big32(const std::string& bytes, size_t at) {
+inline uint32_t big32(std::string_view bytes, size_t at) {
     return (uint32_t{static_cast<uint8_t>(bytes[at])} << 24) | (uint32_t{static_cast<uint8_t>(bytes[at + 1])} << 16) |
            (uint32_t{static_cast<uint8_t>(bytes[at + 2])} << 8) | uint32_t{static_cast<uint8_t>(bytes[at + 3])};
 }
@@ -56,7 +59,7 @@ inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c) {
 } // namespace png_pixels_detail
 
 // 8-bit RGB without interlacing, the only kind the game writes.
-inline PngPixels decodePng(const std::string& bytes) {
+inline PngPixels decodePng(std::string_view bytes) {
     using namespace png_pixels_detail;
     PngPixels out;
     if (bytes.size() < 8 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0, {}, "not a PNG file"};
@@ -65,7 +68,7 @@ inline PngPixels decodePng(const std::string& bytes) {
     for (size_t at = 8; at + 12 <= bytes.size();) {
         const uint32_t length = big32(bytes, at);
         if (length > bytes.size() - at - 12) return {0, 0, {}, "a chunk runs past the end"};
-        const std::string type = bytes.substr(at + 4, 4);
+        const std::string_view type = bytes.substr(at + 4, 4);
         if (type == "IHDR" && length >= 13) {
             out.width = static_cast<int>(big32(bytes, at + 8));
             out.height = static_cast<int>(big32(bytes, at + 12));
@@ -109,7 +112,7 @@ inline PngPixels decodePng(const std::string& bytes) {
     return out;
 }
 #else
-inline PngPixels decodePng(const std::string& bytes) {
+inline PngPixels decodePng(std::string_view bytes) {
     PngPixels out;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -128,6 +131,13 @@ inline PngPixels decodePng(const std::string& bytes) {
     return out;
 }
 #endif
+
+// The pixels of the PNG file at path.
+inline PngPixels readPng(const std::filesystem::path& path) {
+    PngPixels picture = decodePng(readBytes(path));
+    if (!picture.error.empty()) picture.error = path.string() + ": " + picture.error;
+    return picture;
+}
 
 // "" when both show the same picture; otherwise how many pixels differ, the
 // first few of them, and the box around them all.
