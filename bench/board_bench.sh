@@ -83,3 +83,34 @@ wait_until_verified 1000
 wrk -t2 -c1000 -d15s --timeout 10s --latency "http://127.0.0.1:$port/api/board?category=open&day=all" |
     tee "$scratch/wrk.txt"
 echo "p99 of GET /api/board (1,000 runs listed, top 50 answered): $(awk '$1 == "99%" {print $2}' "$scratch/wrk.txt")"
+
+echo "== 3. 300 runs through PostgreSQL with 1, 2 and 4 workers"
+# Each verification is the tests' stand-in, taking 30 ms without CPU: what
+# is measured is how the workers share the queue, not the game's speed.
+pg=/usr/lib/postgresql/15/bin
+if [ ! -x "$pg/initdb" ]; then
+    echo "(PostgreSQL's binaries are not in $pg: skipped)"
+    exit 0
+fi
+as_tester=()
+if [ "$(id -u)" = 0 ]; then
+    chown nobody "$scratch"
+    as_tester=(runuser -u nobody --)
+fi
+"${as_tester[@]}" "$pg/initdb" -D "$scratch/pg" -U board -A trust -N > "$scratch/initdb.log" 2>&1
+"${as_tester[@]}" "$pg/pg_ctl" -D "$scratch/pg" -w -l "$scratch/pg.log" \
+    -o "-k $scratch -c listen_addresses= -c max_connections=100" start > /dev/null
+trap '"${as_tester[@]}" "$pg/pg_ctl" -D "$scratch/pg" -m immediate -w stop > /dev/null 2>&1 || true; cleanup' EXIT
+for workers in 1 2 4; do
+    "${as_tester[@]}" "$pg/createdb" -h "$scratch" -U board "bench$workers"
+    address="postgresql:///bench$workers?host=$scratch&user=board"
+    start_board --database "$address" --workers 0
+    for i in $(seq 300); do post_run "p$i" "slow-60000-0_arcade-$i-0" > /dev/null; done
+    begin=$(date +%s.%N)
+    "$board" --no-http --workers "$workers" --database "$address" --verifier "$fake" > /dev/null &
+    pids+=($!)
+    wait_until_verified 300
+    end=$(date +%s.%N)
+    echo "$workers worker(s): $(echo "300 / ($end - $begin)" | bc -l | cut -c1-6) runs a second"
+    kill "${pids[-1]}" "${pids[-2]}"
+done
