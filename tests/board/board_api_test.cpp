@@ -294,7 +294,8 @@ TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
 }
 
 TEST_P(BoardApi, ABoardReadIsAnsweredFromMemoryForItsCacheTime) {
-    api = std::make_unique<Api>(*store, [this] { return now; }, 0, nullptr, 1000);
+    api = std::make_unique<Api>(
+        *store, [this] { return now; }, 0, nullptr, 1000);
     submit("Ann", "ok-60000-0_arcade-100-0");
     verifyAll();
     EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
