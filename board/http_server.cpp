@@ -128,7 +128,8 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api) : settings_(setti
     sockaddr_in6 address6{};
     sockaddr_in address4{};
     const sockaddr* bind = nullptr;
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    // No error log: a client could fill it with malformed requests, and each gets its 4xx anyway.
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD;
     if (::inet_pton(AF_INET, settings.address.c_str(), &address4.sin_addr) == 1) {
         address4.sin_family = AF_INET;
         address4.sin_port = htons(static_cast<uint16_t>(settings.port));
