@@ -57,8 +57,12 @@ Verdict FromAnswer(const Job& job, const nlohmann::json& answer) {
         if (best < *job.claimedScore) return Refused(claimNotReached);
     }
     v.category = CategoryOf(job.ticketIssuedMs, job.arrivedMs, v.endMs);
-    const int64_t clock = Whole(answer.at("clock"), "clock");
-    if (!job.ticketDay.empty() && clock == ClockOfDay(job.ticketDay)) v.day = job.ticketDay;
+    // The day's ride exactly: a clock of 1000.25 is not the ride of 1000.
+    const nlohmann::json& clock = answer.at("clock");
+    if (!clock.is_number()) throw std::invalid_argument("clock is not a number");
+    if (!job.ticketDay.empty() && clock.get<double>() == static_cast<double>(ClockOfDay(job.ticketDay))) {
+        v.day = job.ticketDay;
+    }
     return v;
 }
 

@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -326,6 +328,59 @@ TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {
     EXPECT_FALSE(store->Finish(*again, v));
     EXPECT_FALSE(store->Claim(now + 100000, 5000, "third"));
     EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
+}
+
+// What a command prints, through the shell.
+std::string OutputOf(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        ::pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+bool TheGameVerifies() { return OutputOf(std::string(FARROWICK_BINARY) + " --help 2>&1").find("--verify") != std::string::npos; }
+
+// The golden runs, made into links by the game and verified by the game itself.
+TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
+    if (!TheGameVerifies()) GTEST_SKIP() << "this farrowick has no --verify yet: its runs are verified by a stand-in";
+    settings.verifier.program = FARROWICK_BINARY;
+    settings.verifier.cpuSecondsBase = 30;
+    settings.verifier.wallSecondsPerCpuSecond = 3;
+    const std::string golden = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/";
+    for (const char* name : {"arcade", "simulation", "master", "delay"}) {
+        SCOPED_TRACE(name);
+        const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + golden + name + "/run.keys");
+        const size_t at = link.find("#run=");
+        ASSERT_NE(at, std::string::npos) << link;
+        const std::string fragment = link.substr(at + 5);
+        const json expected = json::parse(OutputOf(std::string(FARROWICK_BINARY) + " --verify " + fragment));
+        int64_t best = 0;
+        for (const json& r : expected["rounds"]) best = std::max<int64_t>(best, r["score"].get<int64_t>());
+
+        const std::string listed = submit(name, fragment, {{"score", best}});
+        const std::string forged = submit(name, fragment, {{"score", best + 1}});
+        std::string damaged = fragment;
+        damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+        damaged.resize(damaged.size() - 3);
+        const std::string broken = submit(name, damaged);
+        verifyAll();
+
+        const json verdict = run(listed);
+        EXPECT_EQ(verdict["status"], "verified");
+        ASSERT_EQ(verdict["rounds"].size(), expected["rounds"].size());
+        for (size_t i = 0; i < expected["rounds"].size(); ++i) {
+            for (const char* field : {"mode", "score", "bestTrick", "boosts", "delay"}) {
+                EXPECT_EQ(verdict["rounds"][i][field], expected["rounds"][i][field]) << field;
+            }
+        }
+        EXPECT_EQ(run(forged)["reason"], claimNotReached);
+        EXPECT_EQ(run(broken)["status"], "refused");
+        EXPECT_FALSE(run(broken)["reason"].get<std::string>().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardApi, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);
