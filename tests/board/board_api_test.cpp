@@ -342,7 +342,9 @@ std::string OutputOf(const std::string& command) {
     return text;
 }
 
-bool TheGameVerifies() { return OutputOf(std::string(FARROWICK_BINARY) + " --help 2>&1").find("--verify") != std::string::npos; }
+bool TheGameVerifies() {
+    return OutputOf(std::string(FARROWICK_BINARY) + " --help 2>&1").find("--verify") != std::string::npos;
+}
 
 // The golden runs, made into links by the game and verified by the game itself.
 TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
