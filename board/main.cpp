@@ -114,7 +114,12 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&ending, &signal);
         http.reset();
-        workers.reset();
+        // A worker may be minutes into a hostile run: the process ends now,
+        // its verifiers with it (they die with their parent), and its runs
+        // are taken again when their leases run out. Nothing half written is
+        // kept by either store.
+        std::fflush(nullptr);
+        std::_Exit(0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "farrowick-board: %s\n", e.what());
         return 1;
