@@ -16,20 +16,29 @@ namespace {
 struct PartLine {
     std::string bytes;
     bool handedOver = false;
+    bool afterCr = false; // the last line ended with a CR: a LF right after it ends nothing
 };
 
-// The lines of the bytes read so far; what is left of the last one stays in
-// partial. A line too long is handed over as soon as it is known to be, not
+// The lines of the bytes read so far, ended by LF, CR LF or a CR alone; what
+// is left of the last one stays in partial. A line too long is handed over as soon as it is known to be, not
 // at its end, which may never come. False when onLine stopped.
 bool handLines(std::string_view bytes, PartLine& partial, size_t lineLimit,
                const std::function<bool(std::string_view)>& onLine) {
     size_t pos = 0;
     while (pos < bytes.size()) {
-        const size_t end = bytes.find('\n', pos);
+        if (partial.afterCr) {
+            partial.afterCr = false;
+            if (bytes[pos] == '\n') {
+                ++pos;
+                continue;
+            }
+        }
+        const size_t end = bytes.find_first_of("\r\n", pos);
         const std::string_view piece = bytes.substr(pos, end == std::string_view::npos ? end : end - pos);
         // Most lines lie whole in what was read: handed over where they lie.
         if (end != std::string_view::npos && partial.bytes.empty() && !partial.handedOver && piece.size() <= lineLimit) {
             if (!onLine(piece)) return false;
+            partial.afterCr = bytes[end] == '\r';
             pos = end + 1;
             continue;
         }
@@ -44,6 +53,7 @@ bool handLines(std::string_view bytes, PartLine& partial, size_t lineLimit,
         if (!partial.handedOver && !onLine(partial.bytes)) return false;
         partial.bytes.clear();
         partial.handedOver = false;
+        partial.afterCr = bytes[end] == '\r';
         pos = end + 1;
     }
     return true;

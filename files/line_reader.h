@@ -16,7 +16,7 @@
 // What reading more than the limit gives.
 inline constexpr int beyondTheLimit = EFBIG;
 
-// Hands each line (without its line end) to onLine, which returns false to
+// Hands each line (without its line end: LF, CR LF or a CR alone) to onLine, which returns false to
 // stop. A line longer than lineLimit is handed over as its first
 // lineLimit + 1 bytes. Returns 0 at the end of the text or when onLine
 // stopped; beyondTheLimit when the text goes on past wholeLimit bytes (the

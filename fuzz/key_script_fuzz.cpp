@@ -20,15 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t last = 0;
     for (const ScheduledKey& key : script.keys) {
         if (key.ns < last) fuzz::fail("keys out of time order");
-        if (key.key.empty()) fuzz::fail("an empty key");
+        if (KeyText(key.key).empty()) fuzz::fail("an empty key");
         last = key.ns;
     }
-    std::string recording;
-    if (script.clockSeconds) recording += KeyScriptClockLine(*script.clockSeconds);
-    for (const ScheduledKey& key : script.keys) recording += KeyScriptEntryLine(key.ns, key.key);
+    // Written as a recording writes a run, it reads back the same.
+    const std::string recording = RunText(script);
     KeyScript again;
     if (!ParseKeyScript(recording, "again", again, error)) fuzz::fail("a recording is refused", error);
     if (again.clockSeconds != script.clockSeconds) fuzz::fail("the clock changes", recording);
+    if (again.commandLine != script.commandLine) fuzz::fail("the command line changes", recording);
+    if (again.records != script.records) fuzz::fail("the records change", recording);
+    if (again.endNs != script.endNs) fuzz::fail("the end changes", recording);
     if (again.keys.size() != script.keys.size()) fuzz::fail("keys lost", recording);
     for (size_t i = 0; i < again.keys.size(); ++i)
         if (again.keys[i].ns != script.keys[i].ns || again.keys[i].key != script.keys[i].key)

@@ -22,14 +22,23 @@ struct ArrivingKey {
 
 // What the machine did that the world outside may want to know: the lines of
 // an event log, the keys of a recording.
+// What the game says of a round at its start and end (roundStarted, roundEnded).
+struct RoundReport {
+    bool simulation = false;
+    int score = 0;
+    bool master = false; // the command line began with the master word
+    int delay = 0;       // the frame delay of the command line
+};
+
 struct MachineEvent {
-    enum class Kind { modeSet, keyEntered, tone, error };
+    enum class Kind { modeSet, keyEntered, tone, error, roundStarted, roundEnded };
     Kind kind = Kind::modeSet;
     int64_t atNs = 0;
     KeyText key;      // keyEntered
     int hz = 0;       // tone
     int ticks = 0;    // tone
     std::string text; // error: its message
+    RoundReport round; // roundStarted, roundEnded
 };
 
 class MachineObserver;

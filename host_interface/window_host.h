@@ -12,11 +12,12 @@
 #include "host_interface/realtime_sync.h"
 
 // A clip of the run so far, to be rendered headless by a child run of the
-// program (F9): the child's arguments but its output, and a scratch folder
-// of the job's own, removed when the child has ended. No arguments: no clip.
+// program (F9): the child's arguments but its output, and its standard
+// input (a file in memory, so that nothing is left on the disk however the
+// game ends). No arguments: no clip.
 struct ClipJob {
     std::vector<std::string> args; // after the program's name; "--clip FILE" goes in front
-    std::string scratchFolder;
+    std::string input;
 };
 // The job for a clip of the emulated time fromNs to endNs; the error when none can be had.
 using ClipJobMaker = std::function<ClipJob(int64_t fromNs, int64_t endNs, std::string& error)>;
@@ -36,6 +37,7 @@ struct WindowHostOptions {
     RealClock clock = SteadyRealClock(); // what the host keeps step with
     ClipJobMaker clipJob = nullptr;       // none: the window saves no clips
     std::string clipProgram = "/proc/self/exe"; // the program a clip's child runs: this one
+    std::string savesFolder{}; // where screenshots and clips go: the folder the game runs in ("": the current one)
     // True once the run is asked to stop from outside (a signal): the window
     // counts as closed, and a pause lets go of the machine. None: never.
     std::function<bool()> stopAsked = nullptr;

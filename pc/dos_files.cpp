@@ -5,7 +5,47 @@
 
 #include "pc/pc_state.h"
 
+namespace {
+
+std::string pathOf(const std::string& name) { return pc.folder.path.empty() ? name : pc.folder.path + "/" + name; }
+
+} // namespace
+
 const FileOperations& DosFileOperations() { return pc.files; }
+
+const DosFolder& DosFolderNow() { return pc.folder; }
+
+int DosReadFile(const std::string& name, std::string& bytes, size_t limit, bool& more) {
+    bytes.clear();
+    more = false;
+    if (!pc.folder.inMemory) return ReadBoundedFile(pathOf(name), bytes, limit, more);
+    const auto found = pc.folder.files.find(name);
+    if (found == pc.folder.files.end()) return ENOENT;
+    bytes = found->second.substr(0, limit);
+    more = found->second.size() > limit;
+    return 0;
+}
+
+int DosSaveFile(const std::string& name, size_t readLimit,
+                const std::function<std::string(const std::optional<std::string>& now, bool more)>& newBytes) {
+    if (pc.folder.inMemory) {
+        std::optional<std::string> now;
+        const auto found = pc.folder.files.find(name);
+        if (found != pc.folder.files.end()) now = found->second.substr(0, readLimit);
+        const bool more = found != pc.folder.files.end() && found->second.size() > readLimit;
+        pc.folder.files[name] = newBytes(now, more);
+        return 0;
+    }
+    std::string target;
+    if (const int error = SaveTargetOf(pathOf(name), target)) return error;
+    FileLock lock;
+    if (const int error = lock.take(target)) return error;
+    std::optional<std::string> now;
+    std::string bytes;
+    bool more = false;
+    if (ReadBoundedFile(target, bytes, readLimit, more) == 0) now = std::move(bytes);
+    return ReplaceFileSafely(target, newBytes(now, more), lock, DosFileOperations());
+}
 
 std::string DosErrorMessage(int error) {
     switch (error) {

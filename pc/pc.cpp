@@ -17,6 +17,7 @@ void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup
     pc.observer = &observer;
     pc.clockAtStart = setup.clockAtStart;
     pc.commandLine = setup.commandLine;
+    pc.folder = setup.folder;
     pc.files = files;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);

@@ -6,12 +6,14 @@
 
 #include "files/file_operations.h"
 #include "host_interface/host.h"
+#include "pc/dos_folder.h"
 #include "pc/pc_state.h"
 
 struct PcSetup {
     double clockAtStart = 0;   // the time of day at the start, seconds since midnight
     int64_t untilNs = noEnd;   // the clock ends the program here
     std::string commandLine;   // as DOS hands it over
+    DosFolder folder{};        // the game's files: the current folder unless said otherwise
 };
 
 // The machine as at power-on, served by host and watched by observer: clock

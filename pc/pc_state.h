@@ -11,6 +11,7 @@
 #include "files/file_operations.h"
 #include "host_interface/host.h"
 #include "host_interface/key_text.h"
+#include "pc/dos_folder.h"
 #include "pc/machine_profile.h"
 #include "pc/trace.h"
 
@@ -36,10 +37,11 @@ struct PcState {
     // The ride trace's counts over the run.
     TraceCounters traceCounters;
 
-    // DOS: the command line as it hands it over, and the operations its
-    // saves write with.
+    // DOS: the command line as it hands it over, the operations its saves
+    // write with and the folder it runs the game in.
     std::string commandLine;
     FileOperations files;
+    DosFolder folder;
 
     // The world outside, which the machine reaches only through its host,
     // and who watches it. Both only while the machine is on (StartPc to StopPc).

@@ -14,8 +14,14 @@ std::string EventText(const MachineEvent& event) {
     case MachineEvent::Kind::keyEntered: return "key " + KeyScriptName(event.key);
     case MachineEvent::Kind::tone: return "tone " + std::to_string(event.hz) + " " + std::to_string(event.ticks);
     case MachineEvent::Kind::error: return "error " + event.text;
+    case MachineEvent::Kind::roundStarted:
+    case MachineEvent::Kind::roundEnded: return "";
     }
     return "";
+}
+
+bool IsLogged(const MachineEvent& event) {
+    return event.kind != MachineEvent::Kind::roundStarted && event.kind != MachineEvent::Kind::roundEnded;
 }
 
 std::string EventLogLine(int64_t ns, std::string_view what) { return FormatMs3(ns) + " " + std::string(what); }

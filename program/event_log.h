@@ -14,6 +14,8 @@ std::string FormatMs3(int64_t ns);
 
 // What a line of the log says of an event of the machine.
 std::string EventText(const MachineEvent& event);
+// Whether the event log shows the event: a round's start and end are for verifiers only.
+bool IsLogged(const MachineEvent& event);
 
 // One line of the log, without its line end.
 std::string EventLogLine(int64_t ns, std::string_view what);

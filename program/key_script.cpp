@@ -11,6 +11,7 @@
 #include "pc/key_names.h"
 #include "pc/real_text.h"
 #include "program/options.h"
+#include "program/base64.h"
 #include "program/time_limits.h"
 
 namespace {
@@ -65,6 +66,63 @@ Words words(std::string_view line) {
     return out;
 }
 
+// The text of an args line between its quotes, read back; nullopt when it
+// is not one quoted text.
+std::optional<std::string> unquoted(std::string_view t) {
+    while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+    if (t.size() < 2 || t.front() != '"' || t.back() != '"') return std::nullopt;
+    t = t.substr(1, t.size() - 2);
+    std::string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
+            out += t[++i];
+            continue;
+        }
+        auto hex = [](char h) {
+            if (h >= '0' && h <= '9') return h - '0';
+            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+            return -1;
+        };
+        if (i + 3 >= t.size() + 0 || t[i + 1] != 'x' || hex(t[i + 2]) < 0 || hex(t[i + 3]) < 0) return std::nullopt;
+        out += static_cast<char>(hex(t[i + 2]) * 16 + hex(t[i + 3]));
+        i += 3;
+    }
+    return out;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7f) {
+            constexpr std::string_view digits = "0123456789abcdef";
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The rest of a line after its first word.
+std::string_view afterWord(std::string_view line, std::string_view word) {
+    size_t at = line.find(word) + word.size();
+    while (at < line.size() && isBlank(line[at])) ++at;
+    return line.substr(at);
+}
+
 // A script read one line at a time, so that neither a file nor a pipe need
 // be held whole.
 class LineParser {
@@ -80,8 +138,45 @@ public:
         };
         if (text.size() > keyScriptLineLimit)
             return fail("a line longer than " + std::to_string(keyScriptLineLimit) + " bytes");
+        // A byte order mark, as some editors write in front of UTF-8 text.
+        if (lineNumber_ == 1 && text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
         const auto w = words(text);
         if (w.empty() || w[0].front() == '#') return true;
+        if (w[0] != "records") inRecords_ = false;
+        if (w[0] == "version") {
+            if (w.size != 2) return fail("a version line needs one number");
+            int version = 0;
+            for (char c : w[1]) {
+                if (c < '0' || c > '9' || version > 100000) return fail("bad version " + QuotedForMessage(w[1]));
+                version = version * 10 + (c - '0');
+            }
+            if (version != behaviourVersion)
+                return fail("the run was recorded by behaviour version " + std::to_string(version) +
+                            "; this game plays version " + std::to_string(behaviourVersion));
+            if (versionSeen_) return fail("a second version line");
+            versionSeen_ = true;
+            script_.version = version;
+            return true;
+        }
+        if (w[0] == "args") {
+            if (script_.commandLine) return fail("a second args line");
+            auto line = unquoted(afterWord(text, "args"));
+            if (!line) return fail("an args line needs one quoted text");
+            script_.commandLine = *line;
+            return true;
+        }
+        if (w[0] == "records") {
+            if (script_.records && !inRecords_) return fail("a second records part");
+            if (w.size > 2) return fail("a records line needs one text in base64");
+            auto bytes = w.size == 1 ? std::optional<std::string>("") : Base64Bytes(w[1], false);
+            if (!bytes) return fail("records that are not base64");
+            if (!script_.records) script_.records.emplace();
+            if (script_.records->size() + bytes->size() > runRecordsLimit)
+                return fail("records longer than " + std::to_string(runRecordsLimit) + " bytes");
+            *script_.records += *bytes;
+            inRecords_ = true;
+            return true;
+        }
         if (w[0] == "clock") {
             if (w.size != 2) return fail("a clock line needs one number of seconds");
             auto seconds = ParseNumber(std::string(w[1]));
@@ -117,6 +212,8 @@ private:
     KeyScript& script_;
     int64_t lastNs_ = 0;
     int lineNumber_ = 0;
+    bool versionSeen_ = false;
+    bool inRecords_ = false;
 };
 
 } // namespace
@@ -126,10 +223,11 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
     LineParser parser(name, script);
     size_t pos = 0;
     while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
+        size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         if (!parser.line(text.substr(pos, end - pos), error)) return false;
         pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
     }
     return true;
 }
@@ -159,6 +257,35 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
     default: error = "farrowick: cannot read key script " + QuotedForMessage(path) + ": " + FileErrorText(failure);
     }
     return false;
+}
+
+namespace {
+
+std::string headLines(const std::optional<double>& clockSeconds, const std::optional<std::string>& commandLine,
+                      const std::optional<std::string>& records) {
+    std::string head = "version " + std::to_string(behaviourVersion) + "\n";
+    if (clockSeconds) head += KeyScriptClockLine(*clockSeconds);
+    if (commandLine) head += "args " + quoted(*commandLine) + "\n";
+    if (records) {
+        const std::string text = Base64Text(*records, false);
+        for (size_t at = 0; at < text.size(); at += 76) head += "records " + text.substr(at, 76) + "\n";
+        if (text.empty()) head += "records\n"; // an empty records file
+    }
+    return head;
+}
+
+} // namespace
+
+std::string RunHeadLines(double clockSeconds, const std::string& commandLine,
+                         const std::optional<std::string>& records) {
+    return headLines(clockSeconds, commandLine, records);
+}
+
+std::string RunText(const KeyScript& run) {
+    std::string text = headLines(run.clockSeconds, run.commandLine, run.records);
+    for (const ScheduledKey& key : run.keys) text += KeyScriptEntryLine(key.ns, key.key);
+    if (run.endNs) text += KeyScriptEndLine(*run.endNs);
+    return text;
 }
 
 std::string KeyScriptClockLine(double seconds) {

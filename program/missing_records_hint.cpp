@@ -11,7 +11,10 @@ std::string MissingRecordsLine(const std::string& recordsFile, const std::string
 void MissingRecordsHint::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::error && event.text == "File not found") {
         std::error_code ec;
-        const std::string folder = std::filesystem::current_path(ec).string();
+        std::string folder = (folder_.empty() ? std::filesystem::current_path(ec)
+                                              : std::filesystem::absolute(folder_, ec).lexically_normal())
+                                 .string();
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         std::fprintf(stderr, "%s\n", MissingRecordsLine(recordsFile_, ec ? "the current folder" : folder).c_str());
         std::fflush(stderr);
     }

@@ -9,12 +9,14 @@
 
 class MissingRecordsHint : public ObserverWrapper {
 public:
-    MissingRecordsHint(MachineObserver& inner, std::string recordsFile)
-        : ObserverWrapper(inner), recordsFile_(std::move(recordsFile)) {}
+    // folder: the game's folder ("": the current one).
+    MissingRecordsHint(MachineObserver& inner, std::string recordsFile, std::string folder)
+        : ObserverWrapper(inner), recordsFile_(std::move(recordsFile)), folder_(std::move(folder)) {}
     void Notice(const MachineEvent& event) override;
 
 private:
     std::string recordsFile_;
+    std::string folder_;
 };
 
 // The line, without its line end.

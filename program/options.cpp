@@ -13,8 +13,8 @@ namespace {
 
 // Options that take a value: "--name VALUE" or "--name=VALUE".
 bool takesValue(std::string_view name) {
-    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log",
-                               "--trace", "--dir", "--scale", "--clip", "--clip-from", "--clip-to"})
+    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log", "--trace", "--dir",
+                               "--scale", "--clip", "--clip-from", "--clip-to", "--link", "--site", "--verify"})
         if (n == name) return true;
     return false;
 }
@@ -38,6 +38,12 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
     if (name == "--log") return needText(o.logFile);
     if (name == "--trace") return needText(o.traceFile);
     if (name == "--dir") return needText(o.dir);
+    if (name == "--link") return needText(o.linkFile);
+    if (name == "--verify") return needText(o.verifyRun);
+    if (name == "--site") {
+        o.site = value;
+        return true;
+    }
     if (name == "--clip") return needText(o.clipFile);
     if (name == "--clip-from" || name == "--clip-to") {
         auto v = ParseNumber(value);
@@ -167,6 +173,24 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
     }
     options.commandLine = DosCommandLine(typed);
+    options.commandLineTyped = !first;
+    if (!options.site.empty() && options.linkFile.empty()) {
+        error = bad("--site", "no --link FILE");
+        return false;
+    }
+    // A verification writes nothing: no output, no records.
+    if (!options.verifyRun.empty()) {
+        const std::pair<bool, const char*> outputs[] = {
+            {!options.recordFile.empty(), "--record"}, {!options.logFile.empty(), "--log"},
+            {!options.traceFile.empty(), "--trace"},   {!options.shots.empty(), "--shot"},
+            {!options.clipFile.empty(), "--clip"},     {!options.dir.empty(), "--dir"},
+            {!options.keysFile.empty(), "--keys"},     {!options.linkFile.empty(), "--link"}};
+        for (const auto& [given, option] : outputs)
+            if (given) {
+                error = bad(option, "--verify writes nothing and plays only its run, so no use");
+                return false;
+            }
+    }
     return clipBoundsMakeSense(options, error);
 }
 
@@ -185,9 +209,15 @@ std::string UsageText() {
            "  --mute             no sound\n"
            "  --dir DIR          run in DIR, where the records are kept (made when\n"
            "                     missing, with a fresh bikehigh.sco)\n"
-           "  --record FILE      write every key the game receives to FILE as a key script\n"
-           "  --keys FILE        play a key script (in the window at real speed, the\n"
-           "                     player's keys ignored but Esc, which stops it)\n"
+           "  --record FILE      write the run to FILE: its version, clock, command line,\n"
+           "                     records at the start and every key the game receives\n"
+           "  --keys FILE|LINK   play a key script or a run's share link (in the window at\n"
+           "                     real speed, the player's keys ignored but Esc, which\n"
+           "                     stops it); never saves into the player's records\n"
+           "  --link FILE        print the share link of a run file and end\n"
+           "  --site URL         the page the link opens (with --link; default none)\n"
+           "  --verify RUN       replay a run file or link headless, writing nothing, and\n"
+           "                     print its rounds and final records as JSON\n"
            "  --headless         no window and no sound; the clock runs as fast as it can\n"
            "  --clock SECONDS    time of day at start, seconds since midnight (0 to 86399.99)\n"
            "  --until MS         end with status 0 when the emulated clock reaches MS\n"
@@ -218,7 +248,8 @@ std::string UsageText() {
            "Key scripts (a file or a pipe such as /dev/stdin, at most 16 MB): one entry a\n"
            "line, 'MS NAME' (time in milliseconds, key name), 'clock SECONDS' or 'end MS'\n"
            "(a recording ends with it, and so does its replay); blank lines and lines\n"
-           "starting with # are skipped. Key names:\n"
+           "starting with # are skipped. A recording adds 'version N', 'args \"TEXT\"' and\n"
+           "'records BASE64' (a run with records replays from them, in memory). Key names:\n"
            "space enter esc tab backspace up down left right home end pgup pgdn ins del\n"
            "f1..f10, a printable character for itself, chr:N and ext:N. A --clock option\n"
            "wins over the script's clock line.\n"
@@ -227,6 +258,7 @@ std::string UsageText() {
            "1 after an error report (File not found, Input past end of file, Overflow,\n"
            "File access denied, File too large, Disk full, Permission denied), without a\n"
            "display for the window, or when --record, --log, --trace, --shot or --clip could\n"
-           "not be written; 2 for a bad option, key script or --dir, an output that would\n"
-           "overwrite the records, or one that is a pipe no program reads.\n";
+           "not be written; 2 for a bad option, key script, run link or --dir, a run of\n"
+           "another behaviour version, an output that would overwrite the records, or one\n"
+           "that is a pipe no program reads.\n";
 }

@@ -30,6 +30,10 @@ struct Options {
     std::string clipFile; // --clip, between --clip-from and --clip-to
     std::optional<double> clipFromMs, clipToMs;
     std::string commandLine; // as DOS hands it over
+    bool commandLineTyped = false; // a word of it was given
+    std::string linkFile;          // --link: print the link of this run file
+    std::string site;              // --site: the page of the link
+    std::string verifyRun;         // --verify: a run file or link
 };
 
 // Reads the arguments that follow the program's name. False with a one-line

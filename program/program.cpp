@@ -22,14 +22,18 @@
 #include "kit/video_state.h"
 #include "pc/clock.h"
 #include "pc/pc.h"
+#include "pc/dos_files.h"
+#include "program/game_folder.h"
 #include "program/gif_file.h"
 #include "program/key_script.h"
 #include "program/missing_records_hint.h"
 #include "program/options.h"
 #include "program/output_paths.h"
 #include "program/program_outputs.h"
+#include "program/run_link.h"
 #include "program/run_recording.h"
-#include "program/score_folder.h"
+#include "program/run_source.h"
+#include "program/run_verifier.h"
 #include "program/scripted_keys.h"
 #include "program/stop_signals.h"
 
@@ -94,9 +98,9 @@ bool isRecordsFile(const std::string& path, const fs::path& records) {
 
 // The outputs the options name; an output that is the records file would
 // destroy them before they are read, so the program refuses to start.
-bool outputsSpareTheRecords(const Options& o, const std::string& dir, const GameProgram& game) {
-    if (game.recordsFile == nullptr) return true;
-    const fs::path records = fs::path(absolute(dir.empty() ? "." : dir)) / game.recordsFile;
+bool outputsSpareTheRecords(const Options& o, const DosFolder& folder, const GameProgram& game) {
+    if (game.recordsFile == nullptr || folder.inMemory) return true;
+    const fs::path records = fs::path(absolute(folder.path.empty() ? "." : folder.path)) / game.recordsFile;
     std::vector<std::pair<std::string, const char*>> outputs = {
         {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
     for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
@@ -118,6 +122,7 @@ struct Run {
     std::unique_ptr<RunRecording> recording; // a window's, for its clips
     MachineObserver nobody; // the end of the watchers, when the host watches nothing
     std::unique_ptr<MissingRecordsHint> hint;
+    std::unique_ptr<RunVerifier> verifier;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<StopOnSignal> stoppable;
     std::unique_ptr<ProgramOutputs> outputs;
@@ -131,6 +136,7 @@ struct Run {
         stoppable.reset();
         scripted.reset();
         hint.reset();
+        verifier.reset();
         recording.reset();
         window.reset();
     }
@@ -152,28 +158,51 @@ struct Run {
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
 bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& window, const StopSignals& signals,
-           Run& run, PcSetup& setup, int& status) {
+           Run& run, PcSetup& setup, KeyScript& script, int& status) {
     status = 2;
-    KeyScript script;
     std::string error;
-    if (!o.keysFile.empty() && !ReadKeyScriptFile(o.keysFile, script, error)) {
+    const bool verify = !o.verifyRun.empty();
+    const std::string& runName = verify ? o.verifyRun : o.keysFile;
+    if (!runName.empty() && !ReadRun(runName, script, error)) {
         std::cerr << error << "\n";
         return false;
     }
-    // A --clock option wins over the script's clock line.
+    if (verify && script.endNs.value_or(0) > verifyLongestMs * 1'000'000) {
+        std::cerr << "farrowick: the run lasts more than " << verifyLongestMs / 3'600'000
+                  << " hours of emulated time, more than --verify replays\n";
+        return false;
+    }
+    // A --clock option wins over the script's clock line; a verification
+    // never takes the real time, so that the same run gives the same answer.
     setup.clockAtStart = o.clockSeconds ? *o.clockSeconds
                          : script.clockSeconds ? *script.clockSeconds
+                         : verify              ? 0.0
                                                : realTimeOfDay();
-    setup.commandLine = o.commandLine;
+    // A run's command line, unless the program's own names one.
+    setup.commandLine = !o.commandLineTyped && script.commandLine ? *script.commandLine : o.commandLine;
     // A recording ends where the recorded run ended, unless --until says otherwise.
     if (o.untilMs) setup.untilNs = msToNs(*o.untilMs);
     else if (script.endNs) setup.untilNs = *script.endNs;
-    else if (o.headless) setup.untilNs = msToNs(headlessUntilMs);
-    // A window is a player's: without --dir it runs where the player's records
-    // are kept. Headless runs stay in the current folder, as DOS would.
-    const std::string dir = !o.dir.empty() || o.headless ? o.dir : PlayersDataFolder();
-    if (!outputsSpareTheRecords(o, dir, game)) return false;
-    if (!OutputsStandApart(o, error)) {
+    else if (o.headless || verify) setup.untilNs = msToNs(headlessUntilMs);
+    if (verify) setup.untilNs = std::min<int64_t>(setup.untilNs, verifyLongestMs * 1'000'000);
+    const bool headless = o.headless || verify;
+    if (game.recordsFile != nullptr) {
+        const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,
+                                        script.records, game.recordsFile, game.recordsFileAsShipped};
+        // Checked before a folder is made: an output that is the records file
+        // would destroy them before they are read, so nothing starts.
+        const bool realFolder = !verify && !(request.replay && (script.records || !headless));
+        const DosFolder planned{!o.dir.empty() || headless ? o.dir : PlayersDataFolder(), false, {}};
+        if (realFolder && !outputsSpareTheRecords(o, planned, game)) return false;
+        if (!OutputsStandApart(o, error)) {
+            std::cerr << error << "\n";
+            return false;
+        }
+        if (!ChooseGameFolder(request, setup.folder, error)) {
+            std::cerr << error << "\n";
+            return false;
+        }
+    } else if (!OutputsStandApart(o, error)) {
         std::cerr << error << "\n";
         return false;
     }
@@ -195,18 +224,21 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         !openOutput(o.recordFile, "--record", run.files.record) ||
         !openOutput(o.traceFile, "--trace", run.files.trace))
         return false;
-    if (!dir.empty() && !EnterScoreFolder(dir, game.recordsFile, game.recordsFileAsShipped, error)) {
-        std::cerr << error << "\n";
-        return false;
-    }
+    const std::optional<std::string> recordsAtStart =
+        game.recordsFile != nullptr ? RecordsIn(setup.folder, game.recordsFile) : std::nullopt;
     HostServices* host = &run.headless;
-    if (!o.headless) {
-        WindowHostOptions windowOptions{o.fullscreen, o.scale, o.mute, o.integerScale, window.clock,
+    if (!headless) {
+        WindowHostOptions windowOptions{o.fullscreen,
+                                        o.scale,
+                                        o.mute,
+                                        o.integerScale,
+                                        window.clock,
                                         [&run](int64_t fromNs, int64_t endNs, std::string& why) {
                                             return run.recording ? run.recording->JobFor(fromNs, endNs, why)
                                                                  : ClipJob{};
                                         },
-                                        window.clipProgram};
+                                        window.clipProgram,
+                                        !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
         run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
@@ -215,28 +247,48 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         }
         host = run.window.get();
     }
-    if (!o.keysFile.empty()) {
+    if (!runName.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
+        script.keys = {};
         host = run.scripted.get();
     }
     run.stoppable = std::make_unique<StopOnSignal>(*host, signals);
     host = run.stoppable.get();
     run.services = host;
     MachineObserver* watcher = host->Watcher();
-    run.hint = std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody, game.recordsFile);
+    run.hint =
+        std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody,
+                                             game.recordsFile != nullptr ? game.recordsFile : "", setup.folder.path);
     MachineObserver* observer = run.hint.get();
+    if (verify) {
+        run.verifier = std::make_unique<RunVerifier>(*observer);
+        observer = run.verifier.get();
+    }
     if (run.window) {
         run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,
-                                                       game.recordsFile);
+                                                       game.recordsFile, recordsAtStart);
         observer = run.recording.get();
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
     if (clip) run.outputs->SetClip(std::move(clip));
     if (run.files.record) {
-        std::fputs(KeyScriptClockLine(setup.clockAtStart).c_str(), run.files.record);
+        std::fputs(RunHeadLines(setup.clockAtStart, setup.commandLine, recordsAtStart).c_str(), run.files.record);
         std::fflush(run.files.record);
     }
     return true;
+}
+
+// --link FILE [--site URL]: the link of a run, on standard output.
+int printLink(const Options& o) {
+    KeyScript run;
+    std::string error;
+    std::string fragment;
+    if (!ReadRun(o.linkFile, run, error) || !RunLinkFragment(RunText(run), fragment, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    std::cout << o.site << fragment << "\n";
+    return 0;
 }
 
 } // namespace
@@ -256,17 +308,17 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
         std::cout << "farrowick " FARROWICK_VERSION "\n";
         return 0;
     }
+    if (!options.linkFile.empty()) return printLink(options);
     for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile, &options.clipFile})
-        if (!path->empty()) *path = absolute(*path);
+        if (!path->empty() && !IsRunLink(*path)) *path = absolute(*path);
 
-    std::error_code ec;
-    const fs::path startFolder = fs::current_path(ec);
     int status = 0;
     {
         const StopSignals signals;
         Run run;
         PcSetup setup;
-        if (setUp(options, game, window, signals, run, setup, status)) {
+        KeyScript script;
+        if (setUp(options, game, window, signals, run, setup, script, status)) {
             run.machine.emplace(*run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
             status = RunOnPc(game.main);
@@ -283,9 +335,14 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
             if (run.files.record) std::fputs(KeyScriptEndLine(NowNs()).c_str(), run.files.record);
-            if (!run.closeFiles(options) && status == 0) status = 1;
+            if (run.verifier && signals.Caught() == 0) {
+                const std::optional<std::string> records =
+                    game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt;
+                std::cout << VerifiedRunJson(script, setup.clockAtStart, setup.commandLine, NowNs(),
+                                             run.verifier->Rounds(), records);
+            }
         }
+        if (!run.closeFiles(options) && status == 0) status = 1;
     }
-    if (!startFolder.empty()) fs::current_path(startFolder, ec);
     return status;
 }

@@ -20,7 +20,7 @@ void ProgramOutputs::ScannedOut(int64_t lastRefresh, const VideoState& card) {
 }
 
 void ProgramOutputs::Notice(const MachineEvent& event) {
-    Log(event.atNs, EventText(event));
+    if (IsLogged(event)) Log(event.atNs, EventText(event));
     if (event.kind == MachineEvent::Kind::keyEntered && files_.record != nullptr) {
         // Each key reaches the disk as it comes: a run killed at any moment
         // leaves its recording whole up to its last key.

@@ -9,11 +9,11 @@
 
 namespace fs = std::filesystem;
 
-bool EnterScoreFolder(const std::string& dir, const std::string& recordsFile, std::string_view asShipped,
-                      std::string& error, const FileOperations& operations) {
+bool MakeScoreFolder(const std::string& dir, const std::string& recordsFile, std::string_view asShipped,
+                     std::string& error, const FileOperations& operations) {
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (!ec) fs::current_path(dir, ec);
+    if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) {
         error = "farrowick: cannot make or enter folder '" + dir + "' for option '--dir': " +
                 ec.message();
@@ -22,7 +22,7 @@ bool EnterScoreFolder(const std::string& dir, const std::string& recordsFile, st
     // Written whole or not at all, under the records' lock: games starting
     // together in a new folder all find it whole, and a full disk or a kill
     // leaves no file that would stop every later start.
-    if (const int failure = CreateFileIfAbsent(recordsFile, asShipped, operations)) {
+    if (const int failure = CreateFileIfAbsent((fs::path(dir) / recordsFile).string(), asShipped, operations)) {
         // The file itself was absent, so what is no plain file is its lock.
         const std::string reason = failure == notAPlainFile
                                        ? "its lock " + LockPathOf(recordsFile) + " is " + FileErrorText(failure)

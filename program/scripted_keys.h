@@ -1,10 +1,12 @@
 // A key script played back (--keys FILE): its keys come in at their times,
-// each at the first refresh at or after it. The script plays alone: the
-// player's own keys would change the run, so the host's keys are left out,
-// but for Esc, which stops the replay.
+// each at the first refresh at or after it. The script plays alone, on every
+// host (the window, the page, headless): the player's own keys would change
+// the run, so this is the one place where the host's keys are left out, but
+// for Esc, which stops the replay.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 #include "host_interface/host.h"
@@ -12,7 +14,7 @@
 
 class ScriptedKeys : public ServicesWrapper {
 public:
-    ScriptedKeys(HostServices& inner, std::vector<ScheduledKey> keys);
+    ScriptedKeys(HostServices& inner, std::deque<ScheduledKey> keys);
 
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
@@ -20,7 +22,7 @@ public:
     bool Closed() override { return stopped_ || inner().Closed(); }
 
 private:
-    std::vector<ScheduledKey> keys_;
+    std::deque<ScheduledKey> keys_;
     size_t next_ = 0;
     std::vector<ArrivingKey> ignored_;
     bool stopped_ = false;
@@ -28,5 +30,7 @@ private:
 
 // The keys of a script due by refresh lastRefresh (the ones from next on),
 // each at the first refresh at or after its time and not before firstRefresh.
+void TakeDueScriptedKeys(const std::deque<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
+                         int64_t lastRefresh, std::vector<ArrivingKey>& keys);
 void TakeDueScriptedKeys(const std::vector<ScheduledKey>& script, size_t& next, int64_t firstRefresh,
                          int64_t lastRefresh, std::vector<ArrivingKey>& keys);

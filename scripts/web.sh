@@ -14,18 +14,33 @@ build_web() {
     cmake --build "$web_build" -j "$(nproc)" "${web_targets[@]}"
 }
 
-# puppeteer-core at the version tests/hosts/web/package.json pins, installed
-# into the build folder from npm, with no lockfile (it would carry the
-# registry's addresses).
-ensure_puppeteer() {
-    local deps="$web_build/npm" wanted installed=""
-    wanted=$(node -p 'require("./tests/hosts/web/package.json").dependencies["puppeteer-core"]')
-    [ -f "$deps/node_modules/puppeteer-core/package.json" ] &&
-        installed=$(node -p "require('./$deps/node_modules/puppeteer-core/package.json').version")
-    if [ "$installed" != "$wanted" ]; then
+# The page's checking tools (puppeteer-core, eslint, prettier) at the
+# versions tests/hosts/web/package.json pins, installed into the build folder
+# from npm, with no lockfile (it would carry the registry's addresses).
+node_tools=$web_build/npm
+ensure_node_tools() {
+    local deps="$web_build/npm" missing
+    missing=$(cd tests/hosts/web && node -e '
+        const fs = require("node:fs");
+        const wanted = require("./package.json").dependencies;
+        for (const [name, version] of Object.entries(wanted)) {
+            let installed = null;
+            try { installed = JSON.parse(fs.readFileSync(process.argv[1] + "/node_modules/" + name + "/package.json")).version; }
+            catch { /* not installed */ }
+            if (installed !== version) console.log(name + "@" + version);
+        }' "$OLDPWD/$deps")
+    if [ -n "$missing" ]; then
         mkdir -p "$deps"
         cp tests/hosts/web/package.json "$deps/package.json"
-        echo "farrowick: installing puppeteer-core $wanted from npm" >&2
+        echo "farrowick: installing from npm:" $missing >&2
         (cd "$deps" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-package-lock --no-audit --no-fund >&2)
     fi
+}
+
+# eslint and prettier over the page's JavaScript, its CSS and its tests, with
+# the configuration in the source folder (eslint.config.mjs, .prettierrc.json).
+web_javascript=(site hosts/web tests/hosts/web eslint.config.mjs)
+check_site_javascript() {
+    "$node_tools/node_modules/.bin/eslint" --config eslint.config.mjs "${web_javascript[@]}"
+    "$node_tools/node_modules/.bin/prettier" --check --log-level warn "${web_javascript[@]}"
 }

@@ -8,17 +8,29 @@
 // colours differ, a frame where nothing changed one pixel as it was. The
 // clip is the whole run: the frames before its end.
 //
-// Message in: { run: { keys, records, args } } (records: bytes or null).
-// Messages out: { progress } (0 .. 1), then { gif } (bytes) or { error }.
+// A run longer than longestMs gives the clip of its first longestMs only
+// (a GIF grows with every frame, and the browser holds all of it).
+//
+// Message in: { run: { keys, records, args }, longestMs } (records: bytes or null).
+// Messages out: { progress } (0 .. 1), then { gif (bytes), cutAtMs (where a
+// long run was cut, or 0) } or { error }.
 'use strict';
 importScripts('omggif.js', 'farrowick_clip.js');
 
-const width = 800, height = 600, pagePixels = width * height;
+const width = 800,
+  height = 600,
+  pagePixels = width * height;
 
 // Frame k's time in ns, rounded to the nanosecond; the refresh that shows it.
-function frameNs(k) { return Math.floor((k * 1e9 + 15) / 30); }
-function refreshAtOrBefore(ns) { return Math.floor((ns * 60 + 59) / 1e9); }
-function frameDelay(k) { return k % 3 === 2 ? 4 : 3; }
+function frameNs(k) {
+  return Math.floor((k * 1e9 + 15) / 30);
+}
+function refreshAtOrBefore(ns) {
+  return Math.floor((ns * 60 + 59) / 1e9);
+}
+function frameDelay(k) {
+  return k % 3 === 2 ? 4 : 3;
+}
 
 function sameColours(a, b) {
   for (let i = 0; i < 256; i++) if (a[i] !== b[i]) return false;
@@ -28,14 +40,26 @@ function sameColours(a, b) {
 // The smallest rectangle holding every pixel whose colour differs; null when none does.
 function changedRect(before, beforeColours, now, nowColours) {
   const samePalette = sameColours(beforeColours, nowColours);
-  let left = width, right = -1, top = -1, bottom = -1;
+  let left = width,
+    right = -1,
+    top = -1,
+    bottom = -1;
   for (let y = 0; y < height; y++) {
     const row = y * width;
-    let first = -1, last = -1;
+    let first = -1,
+      last = -1;
     if (samePalette) {
-      for (let x = 0; x < width; x++) if (before[row + x] !== now[row + x]) { first = x; break; }
+      for (let x = 0; x < width; x++)
+        if (before[row + x] !== now[row + x]) {
+          first = x;
+          break;
+        }
       if (first < 0) continue;
-      for (let x = width - 1; x >= first; x--) if (before[row + x] !== now[row + x]) { last = x; break; }
+      for (let x = width - 1; x >= first; x--)
+        if (before[row + x] !== now[row + x]) {
+          last = x;
+          break;
+        }
     } else {
       for (let x = 0; x < width; x++) {
         if (beforeColours[before[row + x]] === nowColours[now[row + x]]) continue;
@@ -71,7 +95,9 @@ class GifOut {
     const own = sameColours(colours, this.colours) ? undefined : colours;
     this.writer.addFrame(rect.x, rect.y, rect.w, rect.h, indices, { palette: own, delay, disposal: 1 });
   }
-  finish() { return this.buffer.slice(0, this.writer.end()); }
+  finish() {
+    return this.buffer.slice(0, this.writer.end());
+  }
 }
 
 // The frames of the run, before endNs, as the program hands its pictures over.
@@ -129,44 +155,68 @@ function latin1Bytes(text) {
 
 onmessage = (event) => {
   const run = event.data.run;
+  const longestNs = (event.data.longestMs || Infinity) * 1e6;
   const errors = [];
-  let gif = null, failure = null, clip;
+  let gif = null,
+    failure = null,
+    clip,
+    cutAtMs = 0;
   try {
-    clip = new Clip(recordedEndNs(run.keys));
+    const endNs = recordedEndNs(run.keys);
+    if (endNs > longestNs) cutAtMs = event.data.longestMs;
+    clip = new Clip(Math.min(endNs, longestNs));
   } catch (e) {
     postMessage({ error: e.message });
     return;
   }
   const module = {
-    arguments: ['--dir', '/run', '--keys', '/input/run.keys', '--mute',
-                ...(run.args.length ? ['--', ...run.args] : [])],
+    arguments: [
+      '--dir',
+      '/run',
+      '--keys',
+      '/input/run.keys',
+      ...(cutAtMs ? ['--until', String(cutAtMs)] : []),
+      ...(run.args.length ? ['--', ...run.args] : []),
+    ],
     print: () => {},
     printErr: (line) => errors.push(line),
     farrowickClip: {
       refresh(lastRefresh, page, colours) {
         try {
-          clip.refresh(lastRefresh, module.HEAPU8.subarray(page, page + pagePixels),
-                       new Uint32Array(module.HEAPU8.buffer, colours, 256));
-        } catch (e) { failure = failure || e; throw e; }
+          clip.refresh(
+            lastRefresh,
+            module.HEAPU8.subarray(page, page + pagePixels),
+            new Uint32Array(module.HEAPU8.buffer, colours, 256),
+          );
+        } catch (e) {
+          failure = failure || e;
+          throw e;
+        }
       },
       finish(page, colours) {
         try {
-          gif = clip.finish(module.HEAPU8.subarray(page, page + pagePixels),
-                            new Uint32Array(module.HEAPU8.buffer, colours, 256));
-        } catch (e) { failure = failure || e; }
+          gif = clip.finish(
+            module.HEAPU8.subarray(page, page + pagePixels),
+            new Uint32Array(module.HEAPU8.buffer, colours, 256),
+          );
+        } catch (e) {
+          failure = failure || e;
+        }
       },
     },
-    preRun: [() => {
-      module.FS.mkdir('/input');
-      module.FS.mkdir('/run');
-      module.FS.writeFile('/input/run.keys', latin1Bytes(run.keys));
-      if (run.records) module.FS.writeFile('/run/bikehigh.sco', run.records);
-    }],
+    preRun: [
+      () => {
+        module.FS.mkdir('/input');
+        module.FS.mkdir('/run');
+        module.FS.writeFile('/input/run.keys', latin1Bytes(run.keys));
+        if (run.records) module.FS.writeFile('/run/bikehigh.sco', run.records);
+      },
+    ],
     onExit: (status) => {
       if (failure) postMessage({ error: 'the clip could not be made: ' + failure.message });
       else if (status !== 0) postMessage({ error: 'the replay ended with status ' + status + '. ' + errors.join(' ') });
       else if (!gif) postMessage({ error: 'the run showed no picture' });
-      else postMessage({ gif }, [gif.buffer]);
+      else postMessage({ gif, cutAtMs }, [gif.buffer]);
     },
     onAbort: (what) => postMessage({ error: 'the replay failed: ' + what }),
   };

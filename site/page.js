@@ -1,507 +1,606 @@
 // The page around the game: starts the program with the options of the URL,
 // shows its pictures with sharp pixels, hands it the keys, the gamepads and
 // the touch controls, plays its tones, keeps the site for playing offline,
-// and tells how it ended. The program is in farrowick.js and farrowick.wasm.
-'use strict';
+// and tells how it ended. The program is in farrowick.js and farrowick.wasm
+// (a classic script: its factory, createFarrowick, is handed in by main.js).
+import { pageKeyAction, modifiersOf } from './keys.js';
+import { programOptions, keysFile, recordsFolder, outputFolder } from './options.js';
+import { loadProgramCode } from './loading.js';
 
-const width = 800, height = 600;
-const picture = document.getElementById('picture'); // the game's own 800 x 600 pixels
-const context = picture.getContext('2d');
-const view = document.getElementById('view'); // what the player sees, in device pixels
-const viewContext = view.getContext('2d', { alpha: false });
-const stage = document.getElementById('stage');
-const params = new URLSearchParams(location.search);
 const $ = (id) => document.getElementById(id);
-
-// What the tests and the player may look at: frames put on the canvas, the
-// program's files after it ends, the machine's time.
-const farrowick = (window.farrowick = { framesPresented: 0, outputs: {}, module: null, ended: false, page: null });
 
 // The player's settings, kept by the browser (nothing when it keeps none).
 const settings = {
   get(name, otherwise) {
-    try { const value = localStorage.getItem('farrowick.' + name); return value === null ? otherwise : value === '1'; }
-    catch (e) { return otherwise; }
+    try {
+      const value = localStorage.getItem('farrowick.' + name);
+      return value === null ? otherwise : value === '1';
+    } catch {
+      return otherwise;
+    }
   },
-  set(name, on) { try { localStorage.setItem('farrowick.' + name, on ? '1' : '0'); } catch (e) { /* not kept */ } },
+  set(name, on) {
+    try {
+      localStorage.setItem('farrowick.' + name, on ? '1' : '0');
+    } catch {
+      /* not kept */
+    }
+  },
 };
 
-// The program's code, fetched at once with its progress shown, compiled while
-// it comes in, and kept for Play again.
-const wasmModule = (async () => {
-  const response = await fetch('farrowick.wasm', { credentials: 'same-origin' });
-  if (!response.ok) throw new Error('the game could not be loaded: the server answered ' + response.status);
-  const coded = response.headers.get('Content-Encoding');
-  const total = coded && coded !== 'identity' ? 0 : Number(response.headers.get('Content-Length') || 0);
-  const progress = $('progress');
-  let received = 0;
-  const counted = response.body.pipeThrough(new TransformStream({
-    transform(chunk, controller) {
-      received += chunk.length;
-      // Served compressed, the whole size is not known: the bar moves, the count goes up.
-      if (total > 0) progress.value = Math.min(1, received / total);
-      progress.textContent = progress.title = Math.round(received / 1024) + ' KB';
-      controller.enqueue(chunk);
-    },
-  }));
-  const module = await WebAssembly.compileStreaming(new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }));
-  progress.value = 1;
-  return module;
-})();
-wasmModule.catch(() => {}); // the failure is shown when the program asks for it
+// state: what the tests and the player may look at (window.farrowick);
+// share: the run's link and clip (share.js); createFarrowick: the program's factory.
+export function startPage({ state, share, createFarrowick }) {
+  const farrowick = state;
+  const picture = $('picture'); // the game's own 800 x 600 pixels
+  const context = picture.getContext('2d');
+  const view = $('view'); // what the player sees, in device pixels
+  const viewContext = view.getContext('2d', { alpha: false });
+  const stage = $('stage');
+  const params = new URLSearchParams(location.search);
+  const wasmModule = loadProgramCode($('progress'));
 
-// The program's options from the URL, with the native options' names.
-// Outputs (record, log, trace, shot) are offered as downloads when it ends.
-async function programArguments() {
-  const args = ['--dir', '/records'];
-  const outputs = [];
-  for (const name of ['clock', 'until']) if (params.has(name)) args.push('--' + name, params.get(name));
-  let keys = null;
-  if (params.has('keys')) {
-    const given = params.get('keys');
-    const fail = (why) => { throw new Error('The key script at ' + given + ' could not be read: ' + why + '.'); };
-    let address = null;
-    try { address = new URL(given, location.href); } catch (e) { fail('that is no address'); }
-    let response = null;
-    try { response = await fetch(address); } catch (e) {
-      fail(navigator.onLine === false ? 'the browser is offline' : 'the address could not be reached (' + e.message + ')');
+  // The program's options from the URL; the key script fetched.
+  async function programArguments() {
+    const options = programOptions(params);
+    let keys = null;
+    if (options.keysAddress !== null) {
+      const given = options.keysAddress;
+      const fail = (why) => {
+        throw new Error('The key script at ' + given + ' could not be read: ' + why + '.');
+      };
+      let address = null;
+      try {
+        address = new URL(given, location.href);
+      } catch {
+        fail('that is no address');
+      }
+      let response = null;
+      try {
+        response = await fetch(address);
+      } catch (e) {
+        fail(
+          navigator.onLine === false
+            ? 'the browser is offline'
+            : 'the address could not be reached (' + e.message + ')',
+        );
+      }
+      if (!response.ok)
+        fail('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
+      keys = new Uint8Array(await response.arrayBuffer());
     }
-    if (!response.ok) fail('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
-    keys = new Uint8Array(await response.arrayBuffer());
-    args.push('--keys', '/input/keys.txt');
+    return { args: options.args, keys, outputs: options.outputs };
   }
-  const files = { record: 'record.keys', log: 'events.log', trace: 'trace.csv' };
-  for (const [name, file] of Object.entries(files)) {
-    if (params.has(name)) { args.push('--' + name, '/output/' + file); outputs.push(file); }
-  }
-  for (const ms of params.getAll('shot')) {
-    const file = 'shot-' + ms + '.png';
-    args.push('--shot', ms + ':/output/' + file);
-    outputs.push(file);
-  }
-  if (params.has('args')) {
-    args.push('--');
-    for (const word of params.get('args').split(/\s+/)) if (word) args.push(word);
-  }
-  return { args, keys, outputs };
-}
 
-// The picture on the screen with sharp pixels, at the device's pixels: the
-// program scales it with the window's own scaler (host_interface/sharp_scaler.h), so
-// that a device pixel inside a game pixel is a copy of it and one on the
-// border of two mixes them by how much of each it covers.
-let shown = null; // the last picture: { address, w, h }
-let viewImage = null;
-// rows: the program's flags of the picture's changed rows, or 0 for all.
-function drawView(rows = 0) {
-  const module = farrowick.module;
-  if (farrowick.ended) { // the program's memory is gone: the last picture, plainly scaled
-    viewContext.imageSmoothingEnabled = false;
-    viewContext.drawImage(picture, 0, 0, view.width, view.height);
-    return;
-  }
-  if (!shown || !module || !module._farrowick_view) return;
-  const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height, rows);
-  if (!address) return;
-  const memory = module.HEAPU8.buffer;
-  if (!viewImage || viewImage.data.buffer !== memory || viewImage.address !== address ||
-      viewImage.width !== view.width || viewImage.height !== view.height) {
-    viewImage = new ImageData(new Uint8ClampedArray(memory, address, view.width * view.height * 4), view.width, view.height);
-    viewImage.address = address;
-  }
-  // Only the rows drawn anew go to the canvas.
-  const spans = new Int32Array(memory, module._farrowick_view_rows());
-  for (let i = 0; i < spans[0]; i++) {
-    const first = spans[1 + 2 * i], last = spans[2 + 2 * i];
-    viewContext.putImageData(viewImage, 0, 0, 0, first, view.width, last - first + 1);
-  }
-}
-
-// The game's own picture, 800 x 600, on the hidden canvas: for a screenshot,
-// and for the page after the program's end (its memory is gone then).
-let lastPicture = null;
-function pictureCanvas() {
-  if (lastPicture) context.putImageData(lastPicture, 0, 0);
-  return picture;
-}
-
-// The largest 4:3 picture that fits its place, in whole device pixels.
-function fitView() {
-  const box = stage.getBoundingClientRect();
-  const ratio = window.devicePixelRatio || 1;
-  const across = Math.floor(Math.min(box.width, (box.height * 4) / 3) * ratio / 4) * 4;
-  const w = Math.max(4, across), h = (w / 4) * 3;
-  if (view.width !== w || view.height !== h) {
-    view.width = w;
-    view.height = h;
-  }
-  view.style.width = w / ratio + 'px';
-  view.style.height = h / ratio + 'px';
-  drawView();
-}
-new ResizeObserver(fitView).observe(stage);
-window.addEventListener('resize', fitView);
-
-// The picture: the program hands over 800 x 600 RGBA in its own memory.
-function present(address, w, h, rows) {
-  const memory = farrowick.module.HEAPU8;
-  shown = { address, w, h };
-  if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) {
-    lastPicture = new ImageData(w, h);
-    rows = 0;
-  }
-  for (let y = 0; y < h; y++) {
-    if (rows && !memory[rows + y]) continue;
-    let end = y + 1;
-    while (end < h && (!rows || memory[rows + end])) end++;
-    lastPicture.data.set(memory.subarray(address + y * w * 4, address + end * w * 4), y * w * 4);
-    y = end - 1;
-  }
-  drawView(rows);
-  farrowick.framesPresented++;
-  if (document.body.dataset.state === 'loading') {
-    document.body.dataset.state = 'running';
-    farrowick.firstPictureMs = performance.now();
-  }
-  // The first picture that is not all black: the title screen, since navigation.
-  if (farrowick.titleShownMs === undefined) {
-    const words = new Uint32Array(farrowick.module.HEAPU8.buffer, address, w * h);
-    for (let i = 0; i < words.length; i += 7) {
-      if ((words[i] & 0xffffff) !== 0) { farrowick.titleShownMs = performance.now(); afterTitle(); break; }
+  // The picture on the screen with sharp pixels, at the device's pixels: the
+  // program scales it with the window's own scaler (host_interface/sharp_scaler.h), so
+  // that a device pixel inside a game pixel is a copy of it and one on the
+  // border of two mixes them by how much of each it covers.
+  let shown = null; // the last picture: { address, w, h }
+  let viewImage = null;
+  // rows: the program's flags of the picture's changed rows, or 0 for all.
+  function drawView(rows = 0) {
+    const module = farrowick.module;
+    if (farrowick.ended) {
+      // the program's memory is gone: the last picture, plainly scaled
+      viewContext.imageSmoothingEnabled = false;
+      viewContext.drawImage(picture, 0, 0, view.width, view.height);
+      return;
+    }
+    if (!shown || !module || !module._farrowick_view) return;
+    const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height, rows);
+    if (!address) return;
+    const memory = module.HEAPU8.buffer;
+    if (
+      !viewImage ||
+      viewImage.data.buffer !== memory ||
+      viewImage.address !== address ||
+      viewImage.width !== view.width ||
+      viewImage.height !== view.height
+    ) {
+      viewImage = new ImageData(
+        new Uint8ClampedArray(memory, address, view.width * view.height * 4),
+        view.width,
+        view.height,
+      );
+      viewImage.address = address;
+    }
+    // Only the rows drawn anew go to the canvas.
+    const spans = new Int32Array(memory, module._farrowick_view_rows());
+    for (let i = 0; i < spans[0]; i++) {
+      const first = spans[1 + 2 * i],
+        last = spans[2 + 2 * i];
+      viewContext.putImageData(viewImage, 0, 0, 0, first, view.width, last - first + 1);
     }
   }
-}
 
-// Sound: Web Audio, tones one after another. Browsers let a page sound only
-// after the player's first key or click; until then tones are timed and
-// silent. Mute is the player's, kept for the next visit; ?mute mutes this visit.
-let audio = null, muted = params.has('mute') || settings.get('mute', false);
-function startSound() {
-  if (audio || muted) return;
-  try {
-    audio = new AudioContext();
-    audio.resume();
-  } catch (e) {
-    showProblem('This browser plays no sound: ' + e.message);
+  // The game's own picture, 800 x 600, on the hidden canvas: for a screenshot,
+  // and for the page after the program's end (its memory is gone then).
+  let lastPicture = null;
+  function pictureCanvas() {
+    if (lastPicture) context.putImageData(lastPicture, 0, 0);
+    return picture;
   }
-}
-function soundOn() { return !!audio && !muted && audio.state === 'running'; }
-// The program places its tones on the audio clock itself, from the emulated
-// clock: the samples start at atSeconds. Without samples, this only tells
-// the audio clock's time, which the program places them by.
-function playSamples(samples, sampleRate, atSeconds) {
-  const now = audio.currentTime;
-  if (samples.length === 0) return now;
-  const buffer = audio.createBuffer(1, samples.length, sampleRate);
-  const channel = buffer.getChannelData(0);
-  for (let i = 0; i < samples.length; i++) channel[i] = samples[i] / 32768;
-  const source = audio.createBufferSource();
-  source.buffer = buffer;
-  source.connect(audio.destination);
-  source.start(Math.max(atSeconds, now));
-  return now;
-}
-function showMute() {
-  const button = $('mute');
-  button.textContent = muted ? 'Sound off' : 'Sound on';
-  button.setAttribute('aria-pressed', String(muted));
-  button.title = muted ? 'The game is muted: press for sound' : 'Press to mute the game';
-}
-$('mute').addEventListener('click', () => {
-  muted = !muted;
-  settings.set('mute', muted);
-  showMute();
-  if (!muted) startSound();
-});
-showMute();
 
-// The standard gamepad's controls, as bits in the host's order: south, east,
-// right trigger, left trigger, pad up, pad down, start, back.
-const padButtons = [0, 1, 7, 6, 12, 13, 9, 8];
-function gamepadBits(index) {
-  const pads = navigator.getGamepads ? navigator.getGamepads() : [];
-  const pad = pads[index];
-  if (!pad || !pad.connected) return -1;
-  let bits = 0;
-  padButtons.forEach((button, bit) => {
-    const b = pad.buttons[button];
-    if (b && (b.pressed || b.value > 0.5)) bits |= 1 << bit;
-  });
-  return bits;
-}
-
-// The touch controls are the first gamepad's buttons too, so that a held
-// control repeats as a held button does. A tap shorter than a frame still
-// counts: a control pressed since the host last looked shows as held once.
-const touchBits = { space: 0, b: 1, up: 4, down: 5, enter: 6, esc: 7 };
-let touchHeld = 0, touchTapped = 0;
-function padInputs(index) {
-  const bits = gamepadBits(index);
-  if (index !== 0) return bits;
-  const touch = touchHeld | touchTapped;
-  touchTapped = 0;
-  return bits < 0 && touch === 0 ? bits : Math.max(bits, 0) | touch;
-}
-let vibration = settings.get('vibration', true);
-function showVibration() {
-  $('vibration').textContent = vibration ? 'Vibration on' : 'Vibration off';
-  $('vibration').setAttribute('aria-pressed', String(vibration));
-}
-$('vibration').addEventListener('click', () => { vibration = !vibration; settings.set('vibration', vibration); showVibration(); });
-showVibration();
-for (const button of document.querySelectorAll('.controls button')) {
-  const key = button.dataset.key;
-  const pointers = new Set();
-  const press = () => {
-    startSound();
-    if (vibration && navigator.vibrate) navigator.vibrate(12);
-    if (key in touchBits) {
-      touchHeld |= 1 << touchBits[key];
-      touchTapped |= 1 << touchBits[key];
-    } else {
-      sendKey(key);
+  // The largest 4:3 picture that fits its place, in whole device pixels.
+  function fitView() {
+    const box = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const across = Math.floor((Math.min(box.width, (box.height * 4) / 3) * ratio) / 4) * 4;
+    const w = Math.max(4, across),
+      h = (w / 4) * 3;
+    if (view.width !== w || view.height !== h) {
+      view.width = w;
+      view.height = h;
     }
-  };
-  const letGo = (event) => {
-    if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
-    button.classList.remove('held');
-    if (key in touchBits) touchHeld &= ~(1 << touchBits[key]);
-  };
-  button.addEventListener('pointerdown', (event) => {
-    event.preventDefault();
-    useInput(event.pointerType === 'mouse' ? document.body.dataset.input : 'touch');
-    if (pointers.size === 0) { button.classList.add('held'); press(); }
-    pointers.add(event.pointerId);
-  });
-  for (const name of ['pointerup', 'pointercancel']) button.addEventListener(name, letGo);
-  button.addEventListener('contextmenu', (event) => event.preventDefault());
-  // Pressed without a pointer (a screen reader, say): a tap.
-  button.addEventListener('click', (event) => { if (event.detail === 0) press(); if (key in touchBits) touchHeld &= ~(1 << touchBits[key]); });
-}
-
-// Touch controls on touch screens; a typed key hides them.
-function useInput(kind) {
-  if (document.body.dataset.input === kind) return;
-  document.body.dataset.input = kind;
-  fitView();
-}
-if (matchMedia('(pointer: coarse)').matches || (navigator.maxTouchPoints > 0 && matchMedia('(hover: none)').matches)) useInput('touch');
-
-// Keys: the program maps each press to the PC's keys (hosts/web/web_keys.cpp).
-// The game reads only plain keys; with Ctrl, Alt or Cmd, Tab and the
-// function keys a key is the browser's (reload, back, zoom, find, Tab to the
-// buttons), as are Enter and Space on a button.
-const gameKeys = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Backspace']);
-function forTheGame(event) {
-  if (event.ctrlKey || event.metaKey || event.altKey) return false;
-  if (event.target instanceof HTMLButtonElement && (event.key === 'Enter' || event.key === ' ')) return false;
-  return event.key.length === 1 ? event.key !== '?' : gameKeys.has(event.key);
-}
-// The name into the program's buffer, then the call (ccall would wait on the
-// program's own wait, which is running). Returns what the program did with it.
-function sendKey(key) {
-  const module = farrowick.module;
-  if (!module || farrowick.ended || !module._farrowick_key_name) return 0;
-  const name = new TextEncoder().encode(key === 'space' ? ' ' : key === 'enter' ? 'Enter' : key === 'esc' ? 'Escape' : key);
-  if (name.length >= 63) return 0;
-  const buffer = module._farrowick_key_name();
-  module.HEAPU8.set(name, buffer);
-  module.HEAPU8[buffer + name.length] = 0;
-  return module._farrowick_key_down(0, 0);
-}
-function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  else document.documentElement.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
-}
-document.addEventListener('keydown', (event) => {
-  startSound();
-  if (!$('help').hidden) {
-    if (event.key === 'Escape' || event.key === '?' || event.key === 'F1') { event.preventDefault(); showHelp(false); }
-    return;
+    view.style.width = w / ratio + 'px';
+    view.style.height = h / ratio + 'px';
+    drawView();
   }
-  if (event.key === 'F11' || (event.altKey && !event.ctrlKey && !event.metaKey && event.key === 'Enter')) {
-    event.preventDefault();
-    toggleFullscreen();
-    return;
+  new ResizeObserver(fitView).observe(stage);
+  window.addEventListener('resize', fitView);
+
+  // The picture: the program hands over 800 x 600 RGBA in its own memory.
+  function present(address, w, h, rows) {
+    const memory = farrowick.module.HEAPU8;
+    shown = { address, w, h };
+    if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) {
+      lastPicture = new ImageData(w, h);
+      rows = 0;
+    }
+    for (let y = 0; y < h; y++) {
+      if (rows && !memory[rows + y]) continue;
+      let end = y + 1;
+      while (end < h && (!rows || memory[rows + end])) end++;
+      lastPicture.data.set(memory.subarray(address + y * w * 4, address + end * w * 4), y * w * 4);
+      y = end - 1;
+    }
+    drawView(rows);
+    farrowick.framesPresented++;
+    if (document.body.dataset.state === 'loading') {
+      document.body.dataset.state = 'running';
+      farrowick.firstPictureMs = performance.now();
+    }
+    // The first picture that is not all black: the title screen, since navigation.
+    if (farrowick.titleShownMs === undefined) {
+      const words = new Uint32Array(farrowick.module.HEAPU8.buffer, address, w * h);
+      for (let i = 0; i < words.length; i += 7) {
+        if ((words[i] & 0xffffff) !== 0) {
+          farrowick.titleShownMs = performance.now();
+          afterTitle();
+          break;
+        }
+      }
+    }
   }
-  if ((event.key === '?' || event.key === 'F1') && !event.ctrlKey && !event.metaKey && !event.altKey) {
-    event.preventDefault();
-    showHelp(true);
-    return;
-  }
-  if (!forTheGame(event)) return;
-  useInput('keys');
-  if (sendKey(event.key) !== 0) event.preventDefault();
-});
-document.addEventListener('pointerdown', startSound);
-$('fullscreen').addEventListener('click', toggleFullscreen);
-$('screenshot').addEventListener('click', () => {
-  pictureCanvas().toBlob((blob) => download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'));
-});
 
-// The help, over the picture; the game waits while it is open.
-let helpFrom = null;
-function showHelp(open) {
-  $('help').hidden = !open;
-  if (open) { helpFrom = document.activeElement; $('help-close').focus(); }
-  else (helpFrom && helpFrom.isConnected ? helpFrom : view).focus();
-}
-$('help-open').addEventListener('click', () => showHelp(true));
-$('help-close').addEventListener('click', () => showHelp(false));
-
-// A hidden tab pauses the game, and its sound; so does the help.
-function paused() {
-  const waiting = document.hidden || !$('help').hidden;
-  if (waiting) farrowick.pausedChecks = (farrowick.pausedChecks || 0) + 1;
-  return waiting;
-}
-document.addEventListener('visibilitychange', () => {
-  if (!document.hidden) refreshRecords();
-  if (!audio) return;
-  if (document.hidden) audio.suspend(); else audio.resume();
-});
-
-// What another tab saved: read in from the site's storage under the lock
-// the saves take (files/file_lock_web.cpp), so that the next title shows it.
-function refreshRecords() {
-  const module = farrowick.module;
-  if (!module || farrowick.ended || !module.FS || !navigator.locks) return;
-  navigator.locks.request('farrowick-files', () => new Promise((done) => module.FS.syncfs(true, () => done())))
-    .catch(() => {});
-}
-if (typeof BroadcastChannel === 'function') new BroadcastChannel('farrowick-records').onmessage = refreshRecords;
-
-function download(blob, name) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  link.click();
-}
-
-function showProblem(text) {
-  $('problem').textContent = text;
-  $('problem').hidden = false;
-}
-
-function ended(status, outputs, messages) {
-  pictureCanvas();
-  farrowick.ended = true;
-  touchHeld = touchTapped = 0;
-  const fs = farrowick.module.FS;
-  const downloads = $('downloads');
-  downloads.textContent = '';
-  for (const file of outputs) {
+  // Sound: Web Audio, tones one after another. Browsers let a page sound only
+  // after the player's first key or click; until then tones are timed and
+  // silent. The mute is here alone: the player's, kept for the next visit;
+  // ?mute mutes this visit. The program asks soundOn() before every tone.
+  let audio = null;
+  let muted = programOptions(params).muted || settings.get('mute', false);
+  function startSound() {
+    if (audio || muted) return;
     try {
-      const bytes = fs.readFile('/output/' + file);
-      farrowick.outputs[file] = bytes;
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes]));
-      link.download = file;
-      link.textContent = file;
-      downloads.append(link, ' ');
-    } catch (e) { /* not written */ }
+      audio = new AudioContext();
+      audio.resume();
+    } catch (e) {
+      showProblem('This browser plays no sound: ' + e.message);
+    }
   }
-  try { farrowick.records = fs.readFile('/records/bikehigh.sco'); } catch (e) { /* none */ }
-  $('ended-text').textContent = status === 0 ? 'The game has ended. Play again?'
-    : 'The game stopped: ' + (messages.join(' ') || 'status ' + status) + ' Play again?';
-  $('ended').hidden = false;
-  $('again').focus();
-  document.body.dataset.state = 'ended';
-  document.body.dataset.status = String(status);
-  farrowickShare.ended(status);
-}
-
-// The service worker keeps the site for playing offline. A new version is
-// fetched in the background and taken at the next start.
-let newVersion = false;
-// A new worker that takes over from the one this page came with is a new version.
-if ('serviceWorker' in navigator) {
-  const cameWithOne = !!navigator.serviceWorker.controller;
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (!cameWithOne || newVersion) return;
-    newVersion = true;
-    $('update').textContent = 'A new version of the game has come: it starts at the next Play again or reload.';
-    $('update').hidden = false;
+  function soundOn() {
+    return !!audio && !muted && audio.state === 'running';
+  }
+  // The program places its tones on the audio clock itself, from the emulated
+  // clock: the samples start at atSeconds. Without samples, this only tells
+  // the audio clock's time, which the program places them by.
+  function playSamples(samples, sampleRate, atSeconds) {
+    const now = audio.currentTime;
+    if (samples.length === 0) return now;
+    const buffer = audio.createBuffer(1, samples.length, sampleRate);
+    const channel = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; i++) channel[i] = samples[i] / 32768;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.destination);
+    source.start(Math.max(atSeconds, now));
+    return now;
+  }
+  function showMute() {
+    const button = $('mute');
+    button.textContent = muted ? 'Sound off' : 'Sound on';
+    button.setAttribute('aria-pressed', String(muted));
+    button.title = muted ? 'The game is muted: press for sound' : 'Press to mute the game';
+  }
+  onButton('mute', () => {
+    muted = !muted;
+    settings.set('mute', muted);
+    showMute();
+    if (!muted) startSound();
   });
-}
-function afterTitle() {
-  if (!('serviceWorker' in navigator) || afterTitle.done) return;
-  afterTitle.done = true;
-  navigator.serviceWorker.register('sw.js').then((registration) => {
-    registration.update().catch(() => {});
-    farrowick.offlineReady = navigator.serviceWorker.ready.then(() => true);
-  }).catch(() => { /* no offline play, the game plays all the same */ });
-}
+  showMute();
 
-let baseSetup = null, setup = null;
-async function start() {
-  farrowick.startedMs = farrowick.startedMs || performance.now();
-  // Ask the browser to keep the records' storage even when it runs short.
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-  try {
-    baseSetup = baseSetup || (await programArguments());
-    // Each start from the page's own arguments: share.js adds its own to them.
-    setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
-    await farrowickShare.setUp(setup); // a shared run's link, and the recording of every run (share.js)
-  } catch (e) {
+  // A button of the page: its action, then the keys go back to the game
+  // (unless the action opened a box of its own), so that Enter and Space do
+  // not press it again.
+  function onButton(id, action) {
+    $(id).addEventListener('click', async (event) => {
+      await action(event);
+      if (!boxOpen()) view.focus({ preventScroll: true });
+    });
+  }
+
+  // The standard gamepad's controls, as bits in the host's order: south, east,
+  // right trigger, left trigger, pad up, pad down, start, back.
+  const padButtons = [0, 1, 7, 6, 12, 13, 9, 8];
+  function gamepadBits(index) {
+    if (share.watching()) return -1; // a shared run plays its own keys
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    const pad = pads[index];
+    if (!pad || !pad.connected) return -1;
+    let bits = 0;
+    padButtons.forEach((button, bit) => {
+      const b = pad.buttons[button];
+      if (b && (b.pressed || b.value > 0.5)) bits |= 1 << bit;
+    });
+    return bits;
+  }
+
+  // The touch controls are the first gamepad's buttons too, so that a held
+  // control repeats as a held button does. A tap shorter than a frame still
+  // counts: a control pressed since the host last looked shows as held once.
+  const touchBits = { space: 0, b: 1, up: 4, down: 5, enter: 6, esc: 7 };
+  let touchHeld = 0,
+    touchTapped = 0;
+  function padInputs(index) {
+    const bits = gamepadBits(index);
+    if (index !== 0 || share.watching()) return bits;
+    const touch = touchHeld | touchTapped;
+    touchTapped = 0;
+    return bits < 0 && touch === 0 ? bits : Math.max(bits, 0) | touch;
+  }
+  let vibration = settings.get('vibration', true);
+  function showVibration() {
+    $('vibration').textContent = vibration ? 'Vibration on' : 'Vibration off';
+    $('vibration').setAttribute('aria-pressed', String(vibration));
+  }
+  onButton('vibration', () => {
+    vibration = !vibration;
+    settings.set('vibration', vibration);
+    showVibration();
+  });
+  showVibration();
+  for (const button of document.querySelectorAll('.controls button')) {
+    const key = button.dataset.key;
+    const pointers = new Set();
+    const press = () => {
+      startSound();
+      if (vibration && navigator.vibrate) navigator.vibrate(12);
+      if (key in touchBits) {
+        touchHeld |= 1 << touchBits[key];
+        touchTapped |= 1 << touchBits[key];
+      } else {
+        sendKey(key, 0);
+      }
+    };
+    const letGo = (event) => {
+      if (!pointers.delete(event.pointerId) || pointers.size > 0) return;
+      button.classList.remove('held');
+      if (key in touchBits) touchHeld &= ~(1 << touchBits[key]);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      useInput(event.pointerType === 'mouse' ? document.body.dataset.input : 'touch');
+      if (pointers.size === 0) {
+        button.classList.add('held');
+        press();
+      }
+      pointers.add(event.pointerId);
+    });
+    for (const name of ['pointerup', 'pointercancel']) button.addEventListener(name, letGo);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+    // Pressed without a pointer (a screen reader, say): a tap.
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) press();
+      if (key in touchBits) touchHeld &= ~(1 << touchBits[key]);
+    });
+  }
+
+  // Touch controls on touch screens; a typed key hides them.
+  function useInput(kind) {
+    if (document.body.dataset.input === kind) return;
+    document.body.dataset.input = kind;
+    fitView();
+  }
+  if (
+    matchMedia('(pointer: coarse)').matches ||
+    (navigator.maxTouchPoints > 0 && matchMedia('(hover: none)').matches)
+  ) {
+    useInput('touch');
+  }
+
+  // A key to the program, by its DOM name, with its modifiers: the name into
+  // the program's buffer, then the call (ccall would wait on the program's
+  // own wait, which is running). type 0 only asks whether it is the game's
+  // key. Returns 1 when it is (hosts/web/web_keys.cpp decides).
+  function sendKey(key, modifiers, type = 1) {
+    const module = farrowick.module;
+    if (!module || farrowick.ended || !module._farrowick_key_name) return 0;
+    const domKey = { space: ' ', enter: 'Enter', esc: 'Escape' }[key] || key;
+    const name = new TextEncoder().encode(domKey);
+    if (name.length >= 63) return 0;
+    const buffer = module._farrowick_key_name();
+    module.HEAPU8.set(name, buffer);
+    module.HEAPU8[buffer + name.length] = 0;
+    return module._farrowick_key_down(modifiers, type);
+  }
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+  }
+  document.addEventListener('fullscreenchange', () => {
+    document.body.dataset.fullscreen = document.fullscreenElement ? 'yes' : 'no';
+  });
+  document.addEventListener('keydown', (event) => {
+    startSound();
+    const press = {
+      key: event.key,
+      ctrl: event.ctrlKey,
+      alt: event.altKey,
+      meta: event.metaKey,
+      shift: event.shiftKey,
+      onControl: event.target instanceof Element && event.target.matches('button, input, a, select, textarea'),
+    };
+    const action = pageKeyAction(press, {
+      helpOpen: !$('help').hidden,
+      shareOpen: share.isOpen(),
+      watching: share.watching(),
+    });
+    const own = {
+      'close-help': () => showHelp(false),
+      'close-share': () => share.close(),
+      help: () => showHelp(true),
+      fullscreen: toggleFullscreen,
+    };
+    if (own[action]) {
+      event.preventDefault();
+      own[action]();
+      return;
+    }
+    if (action === 'none') return;
+    if (sendKey(event.key, modifiersOf(press), action === 'program' ? 1 : 0) !== 0) {
+      event.preventDefault();
+      if (action === 'program') useInput('keys');
+    }
+  });
+  document.addEventListener('pointerdown', startSound);
+  onButton('fullscreen', toggleFullscreen);
+  onButton('screenshot', () => {
+    pictureCanvas().toBlob((blob) =>
+      download(blob, 'farrowick-' + new Date().toISOString().replace(/[:.]/g, '-') + '.png'),
+    );
+  });
+
+  // The help, over the picture; the game waits while it is open. It opens
+  // at its top, with the touch controls first on a touch screen.
+  let helpFrom = null;
+  function showHelp(open) {
+    const help = $('help');
+    if (open) {
+      const touchRow = $('help-touch');
+      const rows = touchRow.parentElement;
+      if (document.body.dataset.input === 'touch') rows.prepend(touchRow);
+      else rows.append(touchRow);
+      helpFrom = document.activeElement;
+      help.hidden = false;
+      help.scrollTop = 0;
+      help.focus({ preventScroll: true });
+    } else {
+      help.hidden = true;
+      const back = helpFrom && helpFrom.isConnected && !helpFrom.matches('button') ? helpFrom : view;
+      back.focus({ preventScroll: true });
+    }
+  }
+  onButton('help-open', () => showHelp(true));
+  onButton('help-close', () => showHelp(false));
+  function boxOpen() {
+    return !$('help').hidden || share.isOpen();
+  }
+
+  // A hidden tab pauses the game, and its sound; so do the help and the Share panel.
+  function paused() {
+    const waiting = document.hidden || boxOpen();
+    if (waiting) farrowick.pausedChecks = (farrowick.pausedChecks || 0) + 1;
+    return waiting;
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) refreshRecords();
+    if (!audio) return;
+    if (document.hidden) audio.suspend();
+    else audio.resume();
+  });
+
+  // What another tab saved: read in from the site's storage under the lock
+  // the saves take (files/file_lock_web.cpp), so that the next title shows it.
+  function refreshRecords() {
+    const module = farrowick.module;
+    if (!module || farrowick.ended || !module.FS || !navigator.locks) return;
+    navigator.locks
+      .request('farrowick-files', () => new Promise((done) => module.FS.syncfs(true, () => done())))
+      .catch(() => {});
+  }
+  if (typeof BroadcastChannel === 'function') new BroadcastChannel('farrowick-records').onmessage = refreshRecords;
+
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.click();
+  }
+
+  function showProblem(text) {
+    $('problem').textContent = text;
+    $('problem').hidden = false;
+  }
+
+  // What the program said on its way out, for the player: its report
+  // without the DOS prompt for a key, which was pressed already.
+  function stoppedText(status, messages) {
+    const said = messages.filter((line) => line.trim() !== '' && line !== 'Hit any key to return to system');
+    return 'The game stopped' + (said.length ? ': ' + said.join(' ') : ' with status ' + status) + '.';
+  }
+
+  function ended(status, outputs, messages) {
+    pictureCanvas();
+    farrowick.ended = true;
+    touchHeld = touchTapped = 0;
+    const fs = farrowick.module.FS;
+    const downloads = $('downloads');
+    downloads.textContent = '';
+    for (const file of outputs) {
+      try {
+        const bytes = fs.readFile(outputFolder + '/' + file);
+        farrowick.outputs[file] = bytes;
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([bytes]));
+        link.download = file;
+        link.textContent = file;
+        downloads.append(link, ' ');
+      } catch {
+        /* not written */
+      }
+    }
+    try {
+      farrowick.records = fs.readFile(recordsFolder + '/bikehigh.sco');
+    } catch {
+      /* none */
+    }
+    const told = share.ended(status, messages);
+    $('ended-text').textContent =
+      status === 0 ? 'The game has ended. Play again?' : (told || stoppedText(status, messages)) + ' Play again?';
+    $('ended').hidden = false;
+    $('again').focus();
+    document.body.dataset.state = 'ended';
+    document.body.dataset.status = String(status);
+  }
+
+  // The service worker keeps the site for playing offline. A new version is
+  // taken as soon as it is there: a reload runs it, and Play again reloads.
+  let newVersion = false;
+  if ('serviceWorker' in navigator) {
+    const cameWithOne = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!cameWithOne || newVersion) return;
+      newVersion = true;
+      $('update').textContent = 'A new version of the game has come: it starts at the next Play again or reload.';
+      $('update').hidden = false;
+    });
+  }
+  function afterTitle() {
+    if (!('serviceWorker' in navigator) || afterTitle.done) return;
+    afterTitle.done = true;
+    navigator.serviceWorker
+      .register('sw.js', { updateViaCache: 'none' })
+      .then((registration) => {
+        registration.update().catch(() => {});
+        farrowick.offlineReady = navigator.serviceWorker.ready.then(() => true);
+      })
+      .catch(() => {
+        /* no offline play, the game plays all the same */
+      });
+  }
+
+  let baseSetup = null,
+    setup = null;
+  async function start() {
+    farrowick.startedMs = farrowick.startedMs || performance.now();
+    // Ask the browser to keep the records' storage even when it runs short.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    try {
+      baseSetup = baseSetup || (await programArguments());
+      // Each start from the page's own arguments: share.js adds its own to them.
+      setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
+      await share.setUp(setup); // a shared run's link, and the recording of every run (share.js)
+    } catch (e) {
+      document.body.dataset.state = 'failed';
+      document.body.dataset.status = 'failed';
+      showProblem(e.message);
+      return;
+    }
+    const page = (farrowick.page = {
+      present,
+      soundOn,
+      playSamples,
+      padInputs,
+      paused,
+      emulatedMs: 0,
+      recordsNote(note) {
+        $('records-note').textContent = note;
+        showProblem(note);
+      },
+    });
+    const errors = [];
+    // The object handed in becomes the program's module (its memory, its FS)
+    // at once: the program may show a picture, or end, before the promise settles.
+    farrowick.module = {
+      arguments: setup.args,
+      canvas: view,
+      farrowickPage: page,
+      print: (line) => console.log(line),
+      printErr: (line) => {
+        errors.push(line);
+        console.error(line);
+      },
+      instantiateWasm(imports, receive) {
+        wasmModule
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receive(instance))
+          .catch((e) => failed(e.message));
+        return {};
+      },
+      preRun: [
+        (module) => {
+          module.FS.mkdir('/input');
+          module.FS.mkdir(outputFolder);
+          if (setup.keys) module.FS.writeFile(keysFile, setup.keys);
+        },
+      ],
+      onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
+      onAbort: (what) => failed(String(what)),
+    };
+    share.attach(farrowick.module);
+    await createFarrowick(farrowick.module);
+    view.focus({ preventScroll: true });
+  }
+  function failed(what) {
     document.body.dataset.state = 'failed';
     document.body.dataset.status = 'failed';
-    showProblem(e.message);
-    return;
+    showProblem('The game failed: ' + what + '. Reloading the page may help.');
   }
-  const page = (farrowick.page = {
-    present, soundOn, playSamples, padInputs, paused, emulatedMs: 0,
-    recordsNote(note) { $('records-note').textContent = note; showProblem(note); },
+  Object.defineProperty(farrowick, 'emulatedMs', { get: () => (farrowick.page ? farrowick.page.emulatedMs : 0) });
+  Object.defineProperty(farrowick, 'modesSet', { get: () => (farrowick.page ? farrowick.page.modesSet || 0 : 0) });
+
+  // Play again: the program anew, without reloading the page, unless a new
+  // version is waiting to be taken. After a shared run, the viewer's own game.
+  onButton('again', () => {
+    if (newVersion) {
+      location.reload();
+      return;
+    }
+    $('ended').hidden = true;
+    $('downloads').textContent = '';
+    delete document.body.dataset.status;
+    document.body.dataset.state = 'loading';
+    Object.assign(farrowick, { ended: false, outputs: {}, module: null, framesPresented: 0 });
+    shown = viewImage = lastPicture = null;
+    share.again();
+    start().catch((e) => failed(e.message));
   });
-  const errors = [];
-  // The object handed in becomes the program's module (its memory, its FS)
-  // at once: the program may show a picture, or end, before the promise settles.
-  farrowick.module = {
-    arguments: setup.args,
-    canvas: view,
-    farrowickPage: page,
-    print: (line) => console.log(line),
-    printErr: (line) => { errors.push(line); console.error(line); },
-    instantiateWasm(imports, receive) {
-      wasmModule.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance))
-        .catch((e) => failed(e.message));
-      return {};
-    },
-    preRun: [(module) => {
-      module.FS.mkdir('/input');
-      module.FS.mkdir('/output');
-      if (setup.keys) module.FS.writeFile('/input/keys.txt', setup.keys);
-    }],
-    onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
-    onAbort: (what) => failed(String(what)),
-  };
-  farrowickShare.attach(farrowick.module);
-  await createFarrowick(farrowick.module);
-  view.focus();
-}
-function failed(what) {
-  document.body.dataset.state = 'failed';
-  document.body.dataset.status = 'failed';
-  showProblem('The game failed: ' + what + '. Reloading the page may help.');
-}
-Object.defineProperty(farrowick, 'emulatedMs', { get: () => (farrowick.page ? farrowick.page.emulatedMs : 0) });
-Object.defineProperty(farrowick, 'modesSet', { get: () => (farrowick.page ? farrowick.page.modesSet || 0 : 0) });
 
-// Play again: the program anew, without reloading the page, unless a new
-// version is waiting to be taken.
-$('again').addEventListener('click', () => {
-  if (newVersion) { location.reload(); return; }
-  $('ended').hidden = true;
-  $('downloads').textContent = '';
-  delete document.body.dataset.status;
-  document.body.dataset.state = 'loading';
-  Object.assign(farrowick, { ended: false, outputs: {}, module: null, framesPresented: 0 });
-  shown = viewImage = lastPicture = null;
+  farrowick.drawView = drawView;
+  farrowick.pictureCanvas = pictureCanvas;
+  Object.defineProperty(farrowick, 'shownAddress', { get: () => (shown ? shown.address : 0) });
+  fitView();
   start().catch((e) => failed(e.message));
-});
-
-farrowick.drawView = drawView;
-farrowick.pictureCanvas = pictureCanvas;
-Object.defineProperty(farrowick, 'shownAddress', { get: () => (shown ? shown.address : 0) });
-fitView();
-start().catch((e) => failed(e.message));
+}

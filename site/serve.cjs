@@ -1,8 +1,8 @@
 // A static web server for the page on 127.0.0.1 at a free port: what
 // ./play --web and the browser tests use. Any static server does as well.
 //   node site/serve.cjs FOLDER [PORT]
-// It answers GET and HEAD with the files below its folders only, gzipped
-// where the browser takes it, with an ETag so that a reload fetches nothing
+// It answers GET and HEAD with the files below its folders only (a symlink
+// that leads out of them is not followed), gzipped where the browser takes it, with an ETag so that a reload fetches nothing
 // that has not changed; any request it cannot make sense of gets a 4xx.
 'use strict';
 const http = require('node:http');
@@ -11,13 +11,33 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.cjs': 'text/javascript',
-  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
-  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.keys': 'text/plain; charset=utf-8',
-  '.txt': 'text/plain; charset=utf-8', '.csv': 'text/plain; charset=utf-8', '.log': 'text/plain; charset=utf-8',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.cjs': 'text/javascript',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.keys': 'text/plain; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.csv': 'text/plain; charset=utf-8',
+  '.log': 'text/plain; charset=utf-8',
   '.sco': 'text/plain; charset=utf-8',
 };
-const compressible = new Set(['.html', '.js', '.cjs', '.css', '.wasm', '.json', '.webmanifest', '.keys', '.txt', '.csv', '.log']);
+const compressible = new Set([
+  '.html',
+  '.js',
+  '.cjs',
+  '.css',
+  '.wasm',
+  '.json',
+  '.webmanifest',
+  '.keys',
+  '.txt',
+  '.csv',
+  '.log',
+]);
 // Files larger than this are not served (nothing of the game's is near it).
 const largestFile = 64 * 1024 * 1024;
 
@@ -33,7 +53,18 @@ function fileFor(folder, urlPath) {
 
 // What was last read and compressed of each file, by its size and time.
 const cache = new Map();
-function load(file, callback) {
+// The file, when it is one and lies inside root once every symlink on its
+// way is followed; null otherwise.
+function load(root, file, callback) {
+  fs.realpath(root, (rootError, realRoot) => {
+    if (rootError) return callback(null);
+    fs.realpath(file, (fileError, real) => {
+      if (fileError || (real !== realRoot && !real.startsWith(realRoot + path.sep))) return callback(null);
+      loadInside(real, callback);
+    });
+  });
+}
+function loadInside(file, callback) {
   fs.stat(file, (error, stat) => {
     if (error || !stat.isFile() || stat.size > largestFile) return callback(null);
     const tag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
@@ -42,16 +73,38 @@ function load(file, callback) {
     fs.readFile(file, (readError, bytes) => {
       if (readError || bytes.length !== stat.size) return callback(null);
       const entry = { tag, bytes, modified: stat.mtime.toUTCString(), gzipped: null };
-      if (compressible.has(path.extname(file)) && bytes.length > 256) entry.gzipped = zlib.gzipSync(bytes, { level: 9 });
+      if (compressible.has(path.extname(file)) && bytes.length > 256)
+        entry.gzipped = zlib.gzipSync(bytes, { level: 9 });
       cache.set(file, entry);
       callback(entry);
     });
   });
 }
 
+// Whether an Accept-Encoding header takes gzip: named (or "*") with a
+// weight above 0; "gzip;q=0" refuses it.
+function takesGzip(header) {
+  let gzip = null,
+    any = null;
+  for (const part of (header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    let weight = 1;
+    for (const param of params) {
+      const found = /^\s*q\s*=\s*([0-9.]+)\s*$/.exec(param);
+      if (found) weight = Number(found[1]);
+    }
+    if (name.trim() === 'gzip' || name.trim() === 'x-gzip') gzip = weight;
+    else if (name.trim() === '*') any = weight;
+  }
+  return (gzip !== null ? gzip : any !== null ? any : 0) > 0;
+}
+
 function refuse(response, status, text) {
   if (response.headersSent) return response.destroy();
-  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': Buffer.byteLength(text) + 1 });
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(text) + 1,
+  });
   response.end(text + '\n');
 }
 
@@ -69,17 +122,22 @@ function answer(request, response, roots) {
   } catch (e) {
     return refuse(response, 400, 'bad request target');
   }
-  const prefix = Object.keys(roots).sort((a, b) => b.length - a.length).find((p) => urlPath.startsWith(p));
+  const prefix = Object.keys(roots)
+    .sort((a, b) => b.length - a.length)
+    .find((p) => urlPath.startsWith(p));
   if (prefix === undefined) return refuse(response, 404, 'not found');
   let file = fileFor(roots[prefix], urlPath.slice(prefix.length));
   if (file === null) return refuse(response, 400, 'bad path');
   if (urlPath.endsWith('/')) file = path.join(file, 'index.html');
-  load(file, (entry) => {
+  load(roots[prefix], file, (entry) => {
     if (!entry) return refuse(response, 404, 'not found');
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-cache', ETag: entry.tag, 'Last-Modified': entry.modified,
-      'X-Content-Type-Options': 'nosniff', Vary: 'Accept-Encoding',
+      'Cache-Control': 'no-cache',
+      ETag: entry.tag,
+      'Last-Modified': entry.modified,
+      'X-Content-Type-Options': 'nosniff',
+      Vary: 'Accept-Encoding',
     };
     const seen = request.headers['if-none-match'];
     if (seen && seen.split(',').some((tag) => tag.trim() === entry.tag || tag.trim() === '*')) {
@@ -87,7 +145,7 @@ function answer(request, response, roots) {
       return response.end();
     }
     let body = entry.bytes;
-    if (entry.gzipped && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+    if (entry.gzipped && takesGzip(request.headers['accept-encoding'])) {
       body = entry.gzipped;
       headers['Content-Encoding'] = 'gzip';
     }
@@ -117,14 +175,31 @@ function serve(roots, port = 0) {
   });
 }
 
-module.exports = { serve };
+module.exports = { serve, takesGzip };
+
+const usage =
+  'usage: node site/serve.cjs FOLDER [PORT] (./play --web [PORT]): serves FOLDER on 127.0.0.1 at PORT, ' +
+  'a number from 0 to 65535; 0, or none, takes a free port';
 
 if (require.main === module) {
-  const folder = path.resolve(process.argv[2] || '.');
-  serve({ '/': folder }, Number(process.argv[3] || 0)).then((server) => {
-    console.log(`Farrowick is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
-  }, (error) => {
-    console.error(`farrowick: cannot serve on 127.0.0.1: ${error.message}`);
-    process.exit(1);
-  });
+  const [folderGiven, portGiven, ...rest] = process.argv.slice(2);
+  const asked = [folderGiven, portGiven].some((a) => a === '--help' || a === '-h');
+  const port = portGiven === undefined ? 0 : /^\d{1,5}$/.test(portGiven) ? Number(portGiven) : NaN;
+  if (asked || folderGiven === undefined || rest.length > 0 || !(port >= 0 && port <= 65535)) {
+    if (!asked && folderGiven !== undefined && rest.length === 0) {
+      console.error(`farrowick: the port must be a number from 0 to 65535, not ${JSON.stringify(portGiven)}`);
+    }
+    console.error(usage);
+    process.exit(2);
+  }
+  const folder = path.resolve(folderGiven);
+  serve({ '/': folder }, port).then(
+    (server) => {
+      console.log(`Farrowick is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
+    },
+    (error) => {
+      console.error(`farrowick: cannot serve on 127.0.0.1: ${error.message}`);
+      process.exit(1);
+    },
+  );
 }

@@ -1,26 +1,38 @@
 // The site kept for playing offline: on the first visit every file of the
 // game goes into a cache named after this version, and the game is served
 // from it from then on, with or without a network. A new version (this file
-// changes with any file of the site) fills its own cache, takes over for the
-// next start and drops the old one. The records are not here: they live in
-// the site's IndexedDB, which no version touches.
+// changes with any file of the site) fills its own cache, takes over at
+// once (the page's next start or reload runs it) and drops the old one. The
+// records are not here: they live in the site's IndexedDB, which no version
+// touches.
 'use strict';
 const version = '@SITE_VERSION@';
-const files = ['index.html', 'page.js', 'page.css', 'share.js', 'clip_worker.js', 'farrowick.js', 'farrowick.wasm',
-               'manifest.webmanifest', 'favicon.png', 'icon-192.png', 'icon-512.png'];
+// Every file of the site, Save clip's too, as the build lists them (hosts/web/site_files.cmake).
+const files = '@SITE_FILES@'.split(' ');
 const cacheName = 'farrowick-' + version;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName)
-    .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' }))))
-    .then(() => self.skipWaiting()));
+  event.waitUntil(
+    caches
+      .open(cacheName)
+      .then((cache) => cache.addAll(files.map((file) => new Request(file, { cache: 'no-cache' }))))
+      .then(() => self.skipWaiting()),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys()
-    .then((names) => Promise.all(names.filter((name) => name.startsWith('farrowick-') && name !== cacheName)
-                                      .map((name) => caches.delete(name))))
-    .then(() => self.clients.claim()));
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names
+            .filter((name) => name.startsWith('farrowick-') && name !== cacheName)
+            .map((name) => caches.delete(name)),
+        ),
+      )
+      .then(() => self.clients.claim()),
+  );
 });
 
 // The page's own files from the cache; anything else (a key script) from the network.
@@ -33,7 +45,10 @@ self.addEventListener('fetch', (event) => {
   let name = url.pathname.slice(scope.pathname.length);
   if (name === '' && request.mode === 'navigate') name = 'index.html';
   if (!files.includes(name)) return;
-  event.respondWith(caches.open(cacheName)
-    .then((cache) => cache.match(new URL(name, scope).href))
-    .then((kept) => kept || fetch(request)));
+  event.respondWith(
+    caches
+      .open(cacheName)
+      .then((cache) => cache.match(new URL(name, scope).href))
+      .then((kept) => kept || fetch(request)),
+  );
 });

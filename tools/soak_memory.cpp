@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 4; i < argc; ++i) commandLine += (i > 4 ? " " : "") + std::string(argv[i]);
 
-    if (!EnterScoreFolder(argv[1], scoreFileName, DefaultScoreFileBytes(), error)) {
+    if (!MakeScoreFolder(argv[1], scoreFileName, DefaultScoreFileBytes(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     {
         const PoweredPc machine(host, soak,
                                 {script.clockSeconds ? *script.clockSeconds : 1000,
-                                 static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine)});
+                                 static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine),
+                                 DosFolder{argv[1], false, {}}});
         status = RunOnPc(GameMain);
     }
 

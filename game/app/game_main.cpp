@@ -7,6 +7,7 @@
 #include "game/app/game_main.h"
 #include "game/ride/ride_loop.h"
 #include "game/ride/ride_trace.h"
+#include "pc/round_report.h"
 
 void GameMain() {
     // The program as loaded: every variable zero or empty, no run traced yet.
@@ -15,6 +16,10 @@ void GameMain() {
     restartProgram();
     for (;;) {
         startUp();
+        ReportRoundStart({.simulation = flow.gameMode != arcadeMode,
+                          .score = 0,
+                          .master = flow.masterMode == 1,
+                          .delay = flow.frameDelay});
         runRide(flow.gameMode);
         runRoundEnd();
         restartProgram();

@@ -14,6 +14,7 @@
 #include "game/gfx/text.h"
 #include "kit/kit.h"
 #include "pc/keyboard.h"
+#include "pc/round_report.h"
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
 #include "game/ride/ride_state.h"
@@ -72,6 +73,10 @@ void showGameOver() {
 } // namespace
 
 void runRoundEnd() {
+    ReportRoundEnd({.simulation = flow.gameMode != arcadeMode,
+                    .score = ride.score,
+                    .master = flow.masterMode == 1,
+                    .delay = flow.frameDelay});
     emptyKeyboard();
     ShowPage(0, 0, flow.drawPage);
     burnCrashedBike();

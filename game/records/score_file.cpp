@@ -63,10 +63,8 @@ RecordBook mergedRecords(const RecordBook& image, ScoreSave save, const RecordBo
     return book;
 }
 
-// The records in the file at path, if it reads; bytes are what was read.
-std::optional<RecordBook> recordsIn(const std::string& path, std::string& bytes) {
-    bool more = false;
-    if (ReadBoundedFile(path, bytes, scoreFileReadLimit, more) != 0) return std::nullopt;
+// The records in bytes (the start of a file that goes on when more), if they read.
+std::optional<RecordBook> recordsIn(const std::string& bytes, bool more) {
     ScoreFieldReader reader{bytes, 0, more, {}};
     RecordBook book;
     if (!readRecordBook(reader, book).empty()) return std::nullopt;
@@ -76,20 +74,19 @@ std::optional<RecordBook> recordsIn(const std::string& path, std::string& bytes)
 // The save under the file's lock; save is null for an image saved as it is.
 // Returns 0 or the errno of the failure.
 int saveRecords(const RecordBook& image, const ScoreSave* save) {
-    std::string target;
-    if (const int error = SaveTargetOf(scoreFileName, target)) return error;
-    FileLock lock;
-    if (const int error = lock.take(target)) return error;
-    RecordBook book = image;
     bool merged = false;
-    if (save != nullptr) {
-        std::string bytes;
-        const std::optional<RecordBook> onDisk = recordsIn(target, bytes);
-        merged = onDisk && bytes != scoreFileState.lastSeen;
-        if (merged) book = mergedRecords(image, *save, *onDisk);
-    }
-    const std::string text = scoreFileText(book);
-    const int error = ReplaceFileSafely(target, text, lock, DosFileOperations());
+    std::string text;
+    const int error =
+        DosSaveFile(scoreFileName, scoreFileReadLimit, [&](const std::optional<std::string>& bytes, bool more) {
+            RecordBook book = image;
+            if (save != nullptr && bytes) {
+                const std::optional<RecordBook> onDisk = recordsIn(*bytes, more);
+                merged = onDisk && *bytes != scoreFileState.lastSeen;
+                if (merged) book = mergedRecords(image, *save, *onDisk);
+            }
+            text = scoreFileText(book);
+            return text;
+        });
     // The game's next image grows from its own records: after a merge they
     // lack what the other game saved, so the next save must merge again.
     if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);
@@ -102,7 +99,7 @@ void loadRecordBook() {
     constexpr const char* place = "loadRecordBook";
     std::string bytes;
     bool more = false;
-    if (const int error = ReadBoundedFile(scoreFileName, bytes, scoreFileReadLimit, more))
+    if (const int error = DosReadFile(scoreFileName, bytes, scoreFileReadLimit, more))
         RunTimeError(DosErrorMessage(error), place);
     ScoreFieldReader reader{bytes, 0, more, {}};
     RecordBook book;

@@ -1,4 +1,4 @@
-// The score file bikehigh.sco in the current directory: nine values, one a
+// The score file bikehigh.sco in the folder DOS runs the game in: nine values, one a
 // line, each line ended by CR LF, the two trick names in double quotes.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "hosts/sdl/clip_child.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,21 @@
 #include "hosts/sdl/window_layout.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
 
 void ClipChild::say(const std::string& text) const {
     std::fprintf(stderr, "farrowick: %s\n", text.c_str());
@@ -48,12 +64,11 @@ void ClipChild::Request() {
     }
     // The clip's name is taken now, empty; the child writes the clip into it.
     std::string name;
-    const int failure = SaveNumberedFile("gif", "", name);
+    const int failure = SaveNumberedFile("gif", "", name, folder_);
     std::error_code ec;
     const fs::path full = fs::absolute(name, ec);
     const std::string path = ec ? name : full.string();
     if (failure != 0) {
-        fs::remove_all(job.scratchFolder, ec);
         say(failure == EEXIST ? "Cannot save a clip: no free name farrowick-NNNN.gif in this folder"
                               : "Cannot save a clip as " + path + ": " + FileErrorText(failure));
         return;
@@ -65,27 +80,32 @@ void ClipChild::Request() {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // The run goes to the child in a file in memory: none on the disk to leave behind.
+    const int input = ::memfd_create("farrowick-clip-run", MFD_CLOEXEC);
+    if (input < 0 || !writeAll(input, job.input) || ::lseek(input, 0, SEEK_SET) != 0) {
+        if (input >= 0) ::close(input);
+        fs::remove(path, ec);
+        say("Cannot save a clip: its run cannot be handed over");
+        return;
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The child yields to the game: it renders on what the game leaves over.
         ::setpriority(PRIO_PROCESS, 0, 10);
-        if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
+        ::dup2(input, STDIN_FILENO);
         // The window's display connection and sound device stay the window's.
         ::close_range(3, ~0u, 0);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    if (devNull >= 0) ::close(devNull);
+    ::close(input);
     if (pid < 0) {
         fs::remove(path, ec);
-        fs::remove_all(job.scratchFolder, ec);
         say("Cannot save a clip: no child process can be started");
         return;
     }
     pid_ = pid;
     path_ = path;
-    scratchFolder_ = job.scratchFolder;
     std::fprintf(stderr, "farrowick: saving the clip from %.6f to %.6f ms as %s\n", static_cast<double>(fromNs) / 1e6,
                  static_cast<double>(nowNs_) / 1e6, path.c_str());
     if (say_) say_("Saving the last 30 seconds as " + path);
@@ -101,7 +121,6 @@ void ClipChild::Poll() {
 void ClipChild::ended(int status) {
     pid_ = -1;
     std::error_code ec;
-    fs::remove_all(scratchFolder_, ec);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         say("Saved " + path_);
     } else {

@@ -22,6 +22,8 @@ public:
     ~ClipChild(); // waits for a child still rendering: its clip is finished
 
     void SetJobMaker(ClipJobMaker maker) { maker_ = std::move(maker); }
+    // Where the clips go ("": the current folder).
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
     // Where what comes of a clip is said besides standard error: the window.
     void SetSay(std::function<void(const std::string&)> say) { say_ = std::move(say); }
     // The program the child runs: the program itself, or a test's.
@@ -43,5 +45,6 @@ private:
     std::string program_ = "/proc/self/exe";
     int64_t nowNs_ = 0;
     pid_t pid_ = -1;
-    std::string path_, scratchFolder_;
+    std::string path_;
+    std::string folder_;
 };

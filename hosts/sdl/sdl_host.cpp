@@ -29,9 +29,11 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     if (options.integerScale) settings_.integerScale = true;
     if (options.mute) settings_.mute = true;
 
-    if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale}, seams_)) return false;
+    if (!window_.Open({settings_.fullscreen, settings_.scale, settings_.integerScale, options.savesFolder}, seams_))
+        return false;
     stopAsked_ = options.stopAsked;
     clip_.SetJobMaker(options.clipJob);
+    clip_.SetFolder(options.savesFolder);
     clip_.SetProgram(options.clipProgram);
     clip_.SetSay([this](const std::string& text) { window_.ShowMessage(text); });
     sound_.Open(settings_.mute, soundQueue);

@@ -13,6 +13,7 @@ struct WindowOptions {
     bool fullscreen = false;
     int scale = 0; // 0: the largest whole-number scale that fits the desktop
     bool wholeScalesOnly = false;
+    std::string savesFolder{}; // where F12's screenshots go ("": the current folder)
 };
 
 // What happened in the window since the last poll.

@@ -72,9 +72,9 @@ std::string NumberedFileName(int n, std::string_view extension) {
     return "farrowick-" + std::string(number) + "." + std::string(extension);
 }
 
-int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name) {
+int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name, const std::string& folder) {
     for (int n = 1; n <= lastScreenshotNumber; ++n) {
-        name = NumberedFileName(n, extension);
+        name = folder.empty() ? NumberedFileName(n, extension) : folder + "/" + NumberedFileName(n, extension);
         // Creating the file is what takes the name: no look first, which
         // another program could make untrue before the write.
         const int failure = CreateNewFile(name, bytes);

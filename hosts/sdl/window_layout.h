@@ -57,5 +57,9 @@ inline constexpr int lastScreenshotNumber = 9999;
 // current folder, the name in name. Returns 0, EEXIST when every name is
 // taken, or the errno of the first failure other than a name taken (a full
 // disk, a folder the player may not write), which ends the search at once.
-int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name);
-inline int SaveScreenshotFile(std::string_view bytes, std::string& name) { return SaveNumberedFile("png", bytes, name); }
+// The name is made in folder ("": the current folder).
+int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name,
+                     const std::string& folder = "");
+inline int SaveScreenshotFile(std::string_view bytes, std::string& name, const std::string& folder = "") {
+    return SaveNumberedFile("png", bytes, name, folder);
+}

@@ -38,6 +38,7 @@ struct SdlWindow::State {
     GamepadState gamepads;
     WindowSeams seams{};
     SdlWindow* owner = nullptr; // for F12
+    std::string savesFolder;    // F12's
 };
 
 namespace {
@@ -234,6 +235,7 @@ bool SdlWindow::Open(const WindowOptions& options, const WindowSeams& seams) {
     HostWindow& host = *state_;
     host.seams = seams;
     host.owner = this;
+    host.savesFolder = options.savesFolder;
     const char* askedFor = std::getenv("SDL_VIDEODRIVER");
     // Before the window's own start: the child must not share its display connection.
     const bool rendererChosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
@@ -359,8 +361,9 @@ void SdlWindow::SaveScreenshotOfLastPicture() {
     }
     const std::vector<uint8_t> png = PicturePngBytes(host.gamePicture);
     std::string name;
-    const int failure =
-        png.empty() ? EIO : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name);
+    const int failure = png.empty() ? EIO
+                                    : SaveScreenshotFile({reinterpret_cast<const char*>(png.data()), png.size()}, name,
+                                                         host.savesFolder);
     if (failure == EEXIST) {
         std::fprintf(stderr, "farrowick: no free screenshot name left (%s to %s are taken)\n",
                      ScreenshotFileName(1).c_str(), ScreenshotFileName(lastScreenshotNumber).c_str());

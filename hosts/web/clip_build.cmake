@@ -8,7 +8,7 @@ target_include_directories(farrowick_clip_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(farrowick_clip_host PUBLIC farrowick_host farrowick_kit)
 add_dependencies(farrowick_clip_host layer_check)
 
-add_executable(farrowick_clip ${CMAKE_SOURCE_DIR}/app/main.cpp)
+add_executable(farrowick_clip ${CMAKE_SOURCE_DIR}/game/app/main.cpp)
 target_link_libraries(farrowick_clip PRIVATE farrowick_program farrowick_game farrowick_clip_host)
 set_target_properties(farrowick_clip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # Headless, nothing waits for real time: no ASYNCIFY, the run goes at full speed.

@@ -18,12 +18,18 @@ Module.preRun.push(function () {
   // save does not put the shipped records in place of those the storage may hold.
   function withoutStorage(why) {
     if (done) return;
-    try { FS.unmount('/records'); } catch (e) { /* not mounted */ }
+    try {
+      FS.unmount('/records');
+    } catch (e) {
+      /* not mounted */
+    }
     ready(why + ': the old records are not here, and new ones are not kept.');
   }
   FS.syncfs(true, function (err) {
     if (err) withoutStorage('This browser\u2019s storage could not be read (' + err + ')');
     else ready('');
   });
-  setTimeout(function () { withoutStorage('This browser\u2019s storage did not answer'); }, 3000);
+  setTimeout(function () {
+    withoutStorage('This browser\u2019s storage did not answer');
+  }, 3000);
 });

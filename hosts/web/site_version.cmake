@@ -1,11 +1,27 @@
-# Writes the site's service worker with the version of the site's files in
-# it, so that a browser sees a new version whenever any of them changed.
+# Writes the site's list of files with their sizes (site_files.json) and its
+# service worker with the version of all of them in it, so that a browser
+# sees a new version whenever any of them changed.
 # Run as: cmake -DSITE=... -DTEMPLATE=... -P site_version.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/site_files.cmake)
 set(hashes "")
-foreach(file index.html page.js page.css share.js clip_worker.js farrowick.js farrowick.wasm manifest.webmanifest favicon.png icon-192.png icon-512.png)
+set(names "")
+set(sizes "")
+foreach(file ${FARROWICK_SITE_FILES})
+  if(NOT EXISTS ${SITE}/${file})
+    message(FATAL_ERROR "the site has no ${file}")
+  endif()
   file(SHA256 ${SITE}/${file} hash)
   string(APPEND hashes "${hash}")
+  file(SIZE ${SITE}/${file} size)
+  string(APPEND names "\"${file}\", ")
+  string(APPEND sizes "\"${file}\": ${size}, ")
 endforeach()
 string(SHA256 version "${hashes}")
 string(SUBSTRING "${version}" 0 16 SITE_VERSION)
+string(REGEX REPLACE ", $" "" names "${names}")
+string(REGEX REPLACE ", $" "" sizes "${sizes}")
+set(SITE_FILES "${FARROWICK_SITE_FILES};site_files.json")
+string(REPLACE ";" " " SITE_FILES "${SITE_FILES}")
+set(files_json "[${names}, \"site_files.json\"]")
+file(WRITE ${SITE}/site_files.json "{ \"version\": \"${SITE_VERSION}\", \"files\": ${files_json}, \"sizes\": { ${sizes} } }\n")
 configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

@@ -4,7 +4,9 @@
 set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
 # The game's loops wait on the emulated clock; ASYNCIFY lets the one wait
 # for real time (the host's pacing) give the browser its turn.
-set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# exit_status.js hands main's status on past those waits.
+set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # What a player downloads, made small at the link (wasm-opt -Oz): 4 % less
@@ -15,17 +17,20 @@ target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows,_farrowick_emulated_ns,_farrowick_flush_outputs]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
-set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
+set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
-# the version of all of them.
-foreach(file index.html page.js page.css share.js clip_worker.js manifest.webmanifest favicon.png icon-192.png icon-512.png)
-  configure_file(${CMAKE_SOURCE_DIR}/hosts/web/${file} ${FARROWICK_SITE}/${file} COPYONLY)
+# the version of all of them; the list of them is site_files.cmake.
+include(${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake)
+foreach(file ${FARROWICK_SITE_SOURCES})
+  configure_file(${CMAKE_SOURCE_DIR}/site/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
 add_custom_target(site_version ALL
   COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
           -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
-  DEPENDS farrowick ${CMAKE_SOURCE_DIR}/site/sw.js ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
+  DEPENDS farrowick farrowick_clip farrowick_clip_encoder ${CMAKE_SOURCE_DIR}/site/sw.js
+          ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake ${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake
   COMMENT "Versioning the site's service worker")
 
 # The same program under Node, with the real file system (the tests' folders).
@@ -34,7 +39,8 @@ target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game fa
 set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
-set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
 
 include(${CMAKE_SOURCE_DIR}/hosts/web/clip_build.cmake)
 

@@ -13,8 +13,7 @@ constexpr double mostMsWithoutYield = 50;
 
 } // namespace
 
-WebHost::WebHost(WebPage& page, const WindowHostOptions& options)
-    : PacedHost(options.clock), page_(page), mute_(options.mute) {}
+WebHost::WebHost(WebPage& page, const WindowHostOptions& options) : PacedHost(options.clock), page_(page) {}
 
 void WebHost::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
@@ -65,9 +64,10 @@ void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
 }
 
 void WebHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) {
-    // Until the player's first key or click the browser lets no sound out:
-    // the tone is timed by the machine all the same, and not heard.
-    if (mute_ || !page_.SoundOn()) return;
+    // Until the player's first key or click the browser lets no sound out,
+    // and the player's mute is the page's alone (its Sound button and
+    // ?mute): the tone is timed by the machine all the same, and not heard.
+    if (!page_.SoundOn()) return;
     const auto played = static_cast<int64_t>(std::floor(page_.AudioSeconds() * speakerSampleRate));
     const TonePlace place = PlaceTone(timeline_, speakerSampleRate, startNs, lengthNs, played);
     const int64_t total = place.endSample - place.startSample;

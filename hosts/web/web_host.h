@@ -32,7 +32,7 @@ public:
     // tests wait on in place of real time.
     virtual void ShowEmulatedTime(int64_t /*ns*/) {}
     virtual void ShowModeSet() {}
-    virtual bool SoundOn() = 0;                    // the browser lets sound out
+    virtual bool SoundOn() = 0;                    // the browser lets sound out, and the player has not muted it
     virtual double AudioSeconds() = 0;             // the audio clock now
     // Plays count samples at atSeconds of the audio clock.
     virtual void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) = 0;
@@ -65,7 +65,6 @@ private:
     void readPads(std::vector<KeyText>& typed);
 
     WebPage& page_;
-    bool mute_;
     double lastYieldMs_ = 0;
     std::vector<KeyText> keysWaiting_; // typed since the last refresh
     ShownPicture picture_; // as the canvas takes it, redone only where the card changed

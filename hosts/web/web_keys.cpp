@@ -1,5 +1,6 @@
 // The PC BIOS view of the page's keyboard: ASCII codes for ordinary keys,
-// character 0 and the scan code for the extended ones.
+// character 0 and the scan code for the extended ones. The game reads only
+// plain keys: the menu's arrows, Enter, Esc, Backspace and what is typed.
 #include "hosts/web/web_keys.h"
 
 #include <array>
@@ -9,44 +10,36 @@
 
 namespace {
 
-// The page's keys (KeyboardEvent.key) that are PC keys without a character
-// of their own. The keypad without Num Lock comes as these keys too; with
-// it, as its digits.
+// The page's keys (KeyboardEvent.key) without a character of their own that
+// are the game's. Tab moves between the page's buttons; Home, End, the page
+// keys, Insert, Delete and the function keys are the browser's too.
 std::optional<PcKey> pcKeyFor(std::string_view key) {
-    static constexpr std::array<std::pair<std::string_view, PcKey>, 14> named = {{
-        {"Enter", PcKey::enter},       {"Escape", PcKey::esc},         {"Backspace", PcKey::backspace},
-        {"Tab", PcKey::tab},           {"ArrowUp", PcKey::up},         {"ArrowDown", PcKey::down},
-        {"ArrowLeft", PcKey::left},    {"ArrowRight", PcKey::right},   {"Home", PcKey::home},
-        {"End", PcKey::end},           {"PageUp", PcKey::pageUp},      {"PageDown", PcKey::pageDown},
-        {"Insert", PcKey::insert},     {"Delete", PcKey::del},
+    static constexpr std::array<std::pair<std::string_view, PcKey>, 7> named = {{
+        {"Enter", PcKey::enter},
+        {"Escape", PcKey::esc},
+        {"Backspace", PcKey::backspace},
+        {"ArrowUp", PcKey::up},
+        {"ArrowDown", PcKey::down},
+        {"ArrowLeft", PcKey::left},
+        {"ArrowRight", PcKey::right},
     }};
     for (const auto& [name, pcKey] : named)
         if (key == name) return pcKey;
-    // "F1" to "F10"; "F11" and up are no PC's.
-    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
-        const int n = key.size() == 2 ? key[1] - '0' : (key[2] >= '0' && key[2] <= '9' ? (key[1] - '0') * 10 + key[2] - '0' : 0);
-        return PcFunctionKey(n);
-    }
     return std::nullopt;
 }
 
 } // namespace
 
-WebKeyPress WebKeyFor(const DomKeyDown& press) {
-    WebKeyPress result;
+std::optional<KeyText> WebKeyFor(const DomKeyDown& press) {
     const std::string_view key = press.key;
-    if (key == "F11" || (press.alt && key == "Enter")) {
-        result.toggleFullscreen = true;
-        return result;
-    }
-    if (auto pcKey = pcKeyFor(key)) result.key = KeyTextOf(*pcKey);
-    else if (key.size() == 1) {
-        // Ctrl+letter is a control character, as on a PC; otherwise the
-        // layout's own character.
-        if (press.ctrl) result.key = CtrlLetterKeyText(key[0], press.alt);
-        if (!result.key) result.key = TypedKeyText(key[0]);
-    }
-    // Anything else (characters no PC keyboard types, modifiers alone, dead
-    // keys, F12) is no key of the PC's, and the browser keeps it.
-    return result;
+    // AltGr comes as Ctrl and Alt together, and types the layout's own
+    // character (the "~" of many layouts); any other Ctrl, Alt or Cmd press
+    // is the browser's.
+    const bool altGr = press.ctrl && press.alt && !press.meta;
+    if ((press.ctrl || press.alt || press.meta) && !(altGr && key.size() == 1)) return std::nullopt;
+    if (auto pcKey = pcKeyFor(key)) return KeyTextOf(*pcKey);
+    // The layout's character; anything else (characters no PC keyboard
+    // types, modifiers alone, dead keys) is no key of the PC's.
+    if (key.size() == 1) return TypedKeyText(key[0]);
+    return std::nullopt;
 }

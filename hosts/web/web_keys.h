@@ -1,6 +1,8 @@
 // The page's keyboard as the game's keyboard: which DOM key presses (their
-// `key` and modifiers) become which KeyText. The layout's own character
-// comes in `key`, so printable keys need no separate text.
+// `key` and modifiers) are the game's, and as which KeyText. The layout's own
+// character comes in `key`, so printable keys need no separate text. The
+// page hands every press here with its modifiers; what is not the game's
+// stays the browser's (reload, zoom, find, Tab to the buttons, F5, F12).
 #pragma once
 
 #include <optional>
@@ -12,13 +14,9 @@ struct DomKeyDown {
     std::string_view key; // KeyboardEvent.key: "a", "Enter", "ArrowUp", "F11"
     bool ctrl = false;
     bool alt = false;
+    bool meta = false;
+    bool shift = false;
 };
 
-// What a key press is for: the page's own (fullscreen), the game's (its
-// KeyText), or neither (the browser keeps it: F12, Shift alone, ...).
-struct WebKeyPress {
-    bool toggleFullscreen = false;
-    std::optional<KeyText> key;
-};
-
-WebKeyPress WebKeyFor(const DomKeyDown& press);
+// The game's key for a press, or nothing when the browser keeps it.
+std::optional<KeyText> WebKeyFor(const DomKeyDown& press);

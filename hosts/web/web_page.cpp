@@ -66,15 +66,17 @@ char webKeyName[64];
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* farrowick_key_name() { return webKeyName; }
 
-// The page's key press; 0 when the browser keeps it, 1 when the game takes
-// it, 2 when it asks for fullscreen. The page calls it between the program's
+// The page's key press, with its modifiers (bits: 1 Ctrl, 2 Alt, 4 Cmd,
+// 8 Shift, as site/keys.js gives them): 1 when it is the game's key, 0 when
+// the browser keeps it. With type 0 the key is only judged, not typed (a
+// shared run plays its own keys). The page calls it between the program's
 // waits (the program is not running then), never from inside one.
-extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int ctrl, int alt) {
+extern "C" EMSCRIPTEN_KEEPALIVE int farrowick_key_down(int modifiers, int type) {
     webKeyName[sizeof webKeyName - 1] = 0;
-    const WebKeyPress press = WebKeyFor({webKeyName, ctrl != 0, alt != 0});
-    if (press.toggleFullscreen) return 2;
-    if (!press.key || openHost == nullptr) return 0;
-    openHost->KeyTyped(*press.key);
+    const auto key =
+        WebKeyFor({webKeyName, (modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0});
+    if (!key) return 0;
+    if (type != 0 && openHost != nullptr) openHost->KeyTyped(*key);
     return 1;
 }
 

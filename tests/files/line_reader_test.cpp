@@ -34,7 +34,10 @@ protected:
 
 TEST_F(LineReader, HandsOverEveryLineAndALongOneCut) {
     writeBytes("text", "one\n\ntwo\r\n" + std::string(40, 'x') + "\nlast");
-    EXPECT_EQ(linesOf("text"), (std::vector<std::string>{"one", "", "two\r", std::string(17, 'x'), "last"}));
+    EXPECT_EQ(linesOf("text"), (std::vector<std::string>{"one", "", "two", std::string(17, 'x'), "last"}));
+    // A CR alone ends a line too (an old Mac's text), and a CR LF ends one line, not two.
+    writeBytes("cr", "one\r\rtwo\r\nthree\rfour");
+    EXPECT_EQ(linesOf("cr"), (std::vector<std::string>{"one", "", "two", "three", "four"}));
     EXPECT_EQ(result, 0);
     writeBytes("empty", "");
     EXPECT_EQ(linesOf("empty"), std::vector<std::string>{});

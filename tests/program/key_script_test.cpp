@@ -104,9 +104,9 @@ TEST(KeyScriptWriter, ItsLinesReadBackExactly) {
         EXPECT_EQ(script.clockSeconds, clock);
         ASSERT_EQ(script.keys.size(), 3u);
         EXPECT_EQ(script.keys[1].ns, 16'666'666);
-        EXPECT_EQ(script.keys[1].key, up);
+        EXPECT_EQ(KeyText(script.keys[1].key), up);
         EXPECT_EQ(script.keys[2].ns, 1'000'033'333'333);
-        EXPECT_EQ(script.keys[2].key, "\x01");
+        EXPECT_EQ(KeyText(script.keys[2].key), "\x01");
     }
     EXPECT_EQ(KeyScriptEntryLine(16'666'666, up), "16.666666 up\n");
 }

@@ -93,7 +93,8 @@ TEST(Options, HelpListsEveryOption) {
     for (const char* option : {"--help", "--version", "--headless", "--keys FILE",
                                "--record FILE", "--clock SECONDS", "--shot MS:FILE", "--until MS",
                                "--log FILE", "--trace FILE", "--dir DIR", "--fullscreen",
-                               "--scale N", "--mute", "--integer-scale"})
+                               "--scale N", "--mute", "--integer-scale", "--link FILE", "--site URL",
+                               "--verify RUN"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

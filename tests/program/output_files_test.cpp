@@ -286,7 +286,7 @@ TEST_F(StoppedRun, BySigkillKeepsItsRecordingUpToItsLastKey) {
     const std::string recording = readBytes("run.keys");
     ASSERT_FALSE(recording.empty());
     EXPECT_EQ(recording.back(), '\n') << "whole lines only";
-    EXPECT_EQ(recording.substr(0, 10), "clock 100\n");
+    EXPECT_EQ(recording.substr(0, 20), "version 1\nclock 100\n");
     EXPECT_GE(recordedLines(), 50u);
     EXPECT_NE(recording.find("\n100.000000 down\n200.000000 up\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("clip.gif"));

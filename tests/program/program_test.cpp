@@ -228,7 +228,7 @@ TEST_F(Program, ARecordingReplaysTheSameRun) {
     const int second = run({"--keys", at("rec.txt"), "--log", at("log2.txt")});
     EXPECT_EQ(first, second);
     const std::string recording = readBytes(at("rec.txt"));
-    EXPECT_EQ(recording.rfind("clock 4321.5\n", 0), 0u) << recording;
+    EXPECT_EQ(recording.rfind("version 1\nclock 4321.5\nargs \"\"\nrecords ", 0), 0u) << recording;
     EXPECT_NE(recording.find(" down\n"), std::string::npos) << recording;
     EXPECT_EQ(readBytes(at("log1.txt")), readBytes(at("log2.txt")));
     EXPECT_NE(readBytes(at("log1.txt")).find("key down"), std::string::npos);

@@ -36,6 +36,7 @@ public:
 class TestObserver : public MachineObserver {
 public:
     void Notice(const MachineEvent& event) override {
+        if (!IsLogged(event)) return;
         // A long test keeps only the latest events, so that the log does not grow.
         constexpr size_t kept = 8192;
         if (logLines.size() >= 2 * kept)

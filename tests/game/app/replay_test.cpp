@@ -1,5 +1,6 @@
-// A recorded run replays exactly: the same trace, log and score file, whether
-// it was recorded headless or in the window.
+// A recorded run replays exactly: the same trace and log, whether it was
+// recorded headless or in the window. A replay saves nothing: the run it
+// replays carries its records, and watching it never touches anybody's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,7 +73,7 @@ TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
     EXPECT_EQ(replayed.status, 0);
     EXPECT_EQ(replayed.trace, played.trace);
     EXPECT_EQ(replayed.log, played.log);
-    EXPECT_EQ(replayed.scores, played.scores);
+    EXPECT_FALSE(fs::exists(folder / "replayed")) << "the replay's records are in memory: no folder is made";
 }
 
 TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
@@ -92,7 +93,7 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     EXPECT_NEAR(static_cast<double>(realTime.nowNs()), 16.5e9, 0.05e9) << "the window keeps step with real time";
     ASSERT_EQ(windowed.status, 0) << said;
     ASSERT_NE(windowed.trace.find(",crash,"), std::string::npos) << said;
-    EXPECT_EQ(windowed.scores, savedScores);
+    EXPECT_FALSE(fs::exists(folder / "window")) << "a script in the window saves into no folder";
 
     ::testing::internal::CaptureStderr();
     const Outcome replayed = run("replayed", folder / "window.keys", "16500", true);
@@ -100,7 +101,6 @@ TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
     EXPECT_EQ(replayed.status, 0) << replaySaid;
     EXPECT_EQ(replayed.trace, windowed.trace) << said << replaySaid;
     EXPECT_EQ(replayed.log, windowed.log) << said << replaySaid;
-    EXPECT_EQ(replayed.scores, windowed.scores);
 }
 
 } // namespace

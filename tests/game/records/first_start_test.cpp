@@ -126,7 +126,7 @@ TEST_F(FirstStart, APipeAtTheLocksPlaceIsNamedAtOnce) {
     ASSERT_EQ(::mkfifo((fresh / "bikehigh.sco.lock").c_str(), 0644), 0);
     std::string error;
     const fs::path before = fs::current_path();
-    EXPECT_FALSE(EnterScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error));
+    EXPECT_FALSE(MakeScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error));
     fs::current_path(before);
     EXPECT_EQ(error, "farrowick: cannot write bikehigh.sco in folder '" + fresh.string() +
                          "' for option '--dir': its lock bikehigh.sco.lock is not a plain file (a folder, a pipe or a device)");
@@ -143,7 +143,7 @@ TEST_F(FirstStart, AKillDuringTheFirstWriteLeavesNoFileForTheNextStart) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::string error;
-            EnterScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error, killed);
+            MakeScoreFolder(fresh.string(), scoreFileName, DefaultScoreFileBytes(), error, killed);
             ::_exit(0);
         }
         ASSERT_EQ(ExitStatusOf(child), 128 + SIGKILL) << taken;

@@ -210,20 +210,18 @@ TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
     EXPECT_EQ(said, "Cannot save a clip as " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
 }
 
-// The child's end, good or bad, is said; a failed clip leaves no file and
-// the job's scratch folder goes either way.
+// The child's end, good or bad, is said; a failed clip leaves no file.
 TEST_F(WindowSays, HowTheClipsChildEnded) {
     for (const char* child : {"/bin/true", "/bin/false"}) {
-        fs::create_directory("scratch");
         testing::internal::CaptureStderr();
         {
             ClipChild clip;
             sayOnTheWindow(clip);
             clip.SetProgram(child);
-            clip.SetJobMaker([this](int64_t fromNs, int64_t endNs, std::string&) {
+            clip.SetJobMaker([](int64_t fromNs, int64_t endNs, std::string&) {
                 EXPECT_EQ(fromNs, 15'000'000'000);
                 EXPECT_EQ(endNs, 45'000'000'000);
-                return ClipJob{{"--headless"}, (folder / "scratch").string()};
+                return ClipJob{{"--headless"}, "the run\n"};
             });
             clip.SetNow(45'000'000'000);
             clip.Request();
@@ -236,9 +234,28 @@ TEST_F(WindowSays, HowTheClipsChildEnded) {
         const bool good = std::string(child) == "/bin/true";
         EXPECT_EQ(window.MessageText(), (good ? "Saved " : "Cannot save the clip ") + path) << child;
         EXPECT_EQ(fs::exists(path), good) << child;
-        EXPECT_FALSE(fs::exists("scratch")) << child;
         fs::remove(path);
     }
+}
+
+// The child reads its run from its standard input, a file in memory: there
+// is no scratch folder to leave behind, however the game ends. Its clip goes
+// to the folder it is given.
+TEST_F(WindowSays, TheClipsChildReadsItsRunFromItsInput) {
+    writeBytes("child.sh", "#!/bin/sh\ncat > \"$2.run\"\n");
+    fs::permissions("child.sh", fs::perms::owner_all);
+    fs::create_directory("clips");
+    testing::internal::CaptureStderr();
+    {
+        ClipChild clip;
+        clip.SetProgram((folder / "child.sh").string());
+        clip.SetFolder((folder / "clips").string());
+        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{{"--headless"}, "version 1\nend 5\n"}; });
+        clip.SetNow(45'000'000'000);
+        clip.Request();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readBytes("clips/farrowick-0001.gif.run"), "version 1\nend 5\n");
 }
 
 TEST_F(WindowSays, NumberedNamesAreTakenOnceEach) {

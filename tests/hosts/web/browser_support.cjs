@@ -32,16 +32,30 @@ function scratch(name) {
 
 async function launch() {
   const profile = scratch('chromium-profile');
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--autoplay-policy=user-gesture-required', '--user-data-dir=' + profile];
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=user-gesture-required',
+    '--user-data-dir=' + profile,
+  ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                           pipe: true, protocolTimeout: 120000 });
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args,
+    pipe: true,
+    protocolTimeout: 120000,
+  });
   const server = await serve({ '/': site, '/golden/': path.join(sourceDir, 'tests/golden') });
   const base = `http://127.0.0.1:${server.address().port}/`;
   return {
-    browser, base,
+    browser,
+    base,
     async close() {
       await browser.close();
       server.close();
@@ -102,7 +116,9 @@ function rgbaToRgb(rgba) {
 
 // An 8-bit RGB PNG (the game's pictures) to { width, height, rgb }.
 function decodePng(bytes) {
-  let at = 8, width = 0, height = 0;
+  let at = 8,
+    width = 0,
+    height = 0;
   const idat = [];
   while (at < bytes.length) {
     const length = bytes.readUInt32BE(at);
@@ -116,7 +132,8 @@ function decodePng(bytes) {
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * 3, rgb = Buffer.alloc(stride * height);
+  const stride = width * 3,
+    rgb = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
@@ -129,7 +146,10 @@ function decodePng(bytes) {
       else if (filter === 2) predictor = b;
       else if (filter === 3) predictor = (a + b) >> 1;
       else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        const p = a + b - c,
+          pa = Math.abs(p - a),
+          pb = Math.abs(p - b),
+          pc = Math.abs(p - c);
         predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
       rgb[y * stride + x] = (row[x] + predictor) & 0xff;

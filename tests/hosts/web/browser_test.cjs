@@ -10,15 +10,20 @@ const path = require('node:path');
 const web = require('./browser_support.cjs');
 
 let world;
-before(async () => { world = await web.launch(); });
-after(async () => { await world.close(); });
+before(async () => {
+  world = await web.launch();
+});
+after(async () => {
+  await world.close();
+});
 
 function samePixels(browserRgb, nativePng, what) {
   const native = web.decodePng(nativePng);
   assert.equal(native.width * native.height * 3, browserRgb.length, what + ': size');
   if (!browserRgb.equals(native.rgb)) {
     let differing = 0;
-    for (let i = 0; i < browserRgb.length; i += 3) if (browserRgb.compare(native.rgb, i, i + 3, i, i + 3) !== 0) differing++;
+    for (let i = 0; i < browserRgb.length; i += 3)
+      if (browserRgb.compare(native.rgb, i, i + 3, i, i + 3) !== 0) differing++;
     assert.fail(`${what}: ${differing} pixels differ from the native picture`);
   }
 }
@@ -26,46 +31,79 @@ function samePixels(browserRgb, nativePng, what) {
 // The arcade golden run: the menu, a ride with a crash, the round end, a new record saved.
 const replayShots = ['1500', '5000', '9000', '12500', '14500', '20000'];
 
-test('a replay gives the native pictures and records, and a reload shows the new record', { timeout: 180000 }, async () => {
-  const nativeDir = web.scratch('native');
-  const keys = path.join(web.sourceDir, 'tests/golden/arcade/run.keys');
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', keys, '--until', '20000',
-                 ...replayShots.flatMap((ms) => ['--shot', `${ms}:${path.join(nativeDir, `shot-${ms}.png`)}`])]);
+test(
+  'a replay gives the native pictures and records, and a reload shows the new record',
+  { timeout: 180000 },
+  async () => {
+    const nativeDir = web.scratch('native');
+    const keys = path.join(web.sourceDir, 'tests/golden/arcade/run.keys');
+    web.runNative([
+      '--dir',
+      path.join(nativeDir, 'game'),
+      '--keys',
+      keys,
+      '--until',
+      '20000',
+      ...replayShots.flatMap((ms) => ['--shot', `${ms}:${path.join(nativeDir, `shot-${ms}.png`)}`]),
+    ]);
 
-  const query = 'keys=golden/arcade/run.keys&until=20000&mute&' + replayShots.map((ms) => 'shot=' + ms).join('&');
-  const { page, context, errors } = await web.openPage(world, query);
-  assert.equal(await web.waitForEnd(page), '0');
-  for (const ms of replayShots) {
-    const shot = await web.output(page, `shot-${ms}.png`);
-    assert.ok(shot, `the page wrote the picture at ${ms} ms`);
-    samePixels(web.decodePng(shot).rgb, fs.readFileSync(path.join(nativeDir, `shot-${ms}.png`)), `picture at ${ms} ms`);
-  }
-  // What the canvas showed last is the picture at the end.
-  samePixels(await web.canvasPixels(page), fs.readFileSync(path.join(nativeDir, 'shot-20000.png')), 'the canvas at the end');
-  const records = await web.output(page, 'records');
-  assert.deepEqual(records, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file');
-  assert.notDeepEqual(records, fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')), 'a new record');
+    const query = 'keys=golden/arcade/run.keys&until=20000&mute&' + replayShots.map((ms) => 'shot=' + ms).join('&');
+    const { page, context, errors } = await web.openPage(world, query);
+    assert.equal(await web.waitForEnd(page), '0');
+    for (const ms of replayShots) {
+      const shot = await web.output(page, `shot-${ms}.png`);
+      assert.ok(shot, `the page wrote the picture at ${ms} ms`);
+      samePixels(
+        web.decodePng(shot).rgb,
+        fs.readFileSync(path.join(nativeDir, `shot-${ms}.png`)),
+        `picture at ${ms} ms`,
+      );
+    }
+    // What the canvas showed last is the picture at the end.
+    samePixels(
+      await web.canvasPixels(page),
+      fs.readFileSync(path.join(nativeDir, 'shot-20000.png')),
+      'the canvas at the end',
+    );
+    const records = await web.output(page, 'records');
+    assert.deepEqual(records, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file');
+    assert.notDeepEqual(records, fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')), 'a new record');
 
-  // The title screen after a reload, natively from the records the replay left.
-  const title = (dir, file) => web.runNative(['--dir', dir, '--clock', '1000', '--until', '2000',
-                                              '--shot', `1500:${path.join(nativeDir, file)}`]);
-  title(path.join(nativeDir, 'game'), 'title-after.png');
-  title(path.join(nativeDir, 'fresh'), 'title-fresh.png');
-  await page.goto(world.base + '?clock=1000&until=2000&mute&shot=1500');
-  assert.equal(await web.waitForEnd(page), '0');
-  const reloaded = web.decodePng(await web.output(page, 'shot-1500.png')).rgb;
-  samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-after.png')), 'the title after the reload');
-  assert.ok(!reloaded.equals(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title-fresh.png'))).rgb),
-            'the title shows the new record');
-  assert.deepEqual(errors, []);
-  await context.close();
-  fs.rmSync(nativeDir, { recursive: true, force: true });
-});
+    // The title screen after a reload, natively from the records the replay left.
+    const title = (dir, file) =>
+      web.runNative([
+        '--dir',
+        dir,
+        '--clock',
+        '1000',
+        '--until',
+        '2000',
+        '--shot',
+        `1500:${path.join(nativeDir, file)}`,
+      ]);
+    title(path.join(nativeDir, 'game'), 'title-after.png');
+    title(path.join(nativeDir, 'fresh'), 'title-fresh.png');
+    await page.goto(world.base + '?clock=1000&until=2000&mute&shot=1500');
+    assert.equal(await web.waitForEnd(page), '0');
+    const reloaded = web.decodePng(await web.output(page, 'shot-1500.png')).rgb;
+    samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-after.png')), 'the title after the reload');
+    assert.ok(
+      !reloaded.equals(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title-fresh.png'))).rgb),
+      'the title shows the new record',
+    );
+    assert.deepEqual(errors, []);
+    await context.close();
+    fs.rmSync(nativeDir, { recursive: true, force: true });
+  },
+);
 
 // The page runs in real time; the tests wait on the machine's own clock (or its end).
 const waitEmulated = (page, ms) =>
-  page.waitForFunction((at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
-                       { timeout: 60000, polling: 10 }, ms);
+  page.waitForFunction(
+    (at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
+    { timeout: 60000, polling: 10 },
+    ms,
+  );
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=9000&record&trace&log'); // with sound
@@ -98,24 +136,46 @@ function sameAsNative(record, until, trace, log) {
   const withoutEnd = (text) => text.replace(/[^\n]* end \d+\n$/, '');
   const nativeDir = web.scratch('recorded');
   fs.writeFileSync(path.join(nativeDir, 'run.keys'), record);
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(nativeDir, 'run.keys'), '--until', String(until),
-                 '--trace', path.join(nativeDir, 'trace.csv'), '--log', path.join(nativeDir, 'events.log')]);
+  web.runNative([
+    '--dir',
+    path.join(nativeDir, 'game'),
+    '--keys',
+    path.join(nativeDir, 'run.keys'),
+    '--until',
+    String(until),
+    '--trace',
+    path.join(nativeDir, 'trace.csv'),
+    '--log',
+    path.join(nativeDir, 'events.log'),
+  ]);
   assert.equal(trace, fs.readFileSync(path.join(nativeDir, 'trace.csv'), 'utf8'), 'the ride as native');
-  assert.equal(withoutEnd(log), withoutEnd(fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8')), 'the events as native');
+  assert.equal(
+    withoutEnd(log),
+    withoutEnd(fs.readFileSync(path.join(nativeDir, 'events.log'), 'utf8')),
+    'the events as native',
+  );
   fs.rmSync(nativeDir, { recursive: true, force: true });
 }
 
 // Fingers on a touch screen, through the browser's own touch input: each
 // finger is a touch of its own, so that several can be down at once.
 async function touchScreen(page) {
-  const centre = async (key) => page.evaluate((k) => {
-    const box = document.querySelector(`.controls [data-key="${k}"]`).getBoundingClientRect();
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  }, key);
+  const centre = async (key) =>
+    page.evaluate((k) => {
+      const box = document.querySelector(`.controls [data-key="${k}"]`).getBoundingClientRect();
+      return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    }, key);
   return {
-    async hold(key) { const { x, y } = await centre(key); return page.touchscreen.touchStart(x, y); },
-    async lift(finger) { await finger.end(); },
-    async tap(key) { await this.lift(await this.hold(key)); },
+    async hold(key) {
+      const { x, y } = await centre(key);
+      return page.touchscreen.touchStart(x, y);
+    },
+    async lift(finger) {
+      await finger.end();
+    },
+    async tap(key) {
+      await this.lift(await this.hold(key));
+    },
   };
 }
 
@@ -128,14 +188,27 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   await page.goto(world.base + '?clock=1000&until=60000&record&trace&log&mute');
   await waitEmulated(page, 300);
   const layout = await page.evaluate(() => ({
-    shown: [...document.querySelectorAll('.controls button')].map((b) => [b.dataset.key, b.getAttribute('aria-label'),
-                                                                          b.getBoundingClientRect().height > 40]),
+    shown: [...document.querySelectorAll('.controls button')].map((b) => [
+      b.dataset.key,
+      b.getAttribute('aria-label'),
+      b.getBoundingClientRect().height > 40,
+    ]),
     view: document.getElementById('view').getBoundingClientRect().toJSON(),
     scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
   }));
-  assert.deepEqual(layout.shown, [['up', 'Up', true], ['down', 'Down', true], ['enter', 'Start', true], ['esc', 'Quit', true],
-                                  ['~', 'Score times 1.5', true], ['b', 'Brake', true], ['space', 'Gas', true]]);
-  assert.ok(layout.view.width >= 388 && layout.view.right <= 390, `the picture fills the width: ${JSON.stringify(layout.view)}`);
+  assert.deepEqual(layout.shown, [
+    ['up', 'Up', true],
+    ['down', 'Down', true],
+    ['enter', 'Start', true],
+    ['esc', 'Quit', true],
+    ['~', 'Score times 1.5', true],
+    ['b', 'Brake', true],
+    ['space', 'Gas', true],
+  ]);
+  assert.ok(
+    layout.view.width >= 388 && layout.view.right <= 390,
+    `the picture fills the width: ${JSON.stringify(layout.view)}`,
+  );
   assert.deepEqual(layout.scroll, [390, 844], 'nothing to scroll');
 
   const fingers = await touchScreen(page);
@@ -147,8 +220,12 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   await fingers.tap('b'); // a second finger brakes, the gas still held
   // Held on until the bike has crashed and the held gas has gone on past the
   // round's end (the game's next screen, its mode set anew).
-  const screen = (n) => page.waitForFunction((at) => window.farrowick.modesSet >= at || window.farrowick.ended,
-                                             { timeout: 60000, polling: 20 }, n);
+  const screen = (n) =>
+    page.waitForFunction(
+      (at) => window.farrowick.modesSet >= at || window.farrowick.ended,
+      { timeout: 60000, polling: 20 },
+      n,
+    );
   await screen(2);
   await fingers.lift(gas);
   const now = () => page.evaluate(() => window.farrowick.emulatedMs);
@@ -164,9 +241,16 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   const record = (await web.output(page, 'record.keys')).toString();
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
-  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/);
+  assert.match(
+    record,
+    /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/,
+  );
   const log = (await web.output(page, 'events.log')).toString();
-  assert.match(log, /\n[\d.]+ mode\n[^]* key enter\n[^]* key esc\n[^]*end 0\n$/, 'the taps at the end went on and quit');
+  assert.match(
+    log,
+    /\n[\d.]+ mode\n[^]* key enter\n[^]* key esc\n[^]*end 0\n$/,
+    'the taps at the end went on and quit',
+  );
   const trace = (await web.output(page, 'trace.csv')).toString();
   assert.match(trace, /,crash,/);
   sameAsNative(record, 60000, trace, log);
@@ -178,7 +262,8 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
 function fakeGamepad() {
   const pressed = new Set();
   window.fakePad = { press: (b) => pressed.add(b), release: (b) => pressed.delete(b) };
-  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.has(i), value: pressed.has(i) ? 1 : 0 }));
+  const buttons = () =>
+    Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.has(i), value: pressed.has(i) ? 1 : 0 }));
   navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
 }
 
@@ -222,7 +307,8 @@ test('a gamepad types the keys, and a held button repeats', { timeout: 180000 },
 // Hides the page as a tab in the background is (headless tabs are all shown).
 async function hide(page, hidden) {
   await page.evaluate((on) => {
-    if (!('hiddenNow' in window)) Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
+    if (!('hiddenNow' in window))
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => window.hiddenNow });
     window.hiddenNow = on;
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
@@ -232,10 +318,16 @@ test('the game pauses while its tab is hidden', { timeout: 60000 }, async () => 
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=2500&mute');
   await waitEmulated(page, 500);
   await hide(page, true);
-  const before = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
+  const before = await page.evaluate(() => ({
+    frames: window.farrowick.framesPresented,
+    at: window.farrowick.emulatedMs,
+  }));
   // The host looks ten times a second whether it may go on: three seconds of looking.
   await page.waitForFunction(() => window.farrowick.pausedChecks >= 30, { timeout: 20000, polling: 50 });
-  const after = await page.evaluate(() => ({ frames: window.farrowick.framesPresented, at: window.farrowick.emulatedMs }));
+  const after = await page.evaluate(() => ({
+    frames: window.farrowick.framesPresented,
+    at: window.farrowick.emulatedMs,
+  }));
   assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'still running');
   assert.ok(after.frames - before.frames <= 1, 'no pictures while hidden');
   assert.ok(after.at - before.at < 100, `the clock stood: ${before.at} .. ${after.at}`);
@@ -257,12 +349,21 @@ test('Esc on the title ends the program and the page says so', { timeout: 180000
     again: document.getElementById('again').textContent,
     focused: document.activeElement.id,
   }));
-  assert.deepEqual(shown, { ended: true, text: 'The game has ended. Play again?', again: 'Play again', focused: 'again' });
+  assert.deepEqual(shown, {
+    ended: true,
+    text: 'The game has ended. Play again?',
+    again: 'Play again',
+    focused: 'again',
+  });
   // Play again starts the program anew in the same page.
-  await page.evaluate(() => { window.samePage = true; });
+  await page.evaluate(() => {
+    window.samePage = true;
+  });
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.body.dataset.status === undefined && window.farrowick.emulatedMs > 500,
-                             { timeout: 20000, polling: 20 });
+  await page.waitForFunction(() => document.body.dataset.status === undefined && window.farrowick.emulatedMs > 500, {
+    timeout: 20000,
+    polling: 20,
+  });
   assert.equal(await page.evaluate(() => window.samePage), true, 'not reloaded');
   await page.keyboard.press('Escape');
   assert.equal(await web.waitForEnd(page, 20000), '0');
@@ -283,8 +384,10 @@ test('a bad option ends the program with status 2, and the page shows why', { ti
 });
 
 test('a key script the page cannot read is named, with the reason, in sight', { timeout: 60000 }, async () => {
-  for (const [given, reason] of [['nowhere.keys', /nowhere\.keys could not be read: the server answered 404/],
-                                 ['http://127.0.0.1:9/run.keys', /127\.0\.0\.1:9\/run\.keys could not be read: the address could not be reached/]]) {
+  for (const [given, reason] of [
+    ['nowhere.keys', /nowhere\.keys could not be read: the server answered 404/],
+    ['http://127.0.0.1:9/run.keys', /127\.0\.0\.1:9\/run\.keys could not be read: the address could not be reached/],
+  ]) {
     const { page, context } = await web.openPage(world, 'mute&keys=' + encodeURIComponent(given));
     assert.equal(await web.waitForEnd(page, 20000), 'failed');
     const problem = await page.evaluate(() => {
@@ -316,7 +419,8 @@ test('a one-pixel line has the same weight everywhere at 1280 x 800', { timeout:
     const row = Math.floor(view.height / 2);
     const scale = view.width / 800;
     const weights = [];
-    let whole = 0, mixed = 0;
+    let whole = 0,
+      mixed = 0;
     for (let x = 3; x < 800; x += 7) {
       let sum = 0;
       for (let px = Math.floor(x * scale) - 1; px <= Math.ceil((x + 1) * scale); px++) {
@@ -331,7 +435,10 @@ test('a one-pixel line has the same weight everywhere at 1280 x 800', { timeout:
   });
   assert.ok(result.scale > 1 && result.scale < 2, `a scale between whole sizes: ${result.size}`);
   for (const weight of result.weights) {
-    assert.ok(Math.abs(weight - result.scale) < 0.01, `each line weighs its ${result.scale.toFixed(3)} pixels: ${result.weights}`);
+    assert.ok(
+      Math.abs(weight - result.scale) < 0.01,
+      `each line weighs its ${result.scale.toFixed(3)} pixels: ${result.weights}`,
+    );
   }
   assert.ok(result.whole > 0 && result.mixed > 0, 'copies inside a game pixel, mixes on its borders');
   await hide(page, false);
@@ -343,18 +450,32 @@ function rawRequest(port, text) {
   return new Promise((resolve, reject) => {
     const socket = require('node:net').connect(port, '127.0.0.1', () => socket.write(text));
     let answer = '';
-    socket.on('data', (chunk) => { answer += chunk.toString('latin1'); });
+    socket.on('data', (chunk) => {
+      answer += chunk.toString('latin1');
+    });
     socket.on('end', () => resolve(answer));
     socket.on('error', reject);
-    socket.setTimeout(10000, () => { socket.destroy(); reject(new Error('no answer to ' + JSON.stringify(text))); });
+    socket.setTimeout(10000, () => {
+      socket.destroy();
+      reject(new Error('no answer to ' + JSON.stringify(text)));
+    });
   });
 }
 
 test('the server answers a malformed request with a 4xx and goes on serving', { timeout: 60000 }, async () => {
   const port = new URL(world.base).port;
-  const bad = ['GET /% HTTP/1.1', 'GET /index.html%00.png HTTP/1.1', 'GET http://x:99999/ HTTP/1.1',
-               'GET /../../etc/passwd HTTP/1.1', 'GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1', 'GET /%ff%fe HTTP/1.1',
-               'DELETE /index.html HTTP/1.1', 'GET * HTTP/1.1', 'NONSENSE', 'GET /\u0001 HTTP/1.1'];
+  const bad = [
+    'GET /% HTTP/1.1',
+    'GET /index.html%00.png HTTP/1.1',
+    'GET http://x:99999/ HTTP/1.1',
+    'GET /../../etc/passwd HTTP/1.1',
+    'GET /%2e%2e/%2e%2e/etc/passwd HTTP/1.1',
+    'GET /%ff%fe HTTP/1.1',
+    'DELETE /index.html HTTP/1.1',
+    'GET * HTTP/1.1',
+    'NONSENSE',
+    'GET /\u0001 HTTP/1.1',
+  ];
   for (const line of bad) {
     const answer = await rawRequest(port, line + '\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n');
     assert.match(answer, /^HTTP\/1\.1 4\d\d /, `${JSON.stringify(line)}: ${answer.split('\r\n')[0]}`);
@@ -374,15 +495,32 @@ test('the server answers a malformed request with a 4xx and goes on serving', { 
 
 test("the browser's own keys stay the browser's, at the title and in a ride", { timeout: 60000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=6000&mute&record');
-  const browserKeys = [{ key: 'Tab' }, { key: 'F5' }, { key: 'r', ctrlKey: true }, { key: 'r', metaKey: true },
-                       { key: 'l', ctrlKey: true }, { key: 'f', ctrlKey: true }, { key: '=', ctrlKey: true },
-                       { key: '-', ctrlKey: true }, { key: '0', ctrlKey: true }, { key: 'ArrowLeft', altKey: true },
-                       { key: 'd', ctrlKey: true }, { key: 'p', ctrlKey: true }];
-  const taken = () => page.evaluate((keys) => keys.filter((init) => {
-    const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
-    document.getElementById('view').dispatchEvent(event);
-    return event.defaultPrevented;
-  }).map((init) => JSON.stringify(init)), browserKeys);
+  const browserKeys = [
+    { key: 'Tab' },
+    { key: 'F5' },
+    { key: 'r', ctrlKey: true },
+    { key: 'r', metaKey: true },
+    { key: 'l', ctrlKey: true },
+    { key: 'f', ctrlKey: true },
+    { key: '=', ctrlKey: true },
+    { key: '-', ctrlKey: true },
+    { key: '0', ctrlKey: true },
+    { key: 'ArrowLeft', altKey: true },
+    { key: 'd', ctrlKey: true },
+    { key: 'p', ctrlKey: true },
+  ];
+  const taken = () =>
+    page.evaluate(
+      (keys) =>
+        keys
+          .filter((init) => {
+            const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+            document.getElementById('view').dispatchEvent(event);
+            return event.defaultPrevented;
+          })
+          .map((init) => JSON.stringify(init)),
+      browserKeys,
+    );
   await waitEmulated(page, 500);
   assert.deepEqual(await taken(), [], 'at the title');
   await page.keyboard.press('Enter');
@@ -400,8 +538,10 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
 
 // The arcade ride of the golden run (40 points), and a longer one (124).
 const lowScoreKeys = 'keys=golden/arcade/run.keys&until=20000&mute&shot=19000';
-const highScoreKeys = 'keys=' + encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
-                      '&until=21000&mute';
+const highScoreKeys =
+  'keys=' +
+  encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
+  '&until=21000&mute';
 
 test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
@@ -427,15 +567,27 @@ test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   const nativeDir = web.scratch('tabs');
   fs.mkdirSync(path.join(nativeDir, 'game'));
   fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
-  web.runNative(['--dir', path.join(nativeDir, 'game'), '--keys', path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
-                 '--until', '20000', '--shot', `19000:${path.join(nativeDir, 'title.png')}`]);
+  web.runNative([
+    '--dir',
+    path.join(nativeDir, 'game'),
+    '--keys',
+    path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
+    '--until',
+    '20000',
+    '--shot',
+    `19000:${path.join(nativeDir, 'title.png')}`,
+  ]);
   assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
   // B's title after its round shows the stored records: the rows of the
   // records as native (above them the title's animation runs at its own
   // phase, as the native game drew other numbers at its start).
   const rows = (rgb) => rgb.subarray(320 * 800 * 3, 480 * 800 * 3);
-  assert.ok(rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb)
-    .equals(rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb)), "B's next title shows the records");
+  assert.ok(
+    rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb).equals(
+      rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb),
+    ),
+    "B's next title shows the records",
+  );
   // And a tab opened now reads them too.
   const c = await open('clock=1000&until=500&mute');
   assert.equal(await web.waitForEnd(c, 60000), '0');
@@ -461,44 +613,54 @@ test('after one visit the game starts and plays with the network gone', { timeou
   const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
   await page.goto(base + '?until=5000&mute&log&keys=' + keys);
   assert.equal(await web.waitForEnd(page, 60000), '0');
-  assert.match((await web.output(page, 'events.log')).toString(), /300\.000 key enter\n2500\.000 key space\n5000\.\d+ end 0\n$/);
+  assert.match(
+    (await web.output(page, 'events.log')).toString(),
+    /300\.000 key enter\n2500\.000 key space\n5000\.\d+ end 0\n$/,
+  );
   assert.deepEqual(errors, []);
   await context.close();
 });
 
-test('a new version served is announced, and taken at the next start with the records kept', { timeout: 120000 }, async () => {
-  const { serve } = require('../../../site/serve.cjs');
-  const copy = web.scratch('site');
-  fs.cpSync(web.site, copy, { recursive: true });
-  const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  const context = await world.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  // The first visit: a round that saves a record, and the site kept.
-  await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
-  assert.equal(await web.waitForEnd(page, 60000), '0');
-  const records = await web.output(page, 'records');
-  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
-  await page.evaluate(() => window.farrowick.offlineReady);
-  // A new version on the server: another page.js, and so another worker.
-  fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
-  fs.writeFileSync(path.join(copy, 'sw.js'), fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const version = '[^']*'/, "const version = 'next'"));
-  await page.goto(base + '?clock=1000&mute');
-  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 60000, polling: 50 });
-  assert.match(await page.evaluate(() => document.getElementById('update').textContent), /new version/);
-  // Play again takes it, here by a reload; the records are as they were.
-  await page.keyboard.press('Escape');
-  assert.equal(await web.waitForEnd(page, 20000), '0');
-  await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
-  await page.waitForFunction(() => window.farrowick.emulatedMs > 300, { timeout: 30000, polling: 20 });
-  assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
-  await page.keyboard.press('Escape');
-  assert.equal(await web.waitForEnd(page, 20000), '0');
-  assert.deepEqual(await web.output(page, 'records'), records);
-  assert.deepEqual(errors, []);
-  await context.close();
-  server.close();
-  fs.rmSync(copy, { recursive: true, force: true });
-});
+test(
+  'a new version served is announced, and taken at the next start with the records kept',
+  { timeout: 120000 },
+  async () => {
+    const { serve } = require('../../../site/serve.cjs');
+    const copy = web.scratch('site');
+    fs.cpSync(web.site, copy, { recursive: true });
+    const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
+    const base = `http://127.0.0.1:${server.address().port}/`;
+    const context = await world.browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    // The first visit: a round that saves a record, and the site kept.
+    await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
+    assert.equal(await web.waitForEnd(page, 60000), '0');
+    const records = await web.output(page, 'records');
+    await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+    await page.evaluate(() => window.farrowick.offlineReady);
+    // A new version on the server: another page.js, and so another worker.
+    fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
+    fs.writeFileSync(
+      path.join(copy, 'sw.js'),
+      fs.readFileSync(path.join(copy, 'sw.js'), 'utf8').replace(/const version = '[^']*'/, "const version = 'next'"),
+    );
+    await page.goto(base + '?clock=1000&mute');
+    await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 60000, polling: 50 });
+    assert.match(await page.evaluate(() => document.getElementById('update').textContent), /new version/);
+    // Play again takes it, here by a reload; the records are as they were.
+    await page.keyboard.press('Escape');
+    assert.equal(await web.waitForEnd(page, 20000), '0');
+    await Promise.all([page.waitForNavigation({ timeout: 30000 }), page.click('#again')]);
+    await page.waitForFunction(() => window.farrowick.emulatedMs > 300, { timeout: 30000, polling: 20 });
+    assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
+    await page.keyboard.press('Escape');
+    assert.equal(await web.waitForEnd(page, 20000), '0');
+    assert.deepEqual(await web.output(page, 'records'), records);
+    assert.deepEqual(errors, []);
+    await context.close();
+    server.close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  },
+);

@@ -23,12 +23,17 @@ function cpuSeconds(rootPid) {
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parents.set(Number(entry), Number(fields[1]));
       ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
-    } catch (e) { /* gone */ }
+    } catch (e) {
+      /* gone */
+    }
   }
   let total = 0;
   for (const [pid, t] of ticks) {
     for (let p = pid; p > 1; p = parents.get(p) || 0) {
-      if (p === rootPid) { total += t; break; }
+      if (p === rootPid) {
+        total += t;
+        break;
+      }
     }
   }
   return total / 100; // USER_HZ
@@ -53,8 +58,10 @@ function median(values) {
     titles.push(await page.evaluate(() => window.farrowick.titleShownMs));
     await fresh.close();
   }
-  console.log(`navigation to title screen, 5 fresh browsers: minimum ${Math.min(...titles).toFixed(0)} ms, ` +
-              `median ${median(titles).toFixed(0)} ms of ${titles.map((t) => t.toFixed(0)).join(', ')}`);
+  console.log(
+    `navigation to title screen, 5 fresh browsers: minimum ${Math.min(...titles).toFixed(0)} ms, ` +
+      `median ${median(titles).toFixed(0)} ms of ${titles.map((t) => t.toFixed(0)).join(', ')}`,
+  );
 
   const world = await web.launch();
   const viewport = { width: 1280, height: 800 };
@@ -66,14 +73,23 @@ function median(values) {
   await page.goto(world.base + '?mute&keys=' + encodeURIComponent('data:text/plain,' + keys));
   await page.waitForFunction(() => window.farrowick.emulatedMs > 6000, { polling: 50, timeout: 60000 });
   const pid = world.browser.process().pid;
-  const cpu0 = cpuSeconds(pid), frames0 = await page.evaluate(() => window.farrowick.framesPresented), t0 = Date.now();
+  const cpu0 = cpuSeconds(pid),
+    frames0 = await page.evaluate(() => window.farrowick.framesPresented),
+    t0 = Date.now();
   await pause(10000);
-  const cpu1 = cpuSeconds(pid), frames1 = await page.evaluate(() => window.farrowick.framesPresented), t1 = Date.now();
+  const cpu1 = cpuSeconds(pid),
+    frames1 = await page.evaluate(() => window.farrowick.framesPresented),
+    t1 = Date.now();
   const seconds = (t1 - t0) / 1000;
   const rideCpu = (100 * (cpu1 - cpu0)) / seconds;
-  const view = await page.evaluate(() => [document.getElementById('view').width, document.getElementById('view').height]);
-  console.log(`during a ride at 1280 x 800 (picture ${view.join(' x ')}): browser CPU ${rideCpu.toFixed(1)} % of a core, ` +
-              `${((frames1 - frames0) / seconds).toFixed(1)} frames presented per second`);
+  const view = await page.evaluate(() => [
+    document.getElementById('view').width,
+    document.getElementById('view').height,
+  ]);
+  console.log(
+    `during a ride at 1280 x 800 (picture ${view.join(' x ')}): browser CPU ${rideCpu.toFixed(1)} % of a core, ` +
+      `${((frames1 - frames0) / seconds).toFixed(1)} frames presented per second`,
+  );
   await context.close();
 
   // The floor: the same browser putting a changing 800 x 600 picture on a
@@ -89,12 +105,18 @@ function median(values) {
                 1000 / 60);
     </script></body>`);
   await pause(2000);
-  const bare0 = cpuSeconds(pid), bareFrames0 = await floor.evaluate(() => window.shown), b0 = Date.now();
+  const bare0 = cpuSeconds(pid),
+    bareFrames0 = await floor.evaluate(() => window.shown),
+    b0 = Date.now();
   await pause(10000);
-  const bare1 = cpuSeconds(pid), bareFrames1 = await floor.evaluate(() => window.shown), b1 = Date.now();
+  const bare1 = cpuSeconds(pid),
+    bareFrames1 = await floor.evaluate(() => window.shown),
+    b1 = Date.now();
   const bareCpu = (100 * (bare1 - bare0) * 1000) / (b1 - b0);
-  console.log(`bare 800 x 600 canvas, no game: browser CPU ${bareCpu.toFixed(1)} % of a core, ` +
-              `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`);
+  console.log(
+    `bare 800 x 600 canvas, no game: browser CPU ${bareCpu.toFixed(1)} % of a core, ` +
+      `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`,
+  );
   console.log(`the ride's CPU is ${(rideCpu / bareCpu).toFixed(2)} x the bare canvas's`);
   await bare.close();
   await world.close();

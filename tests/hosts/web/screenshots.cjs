@@ -18,8 +18,13 @@ const shots = [
   for (const shot of shots) {
     const context = await world.browser.createBrowserContext();
     const page = await context.newPage();
-    await page.setViewport({ width: shot.width, height: shot.height, deviceScaleFactor: shot.phone ? 3 : 1,
-                             isMobile: !!shot.phone, hasTouch: !!shot.phone });
+    await page.setViewport({
+      width: shot.width,
+      height: shot.height,
+      deviceScaleFactor: shot.phone ? 3 : 1,
+      isMobile: !!shot.phone,
+      hasTouch: !!shot.phone,
+    });
     // The arcade golden run, in the air over the second ramp.
     await page.goto(world.base + '?mute&keys=golden/arcade/run.keys');
     await page.waitForFunction(() => window.farrowick.emulatedMs >= 6600, { polling: 10, timeout: 60000 });

@@ -14,8 +14,12 @@ const web = require('./browser_support.cjs');
 const { GifReader } = require(path.join(web.site, 'omggif.js'));
 
 let world;
-before(async () => { world = await web.launch(); });
-after(async () => { await world.close(); });
+before(async () => {
+  world = await web.launch();
+});
+after(async () => {
+  await world.close();
+});
 
 const nativeProgram = process.env.FARROWICK_NATIVE || path.join(web.sourceDir, 'build/normal/farrowick');
 
@@ -23,16 +27,21 @@ function samePixels(actualRgb, expectedRgb, what) {
   assert.equal(actualRgb.length, expectedRgb.length, what + ': size');
   if (actualRgb.equals(expectedRgb)) return;
   let differing = 0;
-  for (let i = 0; i < actualRgb.length; i += 3) if (actualRgb.compare(expectedRgb, i, i + 3, i, i + 3) !== 0) differing++;
+  for (let i = 0; i < actualRgb.length; i += 3)
+    if (actualRgb.compare(expectedRgb, i, i + 3, i, i + 3) !== 0) differing++;
   assert.fail(`${what}: ${differing} pixels differ`);
 }
 
 // The page's emulated time reaches ms (the page runs in real time).
 function emulatedAt(page, ms) {
-  return page.waitForFunction((until) => {
-    const m = window.farrowick.module;
-    return !!m && !!m._farrowick_emulated_ns && m._farrowick_emulated_ns() >= until * 1e6;
-  }, { timeout: 60000, polling: 20 }, ms);
+  return page.waitForFunction(
+    (until) => {
+      const m = window.farrowick.module;
+      return !!m && !!m._farrowick_emulated_ns && m._farrowick_emulated_ns() >= until * 1e6;
+    },
+    { timeout: 60000, polling: 20 },
+    ms,
+  );
 }
 
 async function shareLink(page) {
@@ -78,7 +87,8 @@ function clipFrames(bytes) {
   assert.equal(gif.width, 800);
   assert.equal(gif.height, 600);
   const rgba = new Uint8Array(800 * 600 * 4);
-  const pictures = [], frames = [];
+  const pictures = [],
+    frames = [];
   let shownUntil = 0; // hundredths
   for (let i = 0; i < gif.numFrames(); i++) {
     const info = gif.frameInfo(i);
@@ -107,78 +117,116 @@ async function pageBytes(page, expression) {
   return Buffer.from(base64, 'base64');
 }
 
-test('a round played in the page, its link in a fresh profile and its clip give the native pictures', { timeout: 300000 }, async () => {
-  // A round in Arcade mode, typed in real time; the page records it.
-  const { page, context, errors } = await web.openPage(world, 'clock=1000&until=20000&mute');
-  await emulatedAt(page, 1500);
-  await page.keyboard.press('Enter');
-  await emulatedAt(page, 6500);
-  await page.keyboard.press(' '); // gas
-  await emulatedAt(page, 15000);
-  await page.keyboard.press('x'); // on through the round's end
-  await emulatedAt(page, 15500);
-  await page.keyboard.press('x');
-  assert.equal(await web.waitForEnd(page), '0');
-  const link = await shareLink(page);
-  assert.ok(link.length < 2048, `a round's link is ${link.length} characters`);
-  const run = await page.evaluate(() => window.farrowickShare.currentRun());
-  assert.match(run.keys, /^clock 1000\n[^]* enter\n[^]* space\n[^]*end 20000\.000000\n$/);
-  await context.close();
+test(
+  'a round played in the page, its link in a fresh profile and its clip give the native pictures',
+  { timeout: 300000 },
+  async () => {
+    // A round in Arcade mode, typed in real time; the page records it.
+    const { page, context, errors } = await web.openPage(world, 'clock=1000&until=20000&mute');
+    await emulatedAt(page, 1500);
+    await page.keyboard.press('Enter');
+    await emulatedAt(page, 6500);
+    await page.keyboard.press(' '); // gas
+    await emulatedAt(page, 15000);
+    await page.keyboard.press('x'); // on through the round's end
+    await emulatedAt(page, 15500);
+    await page.keyboard.press('x');
+    assert.equal(await web.waitForEnd(page), '0');
+    const link = await shareLink(page);
+    assert.ok(link.length < 2048, `a round's link is ${link.length} characters`);
+    const run = await page.evaluate(() => window.farrowickShare.currentRun());
+    assert.match(run.keys, /^clock 1000\n[^]* enter\n[^]* space\n[^]*end 20000\.000000\n$/);
+    await context.close();
 
-  // The native program replays the recording from the records that come with the game.
-  const dir = web.scratch('share');
-  const keysFile = path.join(dir, 'run.keys');
-  fs.writeFileSync(keysFile, run.keys);
-  const endMs = recordedEndMs(run.keys);
-  const frameCount = clipFrameCount(endMs);
-  const frameShots = Array.from({ length: frameCount }, (_, k) => ['--shot', `${clipFrameMs(k)}:${path.join(dir, `frame-${k}.png`)}`]);
-  web.runNative(['--dir', path.join(dir, 'game'), '--keys', keysFile, '--shot', `${endMs}:${path.join(dir, 'last.png')}`,
-                 ...frameShots.flat()]);
+    // The native program replays the recording from the records that come with the game.
+    const dir = web.scratch('share');
+    const keysFile = path.join(dir, 'run.keys');
+    fs.writeFileSync(keysFile, run.keys);
+    const endMs = recordedEndMs(run.keys);
+    const frameCount = clipFrameCount(endMs);
+    const frameShots = Array.from({ length: frameCount }, (_, k) => [
+      '--shot',
+      `${clipFrameMs(k)}:${path.join(dir, `frame-${k}.png`)}`,
+    ]);
+    web.runNative([
+      '--dir',
+      path.join(dir, 'game'),
+      '--keys',
+      keysFile,
+      '--shot',
+      `${endMs}:${path.join(dir, 'last.png')}`,
+      ...frameShots.flat(),
+    ]);
 
-  // The link in a fresh profile: the same run, the same last picture, the same link again.
-  const fresh = await web.launch();
-  try {
-    const viewer = await openLink(fresh, fragmentOf(link));
-    assert.equal(await web.waitForEnd(viewer.page), '0');
-    samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
-               'the last picture of the link\'s run');
-    assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), 'the replay\'s own link');
-    assert.equal(await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, 'Play it yourself is offered');
+    // The link in a fresh profile: the same run, the same last picture, the same link again.
+    const fresh = await web.launch();
+    try {
+      const viewer = await openLink(fresh, fragmentOf(link));
+      assert.equal(await web.waitForEnd(viewer.page), '0');
+      samePixels(
+        await web.canvasPixels(viewer.page),
+        web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
+        "the last picture of the link's run",
+      );
+      assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), "the replay's own link");
+      assert.equal(
+        await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null),
+        true,
+        'Play it yourself is offered',
+      );
 
-    // Its clip, made in the browser, frame by frame as native.
-    await viewer.page.click('#save-clip');
-    await viewer.page.waitForFunction(() => document.body.dataset.clip !== 'making', { timeout: 120000, polling: 100 });
-    assert.equal(await viewer.page.evaluate(() => document.body.dataset.clip), 'saved',
-                 await viewer.page.$eval('#share-note', (p) => p.textContent));
-    const clip = await pageBytes(viewer.page, 'clip');
-    const pictures = clipPictures(clip);
-    assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
-    pictures.forEach((rgb, k) => samePixels(rgb, web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
-                                            `clip frame ${k} (${clipFrameMs(k)} ms)`));
-    execFileSync(nativeProgram, ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile,
-                                 '--clip', path.join(dir, 'native.gif')], { stdio: ['ignore', 'ignore', 'inherit'] });
-    // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
-    const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
-    const ours = clipFrames(clip).frames;
-    assert.equal(ours.length, native.length, 'as many frames as the native clip');
-    ours.forEach((frame, k) => {
-      const { rgb, ...place } = frame;
-      const { rgb: nativeRgb, ...nativePlace } = native[k];
-      assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
-      samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
-    });
+      // Its clip, made in the browser, frame by frame as native.
+      await viewer.page.click('#save-clip');
+      await viewer.page.waitForFunction(() => document.body.dataset.clip !== 'making', {
+        timeout: 120000,
+        polling: 100,
+      });
+      assert.equal(
+        await viewer.page.evaluate(() => document.body.dataset.clip),
+        'saved',
+        await viewer.page.$eval('#share-note', (p) => p.textContent),
+      );
+      const clip = await pageBytes(viewer.page, 'clip');
+      const pictures = clipPictures(clip);
+      assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
+      pictures.forEach((rgb, k) =>
+        samePixels(
+          rgb,
+          web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
+          `clip frame ${k} (${clipFrameMs(k)} ms)`,
+        ),
+      );
+      execFileSync(
+        nativeProgram,
+        ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile, '--clip', path.join(dir, 'native.gif')],
+        { stdio: ['ignore', 'ignore', 'inherit'] },
+      );
+      // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
+      const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
+      const ours = clipFrames(clip).frames;
+      assert.equal(ours.length, native.length, 'as many frames as the native clip');
+      ours.forEach((frame, k) => {
+        const { rgb, ...place } = frame;
+        const { rgb: nativeRgb, ...nativePlace } = native[k];
+        assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
+        samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
+      });
 
-    // The viewer's own records are as they came: the shared run saved none of its own there.
-    await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
-    assert.equal(await web.waitForEnd(viewer.page), '0');
-    assert.deepEqual(await web.output(viewer.page, 'records'), fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')));
-    assert.deepEqual(viewer.errors, []);
-  } finally {
-    await fresh.close();
-  }
-  assert.deepEqual(errors, []);
-  fs.rmSync(dir, { recursive: true, force: true });
-});
+      // The viewer's own records are as they came: the shared run saved none of its own there.
+      await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
+      assert.equal(await web.waitForEnd(viewer.page), '0');
+      assert.deepEqual(
+        await web.output(viewer.page, 'records'),
+        fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')),
+      );
+      assert.deepEqual(viewer.errors, []);
+    } finally {
+      await fresh.close();
+    }
+    assert.deepEqual(errors, []);
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+);
 
 test('a link made during a run plays the run up to that moment', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&mute');
@@ -195,10 +243,19 @@ test('a link made during a run plays the run up to that moment', { timeout: 1800
   assert.ok(Number(endMs) >= 8000 && Number(endMs) < 20000, `shared at ${endMs} ms`);
   const dir = web.scratch('share-during');
   fs.writeFileSync(path.join(dir, 'run.keys'), run.keys);
-  web.runNative(['--dir', path.join(dir, 'game'), '--keys', path.join(dir, 'run.keys'),
-                 '--shot', `${endMs}:${path.join(dir, 'last.png')}`]);
-  samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
-             'the picture when the link was made');
+  web.runNative([
+    '--dir',
+    path.join(dir, 'game'),
+    '--keys',
+    path.join(dir, 'run.keys'),
+    '--shot',
+    `${endMs}:${path.join(dir, 'last.png')}`,
+  ]);
+  samePixels(
+    await web.canvasPixels(viewer.page),
+    web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
+    'the picture when the link was made',
+  );
   assert.deepEqual([...errors, ...viewer.errors], []);
   await viewer.context.close();
   fs.rmSync(dir, { recursive: true, force: true });
@@ -210,7 +267,11 @@ test('a damaged or over-long link is refused with a message that says so', { tim
   const cases = [
     ['characters no link has', '@@@@', /damaged/],
     ['bytes that are no deflate', Buffer.from('not a run at all').toString('base64url'), /damaged.*cannot be unpacked/],
-    ['a cut-off run', packed(Buffer.from('{"v":1,"args":[],"records":null,"steps":"clock 1000\\n300 ente')).slice(0, 30), /damaged/],
+    [
+      'a cut-off run',
+      packed(Buffer.from('{"v":1,"args":[],"records":null,"steps":"clock 1000\\n300 ente')).slice(0, 30),
+      /damaged/,
+    ],
     ['no run of this game', packed(Buffer.from('{"hello":"world"}')), /damaged.*not a run of this game/],
     ['too long', 'A'.repeat(70000), /too long/],
     ['unpacks to too much', packed(Buffer.alloc(4 << 20, 0x20)), /unpacks to more than 1 MB/],
@@ -223,7 +284,11 @@ test('a damaged or over-long link is refused with a message that says so', { tim
     assert.equal(await page.evaluate(() => document.body.dataset.status), 'failed', what);
     assert.match(await page.$eval('#problem', (p) => p.textContent), message, what);
     assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, what + ': nothing played');
-    assert.equal(await page.$eval('#play-yourself', (a) => a.offsetParent !== null), true, what + ': Play it yourself is offered');
+    assert.equal(
+      await page.$eval('#play-yourself', (a) => a.offsetParent !== null),
+      true,
+      what + ': Play it yourself is offered',
+    );
   }
   assert.deepEqual(errors, []);
   await context.close();

@@ -1,4 +1,5 @@
-// The page's keyboard as the game's keyboard.
+// The page's keyboard as the game's keyboard: the game's keys and those the
+// browser keeps, with every modifier the page passes.
 #include "hosts/web/web_keys.h"
 
 #include <gtest/gtest.h>
@@ -8,64 +9,62 @@ namespace {
 const KeyText none = "(none)";
 
 struct KeyCase {
-    const char* key;
-    bool ctrl;
-    bool alt;
+    DomKeyDown press;
     KeyText expected;
 };
 
-TEST(WebKeys, DomKeysGiveBiosKeys) {
+TEST(WebKeys, GameKeysGiveBiosKeysAndTheRestStaysTheBrowsers) {
     const KeyCase cases[] = {
-        {"Enter", false, false, "\r"},
-        {"Escape", false, false, "\x1b"},
-        {"Backspace", false, false, "\b"},
-        {"Tab", false, false, "\t"},
-        {"ArrowUp", false, false, KeyText{'\0', 'H'}},
-        {"ArrowDown", false, false, KeyText{'\0', 'P'}},
-        {"ArrowLeft", false, false, KeyText{'\0', 'K'}},
-        {"ArrowRight", false, false, KeyText{'\0', 'M'}},
-        {"Home", false, false, KeyText{'\0', 71}},
-        {"End", false, false, KeyText{'\0', 79}},
-        {"PageUp", false, false, KeyText{'\0', 73}},
-        {"PageDown", false, false, KeyText{'\0', 81}},
-        {"Insert", false, false, KeyText{'\0', 82}},
-        {"Delete", false, false, KeyText{'\0', 83}},
-        {"F1", false, false, KeyText{'\0', 59}},
-        {"F10", false, false, KeyText{'\0', 68}},
+        {{"Enter"}, "\r"},
+        {{"Escape"}, "\x1b"},
+        {{"Backspace"}, "\b"},
+        {{"ArrowUp"}, KeyText{'\0', 'H'}},
+        {{"ArrowDown"}, KeyText{'\0', 'P'}},
+        {{"ArrowLeft"}, KeyText{'\0', 'K'}},
+        {{"ArrowRight"}, KeyText{'\0', 'M'}},
         // Printable keys are the layout's character, whatever the shift.
-        {" ", false, false, " "},
-        {"b", false, false, "b"},
-        {"B", false, false, "B"},
-        {"~", false, false, "~"},
-        {"8", false, false, "8"}, // the keypad with Num Lock
-        // Ctrl+letter is a control character; AltGr (Ctrl+Alt) types the layout's own.
-        {"a", true, false, "\x01"},
-        {"B", true, false, "\x02"},
-        {"z", true, false, "\x1a"},
-        {"@", true, true, "@"},
-        // No key of the PC's: the browser keeps these.
-        {"F12", false, false, none},
-        {"F13", false, false, none},
-        {"Shift", false, false, none},
-        {"Dead", false, false, none},
-        {"Unidentified", false, false, none},
-        {"\xc3\xa9", false, false, none}, // a character no PC keyboard types
-        {"", false, false, none},
+        {{" "}, " "},
+        {{"b"}, "b"},
+        {{"B", false, false, false, true}, "B"},
+        {{"~", false, false, false, true}, "~"},
+        {{"8"}, "8"}, // the keypad with Num Lock
+        // AltGr (Ctrl+Alt) types the layout's own character.
+        {{"~", true, true}, "~"},
+        {{"@", true, true}, "@"},
+        // The browser's: moving between the buttons, scrolling, its function keys.
+        {{"Tab"}, none},
+        {{"Home"}, none},
+        {{"End"}, none},
+        {{"PageDown"}, none},
+        {{"Delete"}, none},
+        {{"F1"}, none},
+        {{"F5"}, none},
+        {{"F11"}, none},
+        {{"F12"}, none},
+        // With Ctrl, Alt or Cmd: reload, find, zoom, back, print.
+        {{"r", true}, none},
+        {{"R", true, false, false, true}, none},
+        {{"f", true}, none},
+        {{"=", true}, none},
+        {{"0", true}, none},
+        {{"Enter", true}, none},
+        {{"Enter", false, true}, none},
+        {{"ArrowLeft", false, true}, none},
+        {{"r", false, false, true}, none},
+        {{"~", true, true, true}, none},
+        {{"ArrowUp", true, true}, none},
+        // No key of the PC's.
+        {{"Shift", false, false, false, true}, none},
+        {{"Dead"}, none},
+        {{"Unidentified"}, none},
+        {{"\xc3\xa9"}, none}, // a character no PC keyboard types
+        {{""}, none},
     };
     for (const KeyCase& c : cases) {
-        const WebKeyPress press = WebKeyFor({c.key, c.ctrl, c.alt});
-        EXPECT_FALSE(press.toggleFullscreen) << c.key;
-        EXPECT_EQ(press.key ? *press.key : none, c.expected) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
+        const auto key = WebKeyFor(c.press);
+        EXPECT_EQ(key ? *key : none, c.expected)
+            << "'" << c.press.key << "' ctrl " << c.press.ctrl << " alt " << c.press.alt << " meta " << c.press.meta;
     }
-}
-
-TEST(WebKeys, PageKeepsTheFullscreenKeys) {
-    for (const DomKeyDown& press : {DomKeyDown{"F11", false, false}, DomKeyDown{"Enter", false, true}}) {
-        const WebKeyPress result = WebKeyFor(press);
-        EXPECT_TRUE(result.toggleFullscreen) << press.key;
-        EXPECT_FALSE(result.key.has_value()) << press.key;
-    }
-    EXPECT_FALSE(WebKeyFor({"Enter", true, false}).toggleFullscreen);
 }
 
 } // namespace

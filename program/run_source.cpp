@@ -1,0 +1,8 @@
+#include "program/run_source.h"
+
+#include "program/run_link.h"
+
+bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error) {
+    if (IsRunLink(fileOrLink)) return ParseRunLink(fileOrLink, run, error);
+    return ReadKeyScriptFile(fileOrLink, run, error);
+}

@@ -1,0 +1,10 @@
+// Where a run comes from: a run file (a key script, or a pipe) or a share
+// link (an address with "#run=", or the fragment itself).
+#pragma once
+
+#include <string>
+
+#include "program/key_script.h"
+
+// Reads the run named by fileOrLink; false with one line saying why not.
+bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error);

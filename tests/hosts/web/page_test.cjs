@@ -1,0 +1,385 @@
+// The page as a player finds it, on a phone and on desktops: the keys go
+// back to the game after any button, Esc closes the open box first, the
+// run's notes never cover the picture or the controls, a shared run's Play
+// again is the viewer's own game, a hand-made link gets a player's message
+// in one box, every control is large enough for a finger, fullscreen is the
+// picture alone, Help opens at its top, the loading bar counts, and a new
+// version is taken at the next reload.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const web = require('./browser_support.cjs');
+
+let world;
+before(async () => {
+  world = await web.launch();
+});
+after(async () => {
+  await world.close();
+});
+
+const waitEmulated = (page, ms) =>
+  page.waitForFunction(
+    (at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
+    { timeout: 60000, polling: 10 },
+    ms,
+  );
+const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const phoneUpright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function openAt(query, viewport, beforeLoad) {
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  if (viewport) await page.setViewport(viewport);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(world.base + query);
+  return { page, context, errors };
+}
+
+// A shared run's link, made by the page's own codec.
+async function linkOf(keys, records = null) {
+  const { linkFor } = await import('../../../site/link_codec.js');
+  const link = await linkFor({ keys, records, args: [] }, world.base);
+  return link.slice(world.base.length);
+}
+const sharedRide = 'clock 1000\n300.000000 enter\n2500.000000 space\n3500.000000 space\nend 4500.000000\n';
+
+// What of the page's boxes and notes is in sight, and where.
+const overlaps = (page) =>
+  page.evaluate(() => {
+    const inSight = (e) => e && e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+    const covers = ['share-panel', 'share-line', 'problem', 'help', 'ended', 'update']
+      .map((id) => document.getElementById(id))
+      .filter(inSight);
+    const covered = [document.getElementById('view'), ...document.querySelectorAll('#bar button, .controls button')]
+      .filter(inSight)
+      .map((e) => [e.id || e.dataset.key, e.getBoundingClientRect()]);
+    const found = [];
+    for (const box of covers) {
+      const b = box.getBoundingClientRect();
+      for (const [name, r] of covered) {
+        if (b.left < r.right - 0.5 && r.left < b.right - 0.5 && b.top < r.bottom - 0.5 && r.top < b.bottom - 0.5) {
+          found.push(box.id + ' over ' + name);
+        }
+      }
+    }
+    return found;
+  });
+
+test(
+  'after a click on any button, Enter and Space go to the game, not to the button again',
+  { timeout: 120000 },
+  async () => {
+    const downloads = () => {
+      window.downloads = 0;
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        if (this.download) window.downloads++;
+        else click.call(this);
+      };
+    };
+    const { page, context, errors } = await openAt('?clock=1000&until=6000&record', null, downloads);
+    await waitEmulated(page, 500);
+    const muteShown = () => page.$eval('#mute', (b) => b.getAttribute('aria-pressed'));
+    const mutedBefore = await muteShown();
+    await page.click('#mute');
+    const mutedAfter = await muteShown();
+    assert.notEqual(mutedAfter, mutedBefore);
+    await page.keyboard.press('Enter'); // starts the ride, does not press Sound again
+    assert.equal(await muteShown(), mutedAfter, 'Sound pressed once');
+    await waitEmulated(page, 2500);
+    await page.click('#screenshot');
+    await page.waitForFunction(() => window.downloads === 1, { timeout: 10000 });
+    await page.keyboard.press(' ');
+    await waitEmulated(page, (await page.evaluate(() => window.farrowick.emulatedMs)) + 300);
+    assert.equal(await page.evaluate(() => window.downloads), 1, 'one screenshot');
+    await page.click('#help-open');
+    await page.click('#help-close');
+    await page.keyboard.press(' ');
+    assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Help stays closed');
+    assert.equal(await web.waitForEnd(page, 20000), '0');
+    const record = (await web.output(page, 'record.keys')).toString();
+    assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ space\n[\d.]+ space\nend [\d.]+\n$/, record);
+    assert.deepEqual(errors, []);
+    await context.close();
+  },
+);
+
+test('Esc closes the open box, the Share panel or Help, before it reaches the game', { timeout: 120000 }, async () => {
+  const { page, context, errors } = await openAt('?clock=1000&mute&record');
+  await waitEmulated(page, 500);
+  await page.keyboard.press('Enter');
+  await waitEmulated(page, 2500); // riding
+  await page.click('#share-run');
+  await page.waitForFunction(() => document.getElementById('share-link').value !== '', { timeout: 10000 });
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#share-panel', (p) => p.hidden), true, 'the panel closed');
+  await page.keyboard.press('?');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), false);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Help closed');
+  const at = await page.evaluate(() => window.farrowick.emulatedMs);
+  await waitEmulated(page, at + 500);
+  assert.equal(await page.evaluate(() => window.farrowick.ended), false, 'the ride goes on');
+  await page.keyboard.press('Escape'); // now the game's: it ends at once, saving nothing
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const record = (await web.output(page, 'record.keys')).toString();
+  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ esc\nend [\d.]+\n$/, record);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test(
+  "a shared run's notes never cover the picture or the controls, and Play again is the viewer's game",
+  { timeout: 120000 },
+  async () => {
+    const fullscreenAsked = () => {
+      window.fullscreenAsked = 0;
+      Element.prototype.requestFullscreen = () => {
+        window.fullscreenAsked++;
+        return Promise.resolve();
+      };
+    };
+    const { page, context, errors } = await openAt(await linkOf(sharedRide), phoneSideways, fullscreenAsked);
+    await waitEmulated(page, 800); // the shared run's title, with its mode menu
+    assert.deepEqual(await overlaps(page), [], 'at the title');
+    // The page's own keys work while the run plays its own.
+    await page.keyboard.press('?');
+    assert.equal(await page.$eval('#help', (h) => h.hidden), false, '? opens Help');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('F1');
+    assert.equal(await page.$eval('#help', (h) => h.hidden), false, 'F1 opens Help');
+    await page.keyboard.press('F1');
+    await page.keyboard.press('F11');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+    assert.equal(await page.evaluate(() => window.fullscreenAsked), 2, 'F11 and Alt+Enter ask for fullscreen');
+    await waitEmulated(page, 3000); // mid-ride
+    assert.deepEqual(await overlaps(page), [], 'mid-ride');
+    assert.equal(await web.waitForEnd(page, 30000), '0');
+    // Play again: the viewer's own game, its notes gone.
+    await page.click('#again');
+    await waitEmulated(page, 800);
+    assert.deepEqual(await overlaps(page), [], 'after Play again');
+    assert.equal(await page.evaluate(() => location.hash), '', 'the link is gone from the address');
+    await waitEmulated(page, 5000); // past the shared run's end: this run waits for the viewer
+    assert.equal(await page.evaluate(() => window.farrowick.ended), false);
+    await page.keyboard.press('Escape');
+    assert.equal(await web.waitForEnd(page, 20000), '0');
+    const run = await page.evaluate(() => window.farrowickShare.currentRun());
+    assert.match(run.keys, /^clock [\d.]+\n[\d.]+ esc\nend [\d.]+\n$/, "the viewer's own keys");
+    assert.deepEqual(errors, []);
+    await context.close();
+  },
+);
+
+test('a link that cannot be played gets a message for the player, in one box', { timeout: 120000 }, async () => {
+  const boxes = (page) =>
+    page.evaluate(() =>
+      ['share-panel', 'problem', 'ended', 'help']
+        .filter((id) => !document.getElementById(id).hidden)
+        .map((id) => [id, document.getElementById(id).textContent.trim().replace(/\s+/g, ' ')]),
+    );
+  const cases = [
+    ['a hand-made run', await linkOf('clock x\n300 enter\n'), 'ended', /^This shared run cannot be played/],
+    ['a damaged link', '#run=@@@@', 'problem', /^This share link is damaged/],
+  ];
+  for (const [what, fragment, box, message] of cases) {
+    const { page, context } = await openAt(fragment);
+    await page.waitForFunction(() => document.body.dataset.status !== undefined, { timeout: 30000 });
+    const shown = await boxes(page);
+    assert.equal(shown.length, 1, `${what}: ${JSON.stringify(shown)}`);
+    assert.equal(shown[0][0], box, what);
+    assert.match(shown[0][1], message, what);
+    assert.doesNotMatch(shown[0][1], /shared\.keys|bad clock/, what + ': no developer text');
+    const note = await page.$eval('#share-note', (n) => n.textContent);
+    assert.doesNotMatch(note, /played as it went/, what + ': no run is said to play');
+    await context.close();
+  }
+});
+
+test(
+  'every control is at least 44 CSS pixels tall, with 16 px text sideways on a phone',
+  { timeout: 120000 },
+  async () => {
+    for (const [what, viewport] of [
+      ['a phone sideways', phoneSideways],
+      ['a phone upright', phoneUpright],
+      ['a desktop', { width: 1280, height: 800 }],
+    ]) {
+      const { page, context } = await openAt('?clock=1000&until=1500&mute&log', viewport);
+      assert.equal(await web.waitForEnd(page, 20000), '0'); // the end's box and Play again in sight too
+      const small = await page.evaluate(() =>
+        [...document.querySelectorAll('button, a, input')]
+          .filter((e) => e.getClientRects().length > 0)
+          .map((e) => [
+            e.id || e.dataset.key || e.textContent,
+            e.getBoundingClientRect().height,
+            parseFloat(getComputedStyle(e).fontSize),
+          ])
+          .filter(([, height, font]) => height < 44 || font < 16),
+      );
+      assert.deepEqual(small, [], what);
+      await context.close();
+    }
+  },
+);
+
+test(
+  'Help opens at its top with its title, leading with the touch controls on a phone',
+  { timeout: 120000 },
+  async () => {
+    for (const [what, viewport, first] of [
+      ['a phone', phoneUpright, 'help-touch'],
+      ['a desktop', { width: 1280, height: 500 }, ''],
+    ]) {
+      const { page, context } = await openAt('?clock=1000&mute', viewport);
+      await waitEmulated(page, 300);
+      await page.click('#help-open');
+      const help = await page.evaluate(() => {
+        const box = document.getElementById('help');
+        const title = document.getElementById('help-title').getBoundingClientRect();
+        return {
+          scrolled: box.scrollTop,
+          titleInSight: title.top >= box.getBoundingClientRect().top,
+          first: box.querySelector('tr').id,
+        };
+      });
+      assert.deepEqual(help, { scrolled: 0, titleInSight: true, first }, what);
+      await context.close();
+    }
+  },
+);
+
+test('fullscreen on a desktop is the picture alone, as tall as the screen', { timeout: 60000 }, async () => {
+  const { page, context } = await openAt('?clock=1000&mute', { width: 1920, height: 1080 });
+  await waitEmulated(page, 300);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 10000 });
+  await page
+    .waitForFunction(() => document.getElementById('view').getBoundingClientRect().height >= 1079, { timeout: 5000 })
+    .catch(() => {});
+  const view = await page.$eval('#view', (v) => v.getBoundingClientRect().toJSON());
+  assert.equal(view.height, 1080, JSON.stringify(view));
+  assert.equal(view.width, 1440, JSON.stringify(view));
+  await context.close();
+});
+
+test('the loading bar shows how far the program has come though it comes compressed', { timeout: 60000 }, async () => {
+  const watch = () => {
+    window.barValues = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('progress');
+      new MutationObserver(() => window.barValues.push(bar.value)).observe(bar, {
+        attributes: true,
+        attributeFilter: ['value'],
+      });
+    });
+  };
+  const { page, context } = await openAt('?clock=1000&mute', null, watch);
+  await waitEmulated(page, 300);
+  const values = await page.evaluate(() => window.barValues);
+  assert.ok(
+    values.some((v) => v > 0 && v < 1),
+    'part of the way: ' + JSON.stringify(values),
+  );
+  assert.equal(values.at(-1), 1);
+  await context.close();
+});
+
+test(
+  'a run-time error ends the program with status 1, and the page says what went wrong',
+  { timeout: 60000 },
+  async () => {
+    const { page, context, errors } = await openAt('?args=99999&mute');
+    await waitEmulated(page, 300); // the report is up, waiting for a key
+    await page.keyboard.press('Enter');
+    assert.equal(await web.waitForEnd(page, 20000), '1');
+    const text = await page.$eval('#ended-text', (p) => p.textContent);
+    assert.equal(text, 'The game stopped: Overflow in readCommandLine. Play again?');
+    assert.deepEqual(errors, []);
+    await context.close();
+  },
+);
+
+test('a clip holds at most the first 5 minutes of a run, and says so', { timeout: 60000 }, async () => {
+  const { page, context } = await openAt('?clock=1000&until=500&mute');
+  assert.equal(await web.waitForEnd(page, 20000), '0');
+  const made = await page.evaluate(async () => {
+    const { longestClipMs } = await import('./share.js');
+    const worker = new Worker('clip_worker.js');
+    const keys = 'clock 1000\n300.000000 enter\nend 3000.000000\n';
+    const answer = await new Promise((resolve) => {
+      worker.onmessage = ({ data }) => {
+        if (data.progress === undefined) resolve(data);
+      };
+      worker.postMessage({ run: { keys, records: null, args: [] }, longestMs: 1000 });
+    });
+    worker.terminate();
+    return { longestClipMs, cutAtMs: answer.cutAtMs, error: answer.error, bytes: answer.gif ? answer.gif.length : 0 };
+  });
+  assert.equal(made.longestClipMs, 5 * 60 * 1000);
+  assert.equal(made.error, undefined);
+  assert.equal(made.cutAtMs, 1000);
+  assert.ok(made.bytes > 0);
+  await context.close();
+});
+
+test('after one visit Save clip works with the server stopped', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../site/serve.cjs');
+  const server = await serve({ '/': web.site });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
+  await page.goto(base + '?until=3000&mute&keys=' + keys);
+  assert.equal(await web.waitForEnd(page, 60000), '0');
+  await page.click('#save-clip');
+  await page.waitForFunction(() => document.body.dataset.clip !== 'making', { timeout: 60000, polling: 100 });
+  assert.equal(
+    await page.evaluate(() => document.body.dataset.clip),
+    'saved',
+    await page.$eval('#share-note', (n) => n.textContent),
+  );
+  await context.close();
+});
+
+test('a new version is taken at the next reload once its worker is in', { timeout: 120000 }, async () => {
+  const { serve } = require('../../../site/serve.cjs');
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const copy = web.scratch('site');
+  fs.cpSync(web.site, copy, { recursive: true });
+  const server = await serve({ '/': copy });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(base + '?clock=1000&mute');
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  // A new version on the server; the page that is open finds it as it loads again.
+  fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
+  const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');
+  fs.writeFileSync(path.join(copy, 'sw.js'), sw.replace(/const version = '[^']*'/, "const version = 'next'"));
+  await page.reload();
+  await page.waitForFunction(() => !document.getElementById('update').hidden, { timeout: 30000, polling: 50 });
+  // The very next reload runs it.
+  await page.reload();
+  await page.waitForFunction(() => window.farrowick.emulatedMs > 100, { timeout: 30000, polling: 20 });
+  assert.match(await page.evaluate(() => fetch('page.js').then((r) => r.text())), /the next version/);
+  const served = await page.evaluate(() => caches.keys());
+  assert.deepEqual(served, ['farrowick-next'], 'the old version is gone');
+  await context.close();
+  server.close();
+  fs.rmSync(copy, { recursive: true, force: true });
+});
