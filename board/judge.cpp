@@ -48,7 +48,8 @@ Verdict FromAnswer(const Job& job, const nlohmann::json& answer) {
         round.boosts = Whole(r.at("boosts"), "boosts");
         round.master = Present(r.value("master", nlohmann::json()));
         round.delay = r.contains("delay") && !r.at("delay").is_null() ? Whole(r.at("delay"), "delay") : 0;
-        round.endMs = r.contains("endMs") ? Whole(r.at("endMs"), "endMs") : v.endMs;
+        // A round the run stopped in the middle of has no end of its own.
+        round.endMs = r.contains("endMs") && !r.at("endMs").is_null() ? Whole(r.at("endMs"), "endMs") : v.endMs;
         v.rounds.push_back(round);
     }
     if (job.claimedScore) {

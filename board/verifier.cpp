@@ -70,7 +70,9 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     // threaded process, only async-signal-safe calls are allowed.
     std::string program = settings.program;
     std::string option = "--verify";
-    std::string argument = run;
+    // As a link's fragment: the game reads it as a link, never as a file's
+    // name or an option.
+    std::string argument = "#run=" + run;
     std::vector<char*> argv{program.data(), option.data(), argument.data(), nullptr};
     const auto cpu = static_cast<rlim_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
     const rlimit cpuLimit{cpu, cpu + 1};

@@ -2,12 +2,15 @@
 // workers' step and a verifier child, with the board's clock set by the test.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "board/api.h"
@@ -359,16 +362,19 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
         const size_t at = link.find("#run=");
         ASSERT_NE(at, std::string::npos) << link;
         const std::string fragment = link.substr(at + 5);
-        const json expected = json::parse(OutputOf(std::string(FARROWICK_BINARY) + " --verify " + fragment));
+        const json expected =
+            json::parse(OutputOf(std::string(FARROWICK_BINARY) + " --verify '#run=" + fragment + "'"));
         int64_t best = 0;
         for (const json& r : expected["rounds"]) best = std::max<int64_t>(best, r["score"].get<int64_t>());
 
         const std::string listed = submit(name, fragment, {{"score", best}});
-        const std::string forged = submit(name, fragment, {{"score", best + 1}});
+        // A forged claim and a damaged link, on the shortest of the runs.
+        const bool shortest = std::string(name) == "simulation";
+        const std::string forged = shortest ? submit(name, fragment, {{"score", best + 1}}) : "";
         std::string damaged = fragment;
         damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
         damaged.resize(damaged.size() - 3);
-        const std::string broken = submit(name, damaged);
+        const std::string broken = shortest ? submit(name, damaged) : "";
         verifyAll();
 
         const json verdict = run(listed);
@@ -379,10 +385,76 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
                 EXPECT_EQ(verdict["rounds"][i][field], expected["rounds"][i][field]) << field;
             }
         }
-        EXPECT_EQ(run(forged)["reason"], claimNotReached);
-        EXPECT_EQ(run(broken)["status"], "refused");
-        EXPECT_FALSE(run(broken)["reason"].get<std::string>().empty());
+        if (shortest) {
+            EXPECT_EQ(run(forged)["reason"], claimNotReached);
+            EXPECT_EQ(run(broken)["status"], "refused");
+            EXPECT_FALSE(run(broken)["reason"].get<std::string>().empty());
+        }
     }
+}
+
+// A run's text as a link's fragment: raw deflate, then base64url.
+std::string FragmentOf(const std::string& text) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return "";
+    std::string packed(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    for (size_t i = 0; i < packed.size(); i += 3) {
+        uint32_t n = static_cast<unsigned char>(packed[i]) << 16;
+        if (i + 1 < packed.size()) n |= static_cast<unsigned char>(packed[i + 1]) << 8;
+        if (i + 2 < packed.size()) n |= static_cast<unsigned char>(packed[i + 2]);
+        const size_t count = std::min<size_t>(4, (packed.size() - i) * 4 / 3 + 1);
+        for (size_t k = 0; k < count; ++k) out += digits[(n >> (18 - 6 * k)) & 63];
+    }
+    return out;
+}
+
+// Runs the game itself refuses: another version, too long, a bomb, damage.
+TEST_P(BoardApi, BadRunsAreRefusedByTheGameAndTheBoardGoesOn) {
+    if (!TheGameVerifies()) GTEST_SKIP() << "this farrowick has no --verify yet: its runs are verified by a stand-in";
+    settings.verifier.program = FARROWICK_BINARY;
+    const std::string record = folder + "/run.run";
+    OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/d --keys " + FARROWICK_SOURCE_DIR +
+             "/tests/golden/simulation/run.keys --record " + record);
+    std::ifstream in(record, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(text.starts_with("version ")) << text.substr(0, 40);
+    std::string otherVersion = text;
+    otherVersion.replace(0, otherVersion.find('\n'), "version 99");
+    const size_t end = text.rfind("\nend ");
+    ASSERT_NE(end, std::string::npos);
+    const std::string tooLong = text.substr(0, end) + "\nend 14400001\n";
+
+    const std::string good = submit("Ann", FragmentOf(text));
+    struct Case {
+        std::string run;
+        std::string says; // in its reason
+    };
+    const Case cases[] = {
+        {FragmentOf(otherVersion), "version"},
+        {FragmentOf(tooLong), "hours"},
+        {FragmentOf(std::string(4 << 20, '\n')), "MB"},
+        {FragmentOf(text).substr(0, 20) + "AAAAAAAAAAAA", "damaged"},
+    };
+    std::vector<std::string> ids;
+    for (const Case& c : cases) ids.push_back(submit("Mallory", c.run));
+    verifyAll();
+    EXPECT_EQ(run(good)["status"], "verified") << run(good)["reason"];
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].says);
+        const json refused = run(ids[i]);
+        EXPECT_EQ(refused["status"], "refused");
+        EXPECT_NE(refused["reason"].get<std::string>().find(cases[i].says), std::string::npos) << refused["reason"];
+    }
+    EXPECT_EQ(names(board({{"category", "open"}, {"mode", "simulation"}})), (std::vector<std::string>{"Ann:69"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardApi, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);

@@ -1,5 +1,5 @@
-// A stand-in for `farrowick --verify RUN` in the board's tests: the run's
-// text says what it answers.
+// A stand-in for `farrowick --verify '#run=RUN'` in the board's tests: the
+// run's text says what it answers.
 //   ok-END-CLOCK_MODE-SCORE-BOOSTS[-m][-dDELAY]_...  verified rounds (bestTrick = score / 10)
 //   slow-...                                         the same, after 30 ms
 //   damaged, bomb, version                           refused, exit 2 with the reason
@@ -46,6 +46,8 @@ int OpenDescriptors() {
 int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "--verify") return Refuse("usage: fake_verifier --verify RUN");
     std::string run = argv[2];
+    if (!run.starts_with("#run=")) return Refuse("the run is not a link");
+    run.erase(0, 5);
     if (run == "damaged") return Refuse("the run is damaged: it is not base64url");
     if (run == "bomb") return Refuse("the run unpacks to more than 16 MB");
     if (run == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
