@@ -64,15 +64,18 @@ if "$game" --help 2>&1 | grep -q -- '--verify'; then
     end=$(date +%s.%N)
     echo "through the board, 1 worker: $(echo "$count / ($end - $begin)" | bc -l | cut -c1-6) runs a second"
     kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
-    one=(--verify "$fragment")
+    one=(--verify "#run=$fragment")
 else
     echo "(this farrowick has no --verify yet: the headless replay of the same keys, the verifier's core)"
     one=(--headless --keys "$keys" --dir "$scratch/d" --until 180000)
 fi
 runs=10
-/usr/bin/time -f '%U %S' -o "$scratch/time" bash -c "for i in \$(seq $runs); do \"$game\" ${one[*]} > /dev/null; done"
-read -r user sys < "$scratch/time"
-echo "one process at a time: $(echo "$runs / ($user + $sys)" | bc -l | cut -c1-6) runs verified per CPU second (per core)"
+: > "$scratch/time"
+for _ in $(seq $runs); do
+    (cd / && /usr/bin/time -a -f '%U %S' -o "$scratch/time" "$game" "${one[@]}" > /dev/null)
+done
+cpu=$(awk '{ total += $1 + $2 } END { print total }' "$scratch/time")
+echo "one process at a time: $(echo "$runs / $cpu" | bc -l | cut -c1-6) runs verified per CPU second (per core)"
 
 echo "== 2. board reads, 1,000 readers at once"
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"

@@ -356,7 +356,9 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
     settings.verifier.cpuSecondsBase = 30;
     settings.verifier.wallSecondsPerCpuSecond = 3;
     const std::string golden = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/";
-    for (const char* name : {"arcade", "simulation", "master", "delay"}) {
+    // Two of them (the others replay as long as the master run, to the same
+    // end): a short one, and one with a lost round and one cut off by the end.
+    for (const char* name : {"simulation", "master"}) {
         SCOPED_TRACE(name);
         const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + golden + name + "/run.keys");
         const size_t at = link.find("#run=");
