@@ -162,6 +162,8 @@ public:
             if (script_.commandLine) return fail("a second args line");
             auto line = unquoted(afterWord(text, "args"));
             if (!line) return fail("an args line needs one quoted text");
+            if (line->size() > gameCommandLineLimit)
+                return fail("a command line longer than " + std::to_string(gameCommandLineLimit) + " bytes");
             script_.commandLine = *line;
             return true;
         }

@@ -24,6 +24,7 @@
 
 #include "host_interface/key_text.h"
 #include "host_interface/quoted_text.h" // what messages quote of a script
+#include "program/options.h"               // the game's command line and its limit
 
 // A key of a script in 16 bytes: a script of 16 MB holds four million.
 class ScriptKey {
@@ -53,6 +54,8 @@ inline constexpr int behaviourVersion = 1;
 inline constexpr size_t runRecordsLimit = 64 * 1024;
 
 inline constexpr size_t keyScriptLineLimit = 4096;
+// An args line: "args", a blank, the command line quoted, its quotes.
+static_assert(gameCommandLineLimit * 4 + 8 <= keyScriptLineLimit, "a recorded command line fits its line");
 inline constexpr size_t keyScriptSizeLimit = size_t{16} << 20;
 
 struct KeyScript {

@@ -63,7 +63,7 @@ TEST(RunFormat, TodaysScriptsReadAsBeforeAndEditorsLineEndsToo) {
 }
 
 TEST(RunFormat, BadHeadLinesAreNamed) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"version 2\n300 enter\n", "s:1: the run was recorded by behaviour version 2; this game plays version 1"},
         {"version x\n", "s:1: bad version 'x'"},
         {"version 1\nversion 1\n", "s:2: a second version line"},
@@ -72,6 +72,7 @@ TEST(RunFormat, BadHeadLinesAreNamed) {
         {"args \"a\"\nargs \"b\"\n", "s:2: a second args line"},
         {"records !!!!\n", "s:1: records that are not base64"},
         {"records QQ==\n300 enter\nrecords QQ==\n", "s:3: a second records part"},
+        {"args \"" + std::string(gameCommandLineLimit + 1, 'A') + "\"\n", "s:1: a command line longer than 1000 bytes"},
     };
     for (const auto& [text, message] : cases) {
         KeyScript run;
@@ -79,6 +80,17 @@ TEST(RunFormat, BadHeadLinesAreNamed) {
         EXPECT_FALSE(ParseKeyScript(text, "s", run, error)) << text;
         EXPECT_EQ(error.substr(0, std::string(message).size()), message) << text;
     }
+}
+
+// The longest command line, of bytes that are each written as four, makes a
+// recording that reads back.
+TEST(RunFormat, TheLongestCommandLineIsRecordedInALineThatReadsBack) {
+    KeyScript run;
+    run.commandLine = std::string(gameCommandLineLimit, '\xff');
+    KeyScript again;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(RunText(run), "again", again, error)) << error;
+    EXPECT_EQ(again.commandLine, run.commandLine);
 }
 
 // A script of four million keys is held in 16 bytes a key, not in a string each.
