@@ -37,7 +37,8 @@ int packed(bool pack, std::string_view from, size_t limit, std::string& bytes) {
 bool Deflate(std::string_view bytes, std::string& packedBytes) {
     packedBytes.clear();
     // Raw deflate never takes more than a few bytes over its input.
-    return farrowick_web_can_pack() != 0 && packed(true, bytes, bytes.size() + bytes.size() / 8 + 1024, packedBytes) >= 0;
+    return farrowick_web_can_pack() != 0 &&
+           packed(true, bytes, bytes.size() + bytes.size() / 8 + 1024, packedBytes) >= 0;
 }
 
 InflateResult Inflate(std::string_view packedBytes, size_t limit, std::string& bytes) {

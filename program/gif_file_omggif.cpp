@@ -47,7 +47,7 @@ public:
         }
         const bool ownColours = *frame.colours != fileColours_;
         if (farrowick_gif_add(frame.place.x, frame.place.y, frame.place.w, frame.place.h, frame.indices,
-                       ownColours ? frame.colours->data() : nullptr, frame.delayHundredths) == 0)
+                              ownColours ? frame.colours->data() : nullptr, frame.delayHundredths) == 0)
             return failed("the GIF encoder refused a frame", error);
         return flush(error);
     }
@@ -73,7 +73,8 @@ private:
     bool flush(std::string& error) {
         bytes_.resize(static_cast<size_t>(farrowick_gif_waiting()));
         farrowick_gif_take(bytes_.data());
-        if (const int failure = file_.Write({bytes_.data(), bytes_.size()})) return failed(FileErrorText(failure), error);
+        if (const int failure = file_.Write({bytes_.data(), bytes_.size()}))
+            return failed(FileErrorText(failure), error);
         return true;
     }
 
