@@ -344,7 +344,8 @@ test(
   "the page's link of a key script's run verifies natively as the key script does",
   { timeout: 180000 },
   async () => {
-    const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&until=12000&mute');
+    // Until after the round's record is saved (past its end, at the x presses).
+    const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&until=20000&mute');
     assert.equal(await web.waitForEnd(page), '0');
     const link = await shareLink(page);
     await context.close();
@@ -353,7 +354,7 @@ test(
     assert.ok(ofKeys.rounds.length > 0, 'the key script plays a round');
     assert.deepEqual(ofLink.rounds, ofKeys.rounds, 'the same rounds and scores');
     assert.deepEqual(ofLink.records, ofKeys.records, 'the same records at the end');
-    assert.equal(ofLink.endMs, 12000);
+    assert.equal(Math.floor(ofLink.endMs), 20000, "the page's run ends at its --until");
     assert.deepEqual(errors, []);
   },
 );
