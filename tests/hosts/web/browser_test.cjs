@@ -1,5 +1,5 @@
 // The page in headless Chromium against the native program: the same
-// pictures and records from a replay, the records kept across a reload,
+// pictures from a replay, which saves nothing into the viewer's records,
 // typed keys, a phone's touch controls and a gamepad that drive the menu and
 // the ride, the pause of a hidden tab, and Esc that ends it all.
 'use strict';
@@ -32,7 +32,7 @@ function samePixels(browserRgb, nativePng, what) {
 const replayShots = ['1500', '5000', '9000', '12500', '14500', '20000'];
 
 test(
-  'a replay gives the native pictures and records, and a reload shows the new record',
+  "a key script's replay gives the native pictures, and saves nothing into the viewer's records",
   { timeout: 180000 },
   async () => {
     const nativeDir = web.scratch('native');
@@ -65,32 +65,30 @@ test(
       fs.readFileSync(path.join(nativeDir, 'shot-20000.png')),
       'the canvas at the end',
     );
-    const records = await web.output(page, 'records');
-    assert.deepEqual(records, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file');
-    assert.notDeepEqual(records, fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')), 'a new record');
+    // A key script's run saves nothing into the viewer's records, though
+    // natively, in a folder of its own, it saves a new record.
+    assert.equal(await web.output(page, 'records'), null, 'no score file saved');
+    assert.notDeepEqual(
+      fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')),
+      fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')),
+      'natively a new record',
+    );
 
-    // The title screen after a reload, natively from the records the replay left.
-    const title = (dir, file) =>
-      web.runNative([
-        '--dir',
-        dir,
-        '--clock',
-        '1000',
-        '--until',
-        '2000',
-        '--shot',
-        `1500:${path.join(nativeDir, file)}`,
-      ]);
-    title(path.join(nativeDir, 'game'), 'title-after.png');
-    title(path.join(nativeDir, 'fresh'), 'title-fresh.png');
+    // The title screen after a reload is the fresh one.
+    web.runNative([
+      '--dir',
+      path.join(nativeDir, 'fresh'),
+      '--clock',
+      '1000',
+      '--until',
+      '2000',
+      '--shot',
+      `1500:${path.join(nativeDir, 'title-fresh.png')}`,
+    ]);
     await page.goto(world.base + '?clock=1000&until=2000&mute&shot=1500');
     assert.equal(await web.waitForEnd(page), '0');
     const reloaded = web.decodePng(await web.output(page, 'shot-1500.png')).rgb;
-    samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-after.png')), 'the title after the reload');
-    assert.ok(
-      !reloaded.equals(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title-fresh.png'))).rgb),
-      'the title shows the new record',
-    );
+    samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-fresh.png')), 'the title after the reload');
     assert.deepEqual(errors, []);
     await context.close();
     fs.rmSync(nativeDir, { recursive: true, force: true });
@@ -238,7 +236,7 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
     await fingers.tap('esc');
   }
   assert.equal(await web.waitForEnd(page, 30000), '0');
-  const record = (await web.output(page, 'record.keys')).toString();
+  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
   assert.match(
@@ -530,7 +528,7 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
   assert.equal(await web.waitForEnd(page, 20000), '0');
-  const record = (await web.output(page, 'record.keys')).toString();
+  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
   assert.match(record, /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
   assert.deepEqual(errors, []);
   await context.close();

@@ -45,10 +45,6 @@ const sharedRideLink =
   '#run=Xcg7DoAgEAXAq5BXE7P4abiKWBjcWEgWw6qN8e4WGgunnBMHvLMYy6zw_WBROOYyKbzsKVnoxqvCI6YcF-OIKEhDL8OycQlS19_oOkYO4ug_LJNpO6Lq6SC4bg';
 const handMadeLink = '#run=q1YqU7Iy1FFKLEovVrKKjtVRKkpNzi9KKVayyivNydFRyk6tLFayUkrOyU_OVqiIyTM2MFBIzStJLYrJU6oFAA';
 
-// A recording's clock, keys and end, without the rest of its head (the
-// version, the game's words, the records it started with).
-const keyLines = (record) => record.replace(/^(?:version|args|records) [^\n]*\n/gm, '');
-
 // What of the page's boxes and notes is in sight, and where.
 const overlaps = (page) =>
   page.evaluate(() => {
@@ -103,7 +99,7 @@ test(
     await page.keyboard.press(' ');
     assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Help stays closed');
     assert.equal(await web.waitForEnd(page, 20000), '0');
-    const record = keyLines((await web.output(page, 'record.keys')).toString());
+    const record = web.keyLines((await web.output(page, 'record.keys')).toString());
     assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ space\n[\d.]+ space\nend [\d.]+\n$/, record);
     assert.deepEqual(errors, []);
     await context.close();
@@ -128,7 +124,7 @@ test('Esc closes the open box, the Share panel or Help, before it reaches the ga
   assert.equal(await page.evaluate(() => window.farrowick.ended), false, 'the ride goes on');
   await page.keyboard.press('Escape'); // now the game's: it ends at once, saving nothing
   assert.equal(await web.waitForEnd(page, 20000), '0');
-  const record = keyLines((await web.output(page, 'record.keys')).toString());
+  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
   assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ esc\nend [\d.]+\n$/, record);
   assert.deepEqual(errors, []);
   await context.close();
