@@ -534,12 +534,21 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
   await context.close();
 });
 
-// The arcade ride of the golden run (40 points), and a longer one (124).
-const lowScoreKeys = 'keys=golden/arcade/run.keys&until=20000&mute&shot=19000';
-const highScoreKeys =
-  'keys=' +
-  encodeURIComponent('data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n') +
-  '&until=21000&mute';
+// An Arcade ride typed by the player (a key script saves nothing into the
+// records): Enter at the title, the gas at gasMs, on past the round's end at
+// endMs. The later the gas, the higher the score.
+async function typedRide(page, gasMs, endMs) {
+  for (const [ms, key] of [
+    [300, 'Enter'],
+    [gasMs, ' '],
+    [endMs, 'x'],
+    [endMs + 500, 'x'],
+  ]) {
+    await waitEmulated(page, ms);
+    await page.keyboard.press(key);
+  }
+}
+const firstRecord = (records) => Number(records.toString().split('\n')[0].trim());
 
 test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
@@ -549,33 +558,48 @@ test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
     return page;
   };
   // B opens first, reads the records, and waits in the background.
-  const b = await open(lowScoreKeys);
+  const b = await open('clock=1000&until=20000&mute&shot=19000&record');
   await waitEmulated(b, 200);
   await hide(b, true);
-  // A, in front, saves 124.
-  const a = await open(highScoreKeys);
+  // A, in front, saves the higher score.
+  const a = await open('clock=1000&until=21000&mute');
+  await a.bringToFront();
+  await typedRide(a, 11500, 20000);
   assert.equal(await web.waitForEnd(a, 60000), '0');
-  assert.equal((await web.output(a, 'records')).toString().split('\n')[0].trim(), '124');
-  // B comes back and saves its 40, which beats nothing of A's.
+  const high = firstRecord(await web.output(a, 'records'));
+  // B comes back and saves its lower one, which beats nothing of A's.
+  await b.bringToFront();
   await hide(b, false);
+  await typedRide(b, 6533, 15000);
   assert.equal(await web.waitForEnd(b, 60000), '0');
   const merged = await web.output(b, 'records');
-  assert.equal(merged.toString().split('\n')[0].trim(), '124', 'the record stays');
-  // Natively: the same ride in a folder where the other game had saved first.
+  assert.equal(firstRecord(merged), high, 'the record stays');
+  // Natively: B's ride (its keys, without the records it started with) in a
+  // folder where the other game had saved first.
   const nativeDir = web.scratch('tabs');
   fs.mkdirSync(path.join(nativeDir, 'game'));
   fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
+  const ride = (await web.output(b, 'record.keys')).toString().replace(/^records [^\n]*\n/m, '');
+  fs.writeFileSync(path.join(nativeDir, 'ride.keys'), ride);
   web.runNative([
     '--dir',
     path.join(nativeDir, 'game'),
     '--keys',
-    path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
+    path.join(nativeDir, 'ride.keys'),
     '--until',
     '20000',
     '--shot',
     `19000:${path.join(nativeDir, 'title.png')}`,
   ]);
   assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
+  assert.ok(
+    merged
+      .toString()
+      .split('\n')
+      .map(Number)
+      .filter((n) => n > 0 && n < high).length > 0,
+    "B's score kept too",
+  );
   // B's title after its round shows the stored records: the rows of the
   // records as native (above them the title's animation runs at its own
   // phase, as the native game drew other numbers at its start).
@@ -633,9 +657,11 @@ test(
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     // The first visit: a round that saves a record, and the site kept.
-    await page.goto(base + '?keys=golden/arcade/run.keys&until=20000&mute');
+    await page.goto(base + '?clock=1000&until=17000&mute');
+    await typedRide(page, 6533, 15000);
     assert.equal(await web.waitForEnd(page, 60000), '0');
     const records = await web.output(page, 'records');
+    assert.ok(firstRecord(records) > 0, 'a record saved');
     await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
     await page.evaluate(() => window.farrowick.offlineReady);
     // A new version on the server: another page.js, and so another worker.
