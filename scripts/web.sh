@@ -39,7 +39,7 @@ ensure_node_tools() {
 
 # eslint and prettier over the page's JavaScript, its CSS and its tests, with
 # the configuration in the source folder (eslint.config.mjs, .prettierrc.json).
-web_javascript=(site hosts/web tests/hosts/web eslint.config.mjs)
+web_javascript=(site hosts/web tests/hosts/web tests/board eslint.config.mjs)
 check_site_javascript() {
     "$node_tools/node_modules/.bin/eslint" --config eslint.config.mjs "${web_javascript[@]}"
     "$node_tools/node_modules/.bin/prettier" --check --log-level warn "${web_javascript[@]}"

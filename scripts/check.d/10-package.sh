@@ -32,7 +32,7 @@ file "$work/install/share/icons/hicolor/48x48/apps/farrowick.png" | grep -q '48 
 (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack could not build the package"; }
 deb=$(ls "$work"/deb/farrowick_*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for file in ./usr/games/farrowick ./usr/share/man/man6/farrowick.6.gz ./usr/share/doc/farrowick/copyright ./usr/share/applications/farrowick.desktop \
+for file in ./usr/games/farrowick ./usr/games/farrowick-board ./usr/share/man/man6/farrowick-board.6.gz ./usr/share/man/man6/farrowick.6.gz ./usr/share/doc/farrowick/copyright ./usr/share/applications/farrowick.desktop \
             ./usr/share/icons/hicolor/128x128/apps/farrowick.png; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 ensure_packages "${web_packages[@]}" "${web_test_packages[@]}"
 ensure_node_tools
 check_site_javascript
-node --test tests/hosts/web/*_test.mjs tests/hosts/web/serve_test.cjs
+node --test tests/hosts/web/*_test.mjs tests/hosts/web/serve_test.cjs tests/board/*_test.mjs
 build_web
 ctest --test-dir "$web_build" --output-on-failure
 FARROWICK_WEB_SITE="$PWD/$web_build/site" FARROWICK_NATIVE="$PWD/build/normal/farrowick" \

@@ -1,5 +1,5 @@
 // The page in headless Chromium against the native program: the same
-// pictures from a replay, which saves nothing into the viewer's records,
+// pictures and records from a replay, the records kept across a reload,
 // typed keys, a phone's touch controls and a gamepad that drive the menu and
 // the ride, the pause of a hidden tab, and Esc that ends it all.
 'use strict';
@@ -28,11 +28,11 @@ function samePixels(browserRgb, nativePng, what) {
   }
 }
 
-// The arcade golden run: the menu, a ride with a crash, the round end, a new record saved.
+// The arcade golden run: the menu, a ride with a crash, the round end, a new record.
 const replayShots = ['1500', '5000', '9000', '12500', '14500', '20000'];
 
 test(
-  "a key script's replay gives the native pictures, and saves nothing into the viewer's records",
+  "a replay gives the native pictures, and leaves the player's records as they were",
   { timeout: 180000 },
   async () => {
     const nativeDir = web.scratch('native');
@@ -65,16 +65,13 @@ test(
       fs.readFileSync(path.join(nativeDir, 'shot-20000.png')),
       'the canvas at the end',
     );
-    // A key script's run saves nothing into the viewer's records, though
-    // natively, in a folder of its own, it saves a new record.
-    assert.equal(await web.output(page, 'records'), null, 'no score file saved');
-    assert.notDeepEqual(
-      fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')),
-      fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')),
-      'natively a new record',
-    );
+    // Natively the script saved its record; the page's replay saved nothing.
+    const shipped = fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco'));
+    assert.notDeepEqual(fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), shipped, 'a new record natively');
+    const records = await web.output(page, 'records');
+    if (records !== null) assert.deepEqual(records, shipped, "the player's records");
 
-    // The title screen after a reload is the fresh one.
+    // The title screen after a reload shows the records as they were.
     web.runNative([
       '--dir',
       path.join(nativeDir, 'fresh'),
@@ -87,13 +84,19 @@ test(
     ]);
     await page.goto(world.base + '?clock=1000&until=2000&mute&shot=1500');
     assert.equal(await web.waitForEnd(page), '0');
-    const reloaded = web.decodePng(await web.output(page, 'shot-1500.png')).rgb;
-    samePixels(reloaded, fs.readFileSync(path.join(nativeDir, 'title-fresh.png')), 'the title after the reload');
+    samePixels(
+      web.decodePng(await web.output(page, 'shot-1500.png')).rgb,
+      fs.readFileSync(path.join(nativeDir, 'title-fresh.png')),
+      'the title after the reload',
+    );
     assert.deepEqual(errors, []);
     await context.close();
     fs.rmSync(nativeDir, { recursive: true, force: true });
   },
 );
+
+// A recording's keys: its head (version, args, records) left out.
+const keysOf = (record) => record.replace(/^(version|args|records) [^\n]*\n/gm, '');
 
 // The page runs in real time; the tests wait on the machine's own clock (or its end).
 const waitEmulated = (page, ms) =>
@@ -236,11 +239,11 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
     await fingers.tap('esc');
   }
   assert.equal(await web.waitForEnd(page, 30000), '0');
-  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
+  const record = (await web.output(page, 'record.keys')).toString();
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
   assert.match(
-    record,
+    keysOf(record),
     /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/,
   );
   const log = (await web.output(page, 'events.log')).toString();
@@ -528,96 +531,95 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
   assert.equal(await web.waitForEnd(page, 20000), '0');
-  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
-  assert.match(record, /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
+  const record = (await web.output(page, 'record.keys')).toString();
+  assert.match(keysOf(record), /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
   assert.deepEqual(errors, []);
   await context.close();
 });
 
-// An Arcade ride typed by the player (a key script saves nothing into the
-// records): Enter at the title, the gas at gasMs, on past the round's end at
-// endMs. The later the gas, the higher the score.
-async function typedRide(page, gasMs, endMs) {
-  for (const [ms, key] of [
-    [300, 'Enter'],
-    [gasMs, ' '],
-    [endMs, 'x'],
-    [endMs + 500, 'x'],
-  ]) {
-    await waitEmulated(page, ms);
-    await page.keyboard.press(key);
-  }
+// Rounds played with the player's own keys: a gamepad whose buttons are
+// down for 100 ms from these emulated times (the page looks at it at every
+// refresh, so each press comes in at the refresh a key script's would; only a
+// round played so saves into the records). Start is Enter, A is Space, B is
+// b: the arcade ride of the golden run (40 points), and a longer one (124).
+const lowScoreRound = [
+  [300, 9],
+  [6520, 0],
+  [15000, 1],
+  [15500, 1],
+];
+const highScoreRound = [
+  [300, 9],
+  [11500, 0],
+  [20000, 1],
+  [20500, 1],
+];
+function scheduledGamepad(presses) {
+  const now = () => (window.farrowick ? window.farrowick.emulatedMs : 0);
+  const down = (button) => presses.some(([ms, b]) => b === button && now() >= ms && now() < ms + 100);
+  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: down(i), value: down(i) ? 1 : 0 }));
+  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
 }
-const firstRecord = (records) => Number(records.toString().split('\n')[0].trim());
+const topLine = (records) => Number(records.toString().split('\n')[0].trim());
 
-// Skipped until its rounds are played by keys that save for sure: a key
-// script no longer saves into the page's records, and rides typed in real
-// time do not end their rounds as the scripts did (a different ride, still
-// going at 21 s), so neither tab saves.
-test(
-  'two tabs cannot push a record back',
-  { timeout: 180000, skip: 'no typed ride yet that saves for sure in both tabs' },
-  async () => {
-    const context = await world.browser.createBrowserContext();
-    const open = async (query) => {
-      const page = await context.newPage();
-      await page.goto(world.base + '?' + query);
-      return page;
-    };
-    // B opens first, reads the records, and waits in the background.
-    const b = await open('clock=1000&until=20000&mute&shot=19000&record');
-    await waitEmulated(b, 200);
-    await hide(b, true);
-    // A, in front, saves the higher score.
-    const a = await open('clock=1000&until=21000&mute');
-    await a.bringToFront();
-    await typedRide(a, 11500, 20000);
-    assert.equal(await web.waitForEnd(a, 60000), '0');
-    const high = firstRecord(await web.output(a, 'records'));
-    assert.ok(high > 0, 'A saved a record');
-    // B comes back and saves its lower one, which beats nothing of A's.
-    await b.bringToFront();
-    await hide(b, false);
-    await typedRide(b, 6533, 15000);
-    assert.equal(await web.waitForEnd(b, 60000), '0');
-    const merged = await web.output(b, 'records');
-    assert.equal(firstRecord(merged), high, 'the record stays');
-    // Natively: B's ride (its keys, without the records it started with) in a
-    // folder where the other game had saved first.
-    const nativeDir = web.scratch('tabs');
-    fs.mkdirSync(path.join(nativeDir, 'game'));
-    fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), await web.output(a, 'records'));
-    const ride = (await web.output(b, 'record.keys')).toString().replace(/^records [^\n]*\n/m, '');
-    fs.writeFileSync(path.join(nativeDir, 'ride.keys'), ride);
-    web.runNative([
-      '--dir',
-      path.join(nativeDir, 'game'),
-      '--keys',
-      path.join(nativeDir, 'ride.keys'),
-      '--until',
-      '20000',
-      '--shot',
-      `19000:${path.join(nativeDir, 'title.png')}`,
-    ]);
-    assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
-    // B's title after its round shows the stored records: the rows of the
-    // records as native (above them the title's animation runs at its own
-    // phase, as the native game drew other numbers at its start).
-    const rows = (rgb) => rgb.subarray(320 * 800 * 3, 480 * 800 * 3);
-    assert.ok(
-      rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb).equals(
-        rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb),
-      ),
-      "B's next title shows the records",
-    );
-    // And a tab opened now reads them too.
-    const c = await open('clock=1000&until=500&mute');
-    assert.equal(await web.waitForEnd(c, 60000), '0');
-    assert.deepEqual(await web.output(c, 'records'), merged);
-    await context.close();
-    fs.rmSync(nativeDir, { recursive: true, force: true });
-  },
-);
+test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
+  const context = await world.browser.createBrowserContext();
+  const open = async (query, presses = []) => {
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(scheduledGamepad, presses);
+    await page.goto(world.base + '?' + query);
+    return page;
+  };
+  // B opens first, reads the records, and waits in the background.
+  const b = await open('clock=1000&until=20000&mute&shot=19000&record', lowScoreRound);
+  await waitEmulated(b, 200);
+  await hide(b, true);
+  // A, in front, saves 124.
+  const a = await open('clock=1000&until=21000&mute', highScoreRound);
+  assert.equal(await web.waitForEnd(a, 60000), '0');
+  const aRecords = await web.output(a, 'records');
+  assert.equal(topLine(aRecords), 124);
+  // B comes back and saves its 40, which beats nothing of A's.
+  await hide(b, false);
+  assert.equal(await web.waitForEnd(b, 60000), '0');
+  const merged = await web.output(b, 'records');
+  assert.equal(topLine(merged), 124, 'the record stays');
+  // Natively: the same ride in a folder where the other game had saved
+  // first, B's recording played as a plain key script (without the records
+  // it started from), so that it saves there.
+  const nativeDir = web.scratch('tabs');
+  fs.mkdirSync(path.join(nativeDir, 'game'));
+  fs.writeFileSync(path.join(nativeDir, 'game/bikehigh.sco'), aRecords);
+  const bKeys = (await web.output(b, 'record.keys')).toString().replace(/^records [^\n]*\n/gm, '');
+  fs.writeFileSync(path.join(nativeDir, 'b.keys'), bKeys);
+  web.runNative([
+    '--dir',
+    path.join(nativeDir, 'game'),
+    '--keys',
+    path.join(nativeDir, 'b.keys'),
+    '--until',
+    '20000',
+    '--shot',
+    `19000:${path.join(nativeDir, 'title.png')}`,
+  ]);
+  assert.deepEqual(merged, fs.readFileSync(path.join(nativeDir, 'game/bikehigh.sco')), 'the score file as native');
+  // B's title after its round shows the stored records: the rows of the
+  // records as native (above them the title's animation runs at its own
+  // phase, as the native game drew other numbers at its start).
+  const rows = (rgb) => rgb.subarray(320 * 800 * 3, 480 * 800 * 3);
+  assert.ok(
+    rows(web.decodePng(await web.output(b, 'shot-19000.png')).rgb).equals(
+      rows(web.decodePng(fs.readFileSync(path.join(nativeDir, 'title.png'))).rgb),
+    ),
+    "B's next title shows the records",
+  );
+  // And a tab opened now reads them too.
+  const c = await open('clock=1000&until=500&mute');
+  assert.equal(await web.waitForEnd(c, 60000), '0');
+  assert.deepEqual(await web.output(c, 'records'), merged);
+  await context.close();
+  fs.rmSync(nativeDir, { recursive: true, force: true });
+});
 
 test('after one visit the game starts and plays with the network gone', { timeout: 120000 }, async () => {
   const { serve } = require('../../../site/serve.cjs');
@@ -647,39 +649,28 @@ test('after one visit the game starts and plays with the network gone', { timeou
 test(
   'a new version served is announced, and taken at the next start with the records kept',
   { timeout: 120000 },
-  async () => {
+  async (t) => {
     const { serve } = require('../../../site/serve.cjs');
     const copy = web.scratch('site');
     fs.cpSync(web.site, copy, { recursive: true });
     const server = await serve({ '/': copy, '/golden/': path.join(web.sourceDir, 'tests/golden') });
+    // Closed however the test ends: an open server would keep the run from ending.
+    t.after(() => {
+      server.closeAllConnections();
+      server.close();
+    });
     const base = `http://127.0.0.1:${server.address().port}/`;
     const context = await world.browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    // The first visit, and the site kept; the records stored in it (as the
-    // golden Arcade round leaves them natively).
-    await page.goto(base + '?clock=1000&until=500&mute');
+    // The first visit: a round played that saves a record, and the site kept.
+    const pad = await page.evaluateOnNewDocument(scheduledGamepad, lowScoreRound);
+    await page.goto(base + '?clock=1000&until=20000&mute');
     assert.equal(await web.waitForEnd(page, 60000), '0');
-    const nativeDir = web.scratch('new-version');
-    web.runNative([
-      '--dir',
-      nativeDir,
-      '--keys',
-      path.join(web.sourceDir, 'tests/golden/arcade/run.keys'),
-      '--until',
-      '20000',
-    ]);
-    const records = fs.readFileSync(path.join(nativeDir, 'bikehigh.sco'));
-    fs.rmSync(nativeDir, { recursive: true, force: true });
-    await page.evaluate(
-      async (bytes) => {
-        const files = window.farrowick.module.FS;
-        files.writeFile('/records/bikehigh.sco', new Uint8Array(bytes));
-        await new Promise((done) => files.syncfs(false, done));
-      },
-      [...records],
-    );
+    await page.removeScriptToEvaluateOnNewDocument(pad.identifier);
+    const records = await web.output(page, 'records');
+    assert.equal(topLine(records), 40, 'a record saved');
     await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
     await page.evaluate(() => window.farrowick.offlineReady);
     // A new version on the server: another page.js, and so another worker.
@@ -702,7 +693,6 @@ test(
     assert.deepEqual(await web.output(page, 'records'), records);
     assert.deepEqual(errors, []);
     await context.close();
-    server.close();
     fs.rmSync(copy, { recursive: true, force: true });
   },
 );

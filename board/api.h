@@ -1,0 +1,78 @@
+// The board's HTTP API as plain calls: a request in, a response out, with
+// the store and the clock passed in. The HTTP server (http_server.h) only
+// carries requests here and answers back.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "board/clock.h"
+#include "board/store.h"
+
+inline constexpr size_t bodyLimit = 64 * 1024;
+
+struct ApiRequest {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> query;
+    std::string body;
+    std::string address; // the client's, for the rate of submissions
+};
+
+struct ApiResponse {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::map<std::string, std::string> headers;
+};
+
+// At most N events a minute from one address.
+class RateLimit {
+public:
+    RateLimit(int perMinute, BoardClock clock) : perMinute_(perMinute), clock_(std::move(clock)) {}
+    // 0 when allowed (and counted), or the seconds to wait.
+    int64_t take(const std::string& address);
+
+private:
+    int perMinute_;
+    BoardClock clock_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::deque<int64_t>> events_;
+    int64_t lastSweep_ = 0;
+};
+
+class Api {
+public:
+    // rate: submissions a minute from one address, 0 for no limit; onSubmitted
+    // is called after each accepted submission (to wake the workers). A board
+    // read is answered again from memory for boardCacheMs (many readers cost
+    // one query; a new listing shows that much later).
+    Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted = {},
+        int64_t boardCacheMs = 0);
+    ApiResponse Handle(const ApiRequest& request);
+
+private:
+    ApiResponse tickets(const ApiRequest& request);
+    ApiResponse submit(const ApiRequest& request);
+    ApiResponse run(const std::string& id);
+    ApiResponse board(const ApiRequest& request);
+
+    Store& store_;
+    BoardClock clock_;
+    RateLimit submissions_;
+    RateLimit tickets_;
+    std::function<void()> onSubmitted_;
+    int64_t boardCacheMs_;
+    struct Cached {
+        int64_t untilMs;
+        ApiResponse response;
+    };
+    std::map<std::string, Cached> boards_;
+};
+
+ApiResponse ErrorResponse(int status, const std::string& message);

@@ -1,0 +1,91 @@
+#include "board/board_options.h"
+
+#include <charconv>
+
+namespace {
+
+bool Number(const std::string& text, int low, int high, int& into) {
+    int value = 0;
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+    into = value;
+    return true;
+}
+
+} // namespace
+
+const char* BoardUsage() {
+    return "usage: farrowick-board [OPTION]...\n"
+           "Serves the game's site, the board's pages and the board's API on one port, and lists\n"
+           "only the runs it has played again with farrowick --verify.\n"
+           "  --port N           the port (default 8080; 0 for any free one)\n"
+           "  --listen ADDRESS   the address to listen on (default 127.0.0.1)\n"
+           "  --data DIR         keep the board in DIR/board.sqlite3 (the default store)\n"
+           "  --database URL     keep it in PostgreSQL instead (postgresql://...)\n"
+           "  --site DIR         serve the site's files from DIR\n"
+           "  --workers N        verifiers run by this process (default 1; 0 for none)\n"
+           "  --no-http          a worker only: no port\n"
+           "  --rate N           submissions a minute from one address (default 30; 0 for no limit)\n"
+           "  --verifier PATH    the game's binary that verifies (default: farrowick beside this one)\n"
+           "  --lease-seconds N  how long a worker holds a run before another may take it\n"
+           "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
+           "                     as a sanitizer build needs)\n"
+           "  --help             this text\n";
+}
+
+std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& arguments, std::string& error) {
+    BoardOptions o;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& name = arguments[i];
+        if (name == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (name == "--no-http") {
+            o.http = false;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = name.starts_with("--") ? name + " needs a value" : "unknown argument '" + name + "'";
+            return std::nullopt;
+        }
+        const std::string& value = arguments[++i];
+        if (name == "--port") {
+            if (!Number(value, 0, 65535, o.port)) error = "--port takes a number from 0 to 65535";
+        } else if (name == "--workers") {
+            if (!Number(value, 0, 256, o.workers)) error = "--workers takes a number from 0 to 256";
+        } else if (name == "--rate") {
+            if (!Number(value, 0, 1000000, o.rate)) error = "--rate takes a number from 0";
+        } else if (name == "--lease-seconds") {
+            if (!Number(value, 1, 86400, o.leaseSeconds)) error = "--lease-seconds takes a number from 1 to 86400";
+        } else if (name == "--verifier-memory") {
+            if (!Number(value, 0, 1 << 20, o.verifierMemoryMb))
+                error = "--verifier-memory takes megabytes, 0 for no limit";
+        } else if (name == "--listen") {
+            o.listen = value;
+        } else if (name == "--data") {
+            o.data = value;
+        } else if (name == "--database") {
+            if (!value.starts_with("postgresql://") && !value.starts_with("postgres://")) {
+                error = "--database takes a postgresql:// address";
+            }
+            o.database = value;
+        } else if (name == "--site") {
+            o.site = value;
+        } else if (name == "--verifier") {
+            o.verifier = value;
+        } else {
+            error = "unknown option '" + name + "'";
+        }
+        if (!error.empty()) return std::nullopt;
+    }
+    if (!o.data.empty() && !o.database.empty()) {
+        error = "--data and --database each name a store: give one";
+        return std::nullopt;
+    }
+    if (!o.http && o.workers == 0) {
+        error = "--no-http with --workers 0 would do nothing";
+        return std::nullopt;
+    }
+    return o;
+}

@@ -1,0 +1,25 @@
+// The command line of farrowick-board.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BoardOptions {
+    int port = 8080;
+    std::string listen = "127.0.0.1";
+    std::string data;     // the SQLite store's folder
+    std::string database; // a postgresql:// address instead
+    std::string site;
+    int workers = 1;
+    bool http = true;
+    int rate = 30;
+    std::string verifier;        // "" for the farrowick beside this program
+    int leaseSeconds = 0;        // 0: as the longest run needs
+    int verifierMemoryMb = 1024; // 0 for no limit
+    bool help = false;
+};
+
+// The options, or nullopt with the message in error.
+std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& arguments, std::string& error);
+const char* BoardUsage();

@@ -1,0 +1,128 @@
+// farrowick-board: the board's server, its workers, or both.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "board/api.h"
+#include "board/board_options.h"
+#include "board/http_server.h"
+#include "board/worker.h"
+
+namespace {
+
+// How long a board read is answered again from memory.
+constexpr int64_t boardCacheMs = 1000;
+
+std::string BesideThisProgram(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? name : (self.parent_path() / name).string();
+}
+
+std::string DefaultDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg) + "/farrowick/board";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/share/farrowick/board";
+    }
+    return "farrowick-board";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<BoardOptions> options = ParseBoardOptions({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::fprintf(stderr, "farrowick-board: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(BoardUsage(), stdout);
+        return 0;
+    }
+    std::string location = options->database;
+    if (location.empty()) {
+        const std::string folder = options->data.empty() ? DefaultDataFolder() : options->data;
+        std::error_code made;
+        std::filesystem::create_directories(folder, made);
+        if (made) {
+            std::fprintf(stderr, "farrowick-board: cannot make the folder %s: %s\n", folder.c_str(),
+                         made.message().c_str());
+            return 1;
+        }
+        location = "sqlite:" + folder + "/board.sqlite3";
+    }
+
+    // The signals that end the server are taken by sigwait below, in no thread.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        std::unique_ptr<Store> store = OpenStore(location);
+        WorkerSettings work;
+        // The verifier runs in the root folder: its path is made absolute first.
+        work.verifier.program =
+            std::filesystem::absolute(options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier)
+                .string();
+        if (options->workers > 0 && ::access(work.verifier.program.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "farrowick-board: the verifier %s is not a program that can be run (--verifier)\n",
+                         work.verifier.program.c_str());
+            return 1;
+        }
+        work.verifier.memoryBytes = static_cast<uint64_t>(options->verifierMemoryMb) << 20;
+        work.leaseMs = static_cast<int64_t>(options->leaseSeconds) * 1000;
+        std::unique_ptr<WorkerPool> workers;
+        if (options->workers > 0) {
+            workers = std::make_unique<WorkerPool>(location, work, RealTimeMs, options->workers);
+        }
+        std::unique_ptr<Api> api;
+        std::unique_ptr<HttpServer> http;
+        if (options->http) {
+            WorkerPool* pool = workers.get();
+            api = std::make_unique<Api>(
+                *store, RealTimeMs, options->rate,
+                [pool] {
+                    if (pool != nullptr) pool->Nudge();
+                },
+                boardCacheMs);
+            HttpSettings settings;
+            settings.address = options->listen;
+            settings.port = options->port;
+            settings.site = options->site;
+            http = std::make_unique<HttpServer>(settings, *api);
+            std::printf("farrowick-board: listening on http://%s:%d/\n",
+                        options->listen.find(':') == std::string::npos ? options->listen.c_str()
+                                                                       : ("[" + options->listen + "]").c_str(),
+                        http->port());
+        } else {
+            std::printf("farrowick-board: verifying with %d worker%s\n", options->workers,
+                        options->workers == 1 ? "" : "s");
+        }
+        std::fflush(stdout);
+        int signal = 0;
+        sigwait(&ending, &signal);
+        http.reset();
+        // A worker may be minutes into a hostile run: the process ends now,
+        // its verifiers with it (they die with their parent), and its runs
+        // are taken again when their leases run out. Nothing half written is
+        // kept by either store.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "farrowick-board: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

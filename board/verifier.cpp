@@ -1,0 +1,167 @@
+#include "board/verifier.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr size_t errorLimit = 4096;
+
+class Pipe {
+public:
+    Pipe() {
+        if (::pipe2(ends_, O_CLOEXEC) != 0) ends_[0] = ends_[1] = -1;
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() {
+        closeEnd(0);
+        closeEnd(1);
+    }
+    bool ok() const { return ends_[0] >= 0; }
+    int end(int which) const { return ends_[which]; }
+    void closeEnd(int which) {
+        if (ends_[which] >= 0) ::close(ends_[which]);
+        ends_[which] = -1;
+    }
+
+private:
+    int ends_[2];
+};
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs) {
+    return settings.cpuSecondsBase + settings.cpuSecondsPerEmulatedHour * static_cast<double>(emulatedMs) / 3600000.0;
+}
+
+int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs) {
+    return static_cast<int64_t>(
+               std::ceil(CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond * 1000.0)) +
+           2000;
+}
+
+ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs) {
+    ChildResult result;
+    Pipe out;
+    Pipe err;
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!out.ok() || !err.ok() || nothing < 0) {
+        if (nothing >= 0) ::close(nothing);
+        result.detail = "no pipes for the verifier";
+        return result;
+    }
+    // Everything the child needs is made before the fork: after it, in a
+    // threaded process, only async-signal-safe calls are allowed.
+    std::string program = settings.program;
+    std::string option = "--verify";
+    // As a link's fragment: the game reads it as a link, never as a file's
+    // name or an option.
+    std::string argument = "#run=" + run;
+    std::vector<char*> argv{program.data(), option.data(), argument.data(), nullptr};
+    const auto cpu = static_cast<rlim_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
+    const rlimit cpuLimit{cpu, cpu + 1};
+    const rlimit noFiles{0, 0};
+    const rlimit memory{settings.memoryBytes, settings.memoryBytes};
+
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(nothing);
+        result.detail = "cannot fork the verifier";
+        return result;
+    }
+    if (child == 0) {
+        ::setpgid(0, 0);
+        // A worker killed mid-job takes its verifier with it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
+        if (::dup2(nothing, 0) < 0 || ::dup2(out.end(1), 1) < 0 || ::dup2(err.end(1), 2) < 0) ::_exit(126);
+        ::close_range(3, ~0U, 0);
+        if (::chdir("/") != 0) ::_exit(126);
+        ::setrlimit(RLIMIT_CORE, &noFiles);
+        if (::setrlimit(RLIMIT_CPU, &cpuLimit) != 0 || ::setrlimit(RLIMIT_FSIZE, &noFiles) != 0) ::_exit(126);
+        if (settings.memoryBytes != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), environ);
+        ::_exit(127);
+    }
+    ::setpgid(child, child); // also from here, so the kill below reaches it whichever runs first
+    ::close(nothing);
+    out.closeEnd(1);
+    err.closeEnd(1);
+
+    const int64_t deadline = NowMs() + LongestVerificationMs(settings, budgetEmulatedMs);
+    bool killedForTime = false;
+    bool killedForOutput = false;
+    std::string errors;
+    bool outOpen = true;
+    bool errOpen = true;
+    while (outOpen || errOpen) {
+        const int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            killedForTime = true;
+            break;
+        }
+        pollfd fds[2] = {{outOpen ? out.end(0) : -1, POLLIN, 0}, {errOpen ? err.end(0) : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        char buffer[8192];
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                (i == 0 ? outOpen : errOpen) = false;
+                continue;
+            }
+            std::string& into = i == 0 ? result.output : errors;
+            const size_t limit = i == 0 ? settings.outputLimit : errorLimit;
+            into.append(buffer, static_cast<size_t>(
+                                    std::min<ssize_t>(n, static_cast<ssize_t>(limit - std::min(limit, into.size())))));
+            if (i == 0 && into.size() >= limit) killedForOutput = true;
+        }
+        if (killedForOutput) break;
+    }
+    if (killedForTime || killedForOutput) ::kill(-child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Whatever it left behind in its group goes too.
+    ::kill(-child, SIGKILL);
+
+    const size_t lineEnd = errors.find('\n');
+    result.errorLine = errors.substr(0, lineEnd);
+    if (killedForTime) {
+        result.end = ChildEnd::overTime;
+        result.detail = "the verifier ran past its deadline";
+    } else if (killedForOutput) {
+        result.end = ChildEnd::failed;
+        result.detail = "the verifier wrote more than its output limit";
+    } else if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        result.end = code == 0 ? ChildEnd::finished : code == 2 ? ChildEnd::refused : ChildEnd::failed;
+        result.detail = code == 127 ? "the verifier " + settings.program + " could not be started"
+                                    : "the verifier ended with status " + std::to_string(code);
+    } else if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        result.end = signal == SIGXCPU || signal == SIGKILL ? ChildEnd::overCpu
+                     : signal == SIGXFSZ                    ? ChildEnd::wroteFile
+                                                            : ChildEnd::failed;
+        result.detail = "the verifier was ended by signal " + std::to_string(signal);
+    }
+    return result;
+}

@@ -1,0 +1,43 @@
+// The verifier: the game itself (`farrowick --verify RUN`) in a child
+// process of its own for each run, so that a hostile run costs only its own
+// job. The child gets a CPU limit in proportion to the run's length, a
+// memory limit, no files (it may write none, and holds only its standard
+// input, output and error) and a wall-clock deadline that kills it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct VerifierSettings {
+    std::string program;       // the game's binary; called as PROGRAM --verify RUN
+    double cpuSecondsBase = 5; // any run's start-up and reading
+    double cpuSecondsPerEmulatedHour = 60;
+    uint64_t memoryBytes = 1ULL << 30;  // 0 for no limit (a sanitizer build's verifier)
+    double wallSecondsPerCpuSecond = 3; // the deadline, for a machine busy with other work
+    size_t outputLimit = 1 << 20;
+};
+
+enum class ChildEnd {
+    finished,  // exit status 0: the output is the verifier's answer
+    refused,   // exit status 2: the run is bad, for the reason on its error line
+    overCpu,   // the CPU limit ended it
+    overTime,  // the deadline ended it
+    wroteFile, // it tried to write a file
+    failed,    // anything else: a crash, another status, no such program, too much output
+};
+
+struct ChildResult {
+    ChildEnd end = ChildEnd::failed;
+    std::string output;
+    std::string errorLine; // the first line of its standard error
+    std::string detail;    // for the log: how it ended
+};
+
+// The CPU seconds allowed for a run of emulatedMs.
+double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs);
+// The wall-clock time a job may take at most, for its lease.
+int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs);
+
+// Runs the verifier on the run's text with the limits of a run of
+// budgetEmulatedMs.
+ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs);

@@ -1,0 +1,49 @@
+// The workers: each claims a pending run, has it verified and records the
+// verdict, one run at a time, on a store connection of its own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/clock.h"
+#include "board/store.h"
+#include "board/verifier.h"
+
+struct WorkerSettings {
+    VerifierSettings verifier;
+    int64_t leaseMs = 0; // 0: as long as the longest run's verification may take, and a minute more
+    int maxAttempts = 3; // failures of the verifier itself before a run is refused
+    int idleWaitMs = 250;
+};
+
+// The lease a claim takes with these settings.
+int64_t LeaseMsOf(const WorkerSettings& settings);
+
+// Claims and verifies one pending run. Returns false when there was none.
+bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock);
+
+// Worker threads, each with its own connection to the store at location.
+class WorkerPool {
+public:
+    WorkerPool(std::string location, WorkerSettings settings, BoardClock clock, int count);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+    // Wakes the idle workers: a run was just submitted.
+    void Nudge();
+
+private:
+    void work();
+
+    std::string location_;
+    WorkerSettings settings_;
+    BoardClock clock_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::thread> threads_;
+};
