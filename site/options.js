@@ -1,7 +1,7 @@
 // The program's command line from the page's address, with the native
 // options' names: ?clock=, ?until=, ?keys= (a key script's address), ?record,
 // ?log, ?trace and ?shot= (outputs, offered as downloads when it ends),
-// ?args= (the game's own words) and ?mute. Touches no page.
+// ?args= (the game's own words) and ?mute; and a shared run's. Touches no page.
 
 // The page's folders in the program's file system.
 export const recordsFolder = '/records';
@@ -49,13 +49,15 @@ export function addOption(args, name, value) {
   args.splice(end, 0, name, value);
 }
 
-// The arguments of a shared run's replay, in place of the page's keys,
-// records folder and clock: the run's own, in a folder of its own.
-export function replayArguments(args, run, folder, sharedKeys) {
+// The arguments of a shared run's replay: its link as the keys, in place of
+// the page's own keys, clock and the game's words, which the run carries.
+// The records folder stays: a run that carries its records replays from
+// them in memory, and one without them (a link of the page's first kind may
+// have none) starts from the player's, never saving into them.
+export function replayArguments(args, link) {
   const replay = args.slice();
-  for (const name of ['--dir', '--keys', '--clock']) dropOption(replay, name);
+  for (const name of ['--keys', '--clock']) dropOption(replay, name);
   if (replay.indexOf('--') >= 0) replay.splice(replay.indexOf('--'));
-  replay.unshift('--dir', folder, '--keys', sharedKeys);
-  if (run.args.length) replay.push('--', ...run.args);
+  addOption(replay, '--keys', link);
   return replay;
 }

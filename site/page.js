@@ -476,7 +476,14 @@ export function startPage({ state, share, createFarrowick }) {
     } catch {
       /* none */
     }
-    const told = share.ended(status, messages);
+    const { told, problem } = share.ended(status, messages);
+    if (problem) {
+      // A shared run the program refused: the program's reason, in one box.
+      document.body.dataset.state = 'failed';
+      document.body.dataset.status = String(status);
+      showProblem(problem);
+      return;
+    }
     $('ended-text').textContent =
       status === 0 ? 'The game has ended. Play again?' : (told || stoppedText(status, messages)) + ' Play again?';
     $('ended').hidden = false;
@@ -569,9 +576,42 @@ export function startPage({ state, share, createFarrowick }) {
       onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
       onAbort: (what) => failed(String(what)),
     };
-    share.attach(farrowick.module);
+    share.attach(farrowick.module, runAside);
     await createFarrowick(farrowick.module);
     view.focus({ preventScroll: true });
+  }
+  // The program once more beside the page's, for a moment (a share link is
+  // made by its --link): no picture, no records, its lines kept. files: the
+  // paths and bytes it is handed. Gives { status, out, err }.
+  function runAside(args, files) {
+    return new Promise((done) => {
+      const out = [],
+        err = [];
+      const gone = (what) => done({ status: -1, out, err: [...err, String(what)] });
+      createFarrowick({
+        arguments: args,
+        farrowickAside: true,
+        print: (line) => out.push(line),
+        printErr: (line) => err.push(line),
+        instantiateWasm(imports, receive) {
+          wasmModule
+            .then((module) => WebAssembly.instantiate(module, imports))
+            .then((instance) => receive(instance))
+            .catch(gone);
+          return {};
+        },
+        preRun: [
+          (module) => {
+            for (const [path, bytes] of Object.entries(files)) {
+              module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+              module.FS.writeFile(path, bytes);
+            }
+          },
+        ],
+        onExit: (status) => done({ status, out, err }),
+        onAbort: gone,
+      }).catch(gone);
+    });
   }
   function failed(what) {
     document.body.dataset.state = 'failed';

@@ -182,11 +182,16 @@ const usage =
   'a number from 0 to 65535; 0, or none, takes a free port';
 
 if (require.main === module) {
-  const [folderGiven, portGiven, ...rest] = process.argv.slice(2);
-  const asked = [folderGiven, portGiven].some((a) => a === '--help' || a === '-h');
+  const given = process.argv.slice(2);
+  // Asked for: the usage on standard output, and status 0.
+  if (given.some((a) => a === '--help' || a === '-h')) {
+    console.log(usage);
+    process.exit(0);
+  }
+  const [folderGiven, portGiven, ...rest] = given;
   const port = portGiven === undefined ? 0 : /^\d{1,5}$/.test(portGiven) ? Number(portGiven) : NaN;
-  if (asked || folderGiven === undefined || rest.length > 0 || !(port >= 0 && port <= 65535)) {
-    if (!asked && folderGiven !== undefined && rest.length === 0) {
+  if (folderGiven === undefined || rest.length > 0 || !(port >= 0 && port <= 65535)) {
+    if (folderGiven !== undefined && rest.length === 0) {
       console.error(`farrowick: the port must be a number from 0 to 65535, not ${JSON.stringify(portGiven)}`);
     }
     console.error(usage);

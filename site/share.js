@@ -1,10 +1,14 @@
-// "Share this run" and "Save clip". Every run in the page is recorded; its
-// link (link_codec.js) carries the recording, the records the run started
-// with and the game's command line. Opening such a link replays the run in
-// the page exactly as it went, in a folder of its own (the viewer's records
-// are not touched), and then offers "Play it yourself"; Play again is the
-// viewer's own game. "Save clip" hands the same run to a worker
-// (clip_worker.js) that replays it headless and makes its GIF.
+// "Share this run" and "Save clip". Every run in the page is recorded
+// (--record), and its recording is the run whole: the game's version, the
+// clock, the command line, the records it started with and its keys. The
+// program makes and reads the links itself (its --link, and --keys of a
+// link): a link's run is parsed and bounded by the program's own codec, the
+// same on every host, and this file never looks inside one. Opening such a
+// link replays the run in the page exactly as it went, from the records it
+// carries (the viewer's are not touched), and then offers "Play it
+// yourself"; Play again is the viewer's own game. "Save clip" hands the
+// recording to a worker (clip_worker.js) that replays it with the program's
+// own --clip.
 //
 // Its notes go on the line under the picture (#share-note), in the page's
 // layout, so that nothing covers the picture or the controls while the game
@@ -13,13 +17,12 @@
 //
 // When the program ends, document.body.dataset.share holds the run's link;
 // dataset.clip tells how the last "Save clip" went (making, saved, failed).
-import { linkFor, runFromLink, latin1, latin1Bytes, msText, fragmentName, LinkError } from './link_codec.js';
 import { optionAt, addOption, replayArguments } from './options.js';
 
-const replayFolder = '/shared-run';
-const sharedKeysFile = '/share/shared.keys';
+// The name of a run in a page's address: #run=...
+export const fragmentName = 'run';
 const ownRecordingFile = '/share/run.keys';
-const recordsName = 'bikehigh.sco';
+const asideRunFile = '/aside/run.keys';
 // A clip holds at most this much of a run: its GIF grows with every frame.
 export const longestClipMs = 5 * 60 * 1000;
 
@@ -28,25 +31,38 @@ function fragmentOfPage() {
   return found ? found[1] : null;
 }
 
+// The emulated time in ns as a key script writes it, in ms with six decimals.
+export function msText(ns) {
+  return Math.floor(ns / 1e6) + '.' + String(ns % 1e6).padStart(6, '0');
+}
+
+// What the program said on its way out, for the player: its lines without
+// the program's name in front.
+export function spoken(lines) {
+  return lines
+    .map((line) => line.replace(/^farrowick: /, '').trim())
+    .filter((line) => line !== '')
+    .join(' ');
+}
+
 // view: the picture, which takes the keys back when the panel closes.
 export function createShare({ view }) {
   let module = null,
-    recordingFile = null,
-    recordsFile = null,
-    startRecords = null,
-    gameArgs = [];
+    runAside = null,
+    recordingFile = null;
   let programEnded = false,
     watchingNow = false;
 
   const share = {
     link: null, // the link of the run that ended
     lastClip: null, // the bytes of the last clip made
-    shared: null, // the run of the link that opened the page, if one did
+    shared: null, // the fragment of the link that opened the page, if one did (false after it)
     setUp,
     attach,
     ended,
     again,
     currentRun,
+    linkOf,
     isOpen: () => !panel.hidden,
     close: closePanel,
     watching: () => watchingNow && !programEnded,
@@ -58,28 +74,19 @@ export function createShare({ view }) {
 
   // --- The program's arguments and module ---
 
-  // Before the start: a link's run takes the place of the keys, the
-  // records and the command line; every run is recorded.
+  // Before the start: a link's run takes the place of the page's keys, clock
+  // and the game's words; every run is recorded.
   async function setUp(setup) {
     programEnded = false;
     const fragment = share.shared === false ? null : fragmentOfPage();
     if (fragment !== null) {
-      try {
-        share.shared = await runFromLink(fragment);
-      } catch (e) {
-        offerOwnGame();
-        throw e;
-      }
-      setup.args = replayArguments(setup.args, share.shared, replayFolder, sharedKeysFile);
-      startRecords = share.shared.records;
+      share.shared = fragment;
+      setup.args = replayArguments(setup.args, '#' + fragmentName + '=' + fragment);
       watchingNow = true;
       say('This is a run shared with you, played as it went; the keys are its own until it ends.');
       offerOwnGame();
     }
     const args = setup.args;
-    const dir = optionAt(args, '--dir');
-    recordsFile = dir >= 0 ? args[dir + 1] + '/' + recordsName : null;
-    gameArgs = args.indexOf('--') >= 0 ? args.slice(args.indexOf('--') + 1) : [];
     const record = optionAt(args, '--record');
     if (record >= 0) recordingFile = args[record + 1];
     else {
@@ -88,33 +95,12 @@ export function createShare({ view }) {
     }
   }
 
-  function attach(programModule) {
+  // programModule: the page's program; aside(args, files): runs the program
+  // once more beside it, to { status, out, err } (page.js).
+  function attach(programModule, aside) {
     module = programModule;
-    const before = module.preRun;
-    const shared = share.shared;
-    module.preRun = [].concat(before || [], [
-      () => {
-        module.FS.mkdir('/share');
-        if (shared) {
-          module.FS.writeFile(sharedKeysFile, latin1Bytes(shared.keys));
-          module.FS.mkdir(replayFolder);
-          if (shared.records) module.FS.writeFile(replayFolder + '/' + recordsName, shared.records);
-        }
-      },
-    ]);
-    // The records as the run starts with them: read once the browser's
-    // storage is in, just before the game begins.
-    const initialized = module.onRuntimeInitialized;
-    module.onRuntimeInitialized = () => {
-      if (!shared && recordsFile) {
-        try {
-          startRecords = module.FS.readFile(recordsFile);
-        } catch {
-          startRecords = null;
-        }
-      }
-      if (initialized) initialized();
-    };
+    runAside = aside;
+    module.preRun = [].concat(module.preRun || [], [() => module.FS.mkdir('/share')]);
   }
 
   // The run so far (or as it ended): its recording, with its end where it
@@ -125,22 +111,36 @@ export function createShare({ view }) {
       if (!module._farrowick_flush_outputs) return null;
       module._farrowick_flush_outputs();
     }
-    let keys;
+    let bytes;
     try {
-      keys = latin1(module.FS.readFile(recordingFile));
+      bytes = module.FS.readFile(recordingFile);
     } catch {
       return null;
     }
-    if (!programEnded) keys += 'end ' + msText(module._farrowick_emulated_ns()) + '\n';
-    else if (!/(?:^|\n)end [^\n]*\n?$/.test(keys)) return null; // the program never ran
-    return { keys, records: startRecords, args: gameArgs };
+    const ends = /(?:^|\n)end [^\n]*\n?$/.test(new TextDecoder('latin1').decode(bytes.subarray(-64)));
+    if (programEnded) return ends ? bytes : null; // without its end, the program never ran
+    const end = new TextEncoder().encode('end ' + msText(module._farrowick_emulated_ns()) + '\n');
+    const whole = new Uint8Array(bytes.length + end.length);
+    whole.set(bytes);
+    whole.set(end, bytes.length);
+    return whole;
+  }
+
+  // The link of a run (its recording's bytes), made by the program's --link.
+  async function linkOf(run) {
+    if (!runAside) throw new Error('the game has not started');
+    const made = await runAside(['--link', asideRunFile, '--site', pageAddress()], { [asideRunFile]: run });
+    if (made.status !== 0 || made.out.length !== 1) throw new Error(spoken(made.err) || 'status ' + made.status);
+    return made.out[0];
   }
 
   const pageAddress = () => location.origin + location.pathname;
 
-  // At the program's end; returns what the player is told of a shared run
-  // that could not be played (the program's own words are for developers).
-  function ended(status) {
+  // At the program's end. A shared run that the program refused (status 2:
+  // its link or its run is not one this game plays) gets the program's own
+  // reason in the page's problem box: { problem }; one that failed on its
+  // way, what the ended box tells: { told }.
+  function ended(status, messages) {
     programEnded = true;
     const shared = share.shared;
     if (shared) {
@@ -148,11 +148,13 @@ export function createShare({ view }) {
       say('');
     }
     if (shared && status !== 0) {
-      return 'This shared run cannot be played: its link holds no run that this game can replay. Ask for the link again.';
+      const why = spoken(messages);
+      const text = 'This shared run cannot be played' + (why ? ': ' + why : '') + '.';
+      return status === 2 ? { problem: text } : { told: text + ' Ask for the link again.' };
     }
     const run = currentRun();
-    if (!run) return null;
-    linkFor(run, pageAddress()).then(
+    if (!run) return {};
+    linkOf(run).then(
       (link) => {
         share.link = link;
         document.body.dataset.share = link;
@@ -163,7 +165,7 @@ export function createShare({ view }) {
       },
       (e) => say(cannotLink(e)),
     );
-    return null;
+    return {};
   }
   function cannotLink(e) {
     return 'This browser cannot make the link of a run (' + e.message + ').';
@@ -179,7 +181,6 @@ export function createShare({ view }) {
     if (share.shared) {
       share.shared = false;
       watchingNow = false;
-      startRecords = null;
       ownLine.hidden = true;
       history.replaceState(null, '', location.pathname + location.search);
     }
@@ -216,7 +217,7 @@ export function createShare({ view }) {
     }
     let link;
     try {
-      link = programEnded && share.link ? share.link : await linkFor(run, pageAddress());
+      link = programEnded && share.link ? share.link : await linkOf(run);
     } catch (e) {
       say(cannotLink(e));
       return;
@@ -297,5 +298,3 @@ export function createShare({ view }) {
 
   return share;
 }
-
-export { LinkError };

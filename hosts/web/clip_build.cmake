@@ -1,6 +1,6 @@
 # "Save clip" in the browser: the program once more, built for a worker of
 # the page with the clip's host (no window, no pacing, no sound), and the GIF
-# encoder that the worker's script uses, from npm at the version that
+# encoder that the worker's script loads for it, from npm at the version that
 # site/package.json pins, checked against its known digest and copied
 # into the site.
 add_library(farrowick_clip_host STATIC ${CMAKE_SOURCE_DIR}/hosts/web/clip_host.cpp)
@@ -11,9 +11,12 @@ add_dependencies(farrowick_clip_host layer_check)
 add_executable(farrowick_clip ${CMAKE_SOURCE_DIR}/game/app/main.cpp)
 target_link_libraries(farrowick_clip PRIVATE farrowick_program farrowick_game farrowick_clip_host)
 set_target_properties(farrowick_clip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
-# Headless, nothing waits for real time: no ASYNCIFY, the run goes at full speed.
+# Nothing waits for real time: no ASYNCIFY, the run goes at full speed (and
+# its run comes unpacked). Its GIF encoder is the worker's (host_services.js).
 target_link_options(farrowick_clip PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS]")
+  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS]"
+  "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
+set_property(TARGET farrowick_clip APPEND PROPERTY LINK_DEPENDS ${FARROWICK_HOST_SERVICES})
 
 add_custom_command(OUTPUT ${FARROWICK_SITE}/omggif.js
   COMMAND ${CMAKE_COMMAND} -DPACKAGE_JSON=${CMAKE_SOURCE_DIR}/site/package.json

@@ -1,8 +1,11 @@
 // Runs inside the program's module, before main: the records folder kept in
-// the browser's IndexedDB, read in before the game starts. The game's own
+// the browser's IndexedDB, read in before the game starts (not for a program
+// run aside, see page.js). The game's own
 // safe save flushes it (fsync) so a record is kept at once.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  // The program run beside the page's for a moment (a share link) has none.
+  if (Module.farrowickAside) return;
   FS.mkdir('/records');
   FS.mount(IDBFS, {}, '/records');
   addRunDependency('records');

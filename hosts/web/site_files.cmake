@@ -3,7 +3,7 @@
 # site_version.cmake versions all of them and writes site_files.json, from
 # which the service worker keeps them all for playing offline, and the page
 # learns their sizes for its loading bar.
-set(FARROWICK_SITE_SOURCES index.html main.js page.js share.js link_codec.js keys.js options.js loading.js page.css
+set(FARROWICK_SITE_SOURCES index.html main.js page.js share.js keys.js options.js loading.js page.css
     clip_worker.js manifest.webmanifest favicon.png icon-192.png icon-512.png
     board.html board.js board_client.js board.css)
 set(FARROWICK_SITE_BUILT farrowick.js farrowick.wasm farrowick_clip.js farrowick_clip.wasm omggif.js)

@@ -4,9 +4,12 @@
 set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
 # The game's loops wait on the emulated clock; ASYNCIFY lets the one wait
 # for real time (the host's pacing) give the browser its turn.
-# exit_status.js hands main's status on past those waits.
-set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
+# exit_status.js hands main's status on past those waits. The page's
+# deflate (host_services.js) is waited for in the same way.
+set(FARROWICK_HOST_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/host_services.js)
+set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[farrowick_web_pack]"
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # What a player downloads, made small at the link (wasm-opt -Oz): 4 % less
@@ -18,7 +21,7 @@ target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:
   "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows,_farrowick_emulated_ns,_farrowick_flush_outputs]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js
-  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES})
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
 # the version of all of them; the list of them is site_files.cmake.
@@ -37,10 +40,10 @@ add_custom_target(site_version ALL
 add_executable(farrowick_node game/app/main.cpp)
 target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game farrowick_window)
 set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
-  --js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js)
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js")
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
 set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js
-  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js)
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES})
 
 include(${CMAKE_SOURCE_DIR}/hosts/web/clip_build.cmake)
 

@@ -163,4 +163,20 @@ function runNative(args) {
   execFileSync(nativeProgram, ['--headless', ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
 }
 
-module.exports = { sourceDir, site, launch, openPage, waitForEnd, output, canvasPixels, decodePng, runNative, scratch };
+// A recording's clock, keys and end, without the rest of its head (the
+// version, the game's words, the records it started with).
+const keyLines = (record) => record.replace(/^(?:version|args|records) [^\n]*\n/gm, '');
+
+module.exports = {
+  sourceDir,
+  site,
+  launch,
+  openPage,
+  waitForEnd,
+  output,
+  canvasPixels,
+  decodePng,
+  runNative,
+  scratch,
+  keyLines,
+};

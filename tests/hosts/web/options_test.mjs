@@ -1,5 +1,5 @@
 // The program's command line from the page's address, and a shared run's
-// replay in place of the page's own keys and records.
+// replay in place of the page's own keys, clock and words.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { programOptions, replayArguments, addOption, optionAt } from '../../../site/options.js';
@@ -38,12 +38,12 @@ test("the address's options become the program's", () => {
   assert.deepEqual(optionsOf('until=-1').args, ['--dir', '/records', '--until', '-1']);
 });
 
-test('a shared run replays in a folder of its own with its own keys and words', () => {
+test("a shared run replays its link with the page's records folder, in place of its keys, clock and words", () => {
   const args = ['--dir', '/records', '--clock', '5', '--keys', '/input/keys.txt', '--until', '9000', '--', '--arcade'];
-  const replay = replayArguments(args, { args: ['--sim'] }, '/shared-run', '/share/shared.keys');
-  assert.deepEqual(replay, ['--dir', '/shared-run', '--keys', '/share/shared.keys', '--until', '9000', '--', '--sim']);
+  const replay = replayArguments(args, '#run=abc');
+  assert.deepEqual(replay, ['--dir', '/records', '--until', '9000', '--keys', '#run=abc']);
   assert.deepEqual(args.length, 10, "the page's own arguments stay as they were");
-  assert.deepEqual(replayArguments(['--dir', '/records'], { args: [] }, '/r', '/k'), ['--dir', '/r', '--keys', '/k']);
+  assert.deepEqual(replayArguments(['--dir', '/records'], '#run=x'), ['--dir', '/records', '--keys', '#run=x']);
 });
 
 test("an option goes among the program's own, before the game's words", () => {

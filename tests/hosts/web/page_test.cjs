@@ -38,13 +38,12 @@ async function openAt(query, viewport, beforeLoad) {
   return { page, context, errors };
 }
 
-// A shared run's link, made by the page's own codec.
-async function linkOf(keys, records = null) {
-  const { linkFor } = await import('../../../site/link_codec.js');
-  const link = await linkFor({ keys, records, args: [] }, world.base);
-  return link.slice(world.base.length);
-}
-const sharedRide = 'clock 1000\n300.000000 enter\n2500.000000 space\n3500.000000 space\nend 4500.000000\n';
+// Links of the page's first kind (JSON, made in the browser before the
+// program made them), kept as they were made: they still open. A short ride,
+// without records; and a hand-made run whose clock is no number.
+const sharedRideLink =
+  '#run=Xcg7DoAgEAXAq5BXE7P4abiKWBjcWEgWw6qN8e4WGgunnBMHvLMYy6zw_WBROOYyKbzsKVnoxqvCI6YcF-OIKEhDL8OycQlS19_oOkYO4ug_LJNpO6Lq6SC4bg';
+const handMadeLink = '#run=q1YqU7Iy1FFKLEovVrKKjtVRKkpNzi9KKVayyivNydFRyk6tLFayUkrOyU_OVqiIyTM2MFBIzStJLYrJU6oFAA';
 
 // What of the page's boxes and notes is in sight, and where.
 const overlaps = (page) =>
@@ -100,7 +99,7 @@ test(
     await page.keyboard.press(' ');
     assert.equal(await page.$eval('#help', (h) => h.hidden), true, 'Help stays closed');
     assert.equal(await web.waitForEnd(page, 20000), '0');
-    const record = (await web.output(page, 'record.keys')).toString();
+    const record = web.keyLines((await web.output(page, 'record.keys')).toString());
     assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ space\n[\d.]+ space\nend [\d.]+\n$/, record);
     assert.deepEqual(errors, []);
     await context.close();
@@ -125,7 +124,7 @@ test('Esc closes the open box, the Share panel or Help, before it reaches the ga
   assert.equal(await page.evaluate(() => window.farrowick.ended), false, 'the ride goes on');
   await page.keyboard.press('Escape'); // now the game's: it ends at once, saving nothing
   assert.equal(await web.waitForEnd(page, 20000), '0');
-  const record = (await web.output(page, 'record.keys')).toString();
+  const record = web.keyLines((await web.output(page, 'record.keys')).toString());
   assert.match(record, /^clock [\d.]+\n[\d.]+ enter\n[\d.]+ esc\nend [\d.]+\n$/, record);
   assert.deepEqual(errors, []);
   await context.close();
@@ -142,7 +141,7 @@ test(
         return Promise.resolve();
       };
     };
-    const { page, context, errors } = await openAt(await linkOf(sharedRide), phoneSideways, fullscreenAsked);
+    const { page, context, errors } = await openAt(sharedRideLink, phoneSideways, fullscreenAsked);
     await waitEmulated(page, 800); // the shared run's title, with its mode menu
     assert.deepEqual(await overlaps(page), [], 'at the title');
     // The page's own keys work while the run plays its own.
@@ -169,8 +168,8 @@ test(
     assert.equal(await page.evaluate(() => window.farrowick.ended), false);
     await page.keyboard.press('Escape');
     assert.equal(await web.waitForEnd(page, 20000), '0');
-    const run = await page.evaluate(() => window.farrowickShare.currentRun());
-    assert.match(run.keys, /^clock [\d.]+\n[\d.]+ esc\nend [\d.]+\n$/, "the viewer's own keys");
+    const run = await page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
+    assert.match(run, /\nclock [\d.]+\n[^]*\nrecords [^\n]*\n[\d.]+ esc\nend [\d.]+\n$/, "the viewer's own keys");
     assert.deepEqual(errors, []);
     await context.close();
   },
@@ -184,8 +183,8 @@ test('a link that cannot be played gets a message for the player, in one box', {
         .map((id) => [id, document.getElementById(id).textContent.trim().replace(/\s+/g, ' ')]),
     );
   const cases = [
-    ['a hand-made run', await linkOf('clock x\n300 enter\n'), 'ended', /^This shared run cannot be played/],
-    ['a damaged link', '#run=@@@@', 'problem', /^This share link is damaged/],
+    ['a hand-made run', handMadeLink, 'problem', /^This shared run cannot be played: the run link.*clock/],
+    ['a damaged link', '#run=@@@@', 'problem', /^This shared run cannot be played: the run link is damaged/],
   ];
   for (const [what, fragment, box, message] of cases) {
     const { page, context } = await openAt(fragment);
@@ -194,7 +193,7 @@ test('a link that cannot be played gets a message for the player, in one box', {
     assert.equal(shown.length, 1, `${what}: ${JSON.stringify(shown)}`);
     assert.equal(shown[0][0], box, what);
     assert.match(shown[0][1], message, what);
-    assert.doesNotMatch(shown[0][1], /shared\.keys|bad clock/, what + ': no developer text');
+    assert.doesNotMatch(shown[0][1], /shared\.keys|\/share\/|farrowick:/, what + ': no file or program named');
     const note = await page.$eval('#share-note', (n) => n.textContent);
     assert.doesNotMatch(note, /played as it went/, what + ': no run is said to play');
     await context.close();
@@ -311,12 +310,12 @@ test('a clip holds at most the first 5 minutes of a run, and says so', { timeout
   const made = await page.evaluate(async () => {
     const { longestClipMs } = await import('./share.js');
     const worker = new Worker('clip_worker.js');
-    const keys = 'clock 1000\n300.000000 enter\nend 3000.000000\n';
+    const run = new TextEncoder().encode('clock 1000\n300.000000 enter\nend 3000.000000\n');
     const answer = await new Promise((resolve) => {
       worker.onmessage = ({ data }) => {
         if (data.progress === undefined) resolve(data);
       };
-      worker.postMessage({ run: { keys, records: null, args: [] }, longestMs: 1000 });
+      worker.postMessage({ run, longestMs: 1000 });
     });
     worker.terminate();
     return { longestClipMs, cutAtMs: answer.cutAtMs, error: answer.error, bytes: answer.gif ? answer.gif.length : 0 };

@@ -78,23 +78,23 @@ test('gzip goes only where the browser takes it', async () => {
   );
 });
 
-test('--help and a port that is none say how the server is started, with status 2', () => {
-  for (const args of [
-    ['--help'],
-    ['site', '--help'],
-    ['site', 'abc'],
-    ['site', '65536'],
-    ['site', '-1'],
-    ['site', '80', 'x'],
-    [],
-  ]) {
-    const run = spawnSync(process.execPath, [serverScript, ...args], { encoding: 'utf8', timeout: 10000 });
-    assert.equal(run.status, 2, JSON.stringify(args) + ': ' + run.stderr);
+test('--help says how the server is started, with status 0; a port that is none or more words, with status 2', () => {
+  const run = (args) => spawnSync(process.execPath, [serverScript, ...args], { encoding: 'utf8', timeout: 10000 });
+  for (const args of [['--help'], ['-h'], ['site', '--help'], ['site', '80', '--help']]) {
+    const asked = run(args);
+    assert.equal(asked.status, 0, JSON.stringify(args) + ': ' + asked.stderr);
+    assert.match(asked.stdout, /^usage: node site\/serve\.cjs FOLDER \[PORT\]/, JSON.stringify(args));
+    assert.equal(asked.stderr, '', JSON.stringify(args));
+  }
+  for (const args of [['site', 'abc'], ['site', '65536'], ['site', '-1'], ['site', '80', 'x'], []]) {
+    const refused = run(args);
+    assert.equal(refused.status, 2, JSON.stringify(args) + ': ' + refused.stderr);
     assert.match(
-      run.stderr,
+      refused.stderr,
       /^(farrowick: the port must be a number from 0 to 65535, not "[^"]*"\n)?usage: /,
       JSON.stringify(args),
     );
-    assert.doesNotMatch(run.stderr, /NaN|options\.port/);
+    assert.equal(refused.stdout, '', JSON.stringify(args));
+    assert.doesNotMatch(refused.stderr, /NaN|options\.port/);
   }
 });

@@ -1,8 +1,11 @@
 // "Share this run" and "Save clip" in headless Chromium against the native
 // program: a round played in the page and its link followed in a fresh
 // profile give the native pictures; the browser's clip has native's frames;
-// a link made during a run plays up to that moment; damaged and over-long
-// links are refused with a clear message.
+// a link made during a run plays up to that moment; a native recording's
+// link plays as natively; the page's link verifies natively as its key
+// script does; watching a run leaves the viewer's records as they were;
+// damaged, over-long and other versions' links are refused with a clear
+// message.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,6 +25,10 @@ after(async () => {
 });
 
 const nativeProgram = process.env.FARROWICK_NATIVE || path.join(web.sourceDir, 'build/normal/farrowick');
+// The native program's standard output.
+const native = (args) =>
+  execFileSync(nativeProgram, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'inherit'] });
+const goldenKeys = path.join(web.sourceDir, 'tests/golden/arcade/run.keys');
 
 function samePixels(actualRgb, expectedRgb, what) {
   assert.equal(actualRgb.length, expectedRgb.length, what + ': size');
@@ -59,6 +66,9 @@ async function openLink(where, fragment) {
   await page.goto(where.base + fragment);
   return { page, context, errors };
 }
+
+// The page's recording of its run (so far), as text.
+const runText = (page) => page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
 
 function recordedEndMs(keys) {
   const end = /(?:^|\n)end (\d+\.\d{6})\n$/.exec(keys);
@@ -134,15 +144,15 @@ test(
     assert.equal(await web.waitForEnd(page), '0');
     const link = await shareLink(page);
     assert.ok(link.length < 2048, `a round's link is ${link.length} characters`);
-    const run = await page.evaluate(() => window.farrowickShare.currentRun());
-    assert.match(run.keys, /^clock 1000\n[^]* enter\n[^]* space\n[^]*end 20000\.000000\n$/);
+    const run = await runText(page);
+    assert.match(run, /\nclock 1000\n[^]*\nrecords [^\n]*\n[^]* enter\n[^]* space\n[^]*end 20000\.000000\n$/);
     await context.close();
 
     // The native program replays the recording from the records that come with the game.
     const dir = web.scratch('share');
     const keysFile = path.join(dir, 'run.keys');
-    fs.writeFileSync(keysFile, run.keys);
-    const endMs = recordedEndMs(run.keys);
+    fs.writeFileSync(keysFile, run);
+    const endMs = recordedEndMs(run);
     const frameCount = clipFrameCount(endMs);
     const frameShots = Array.from({ length: frameCount }, (_, k) => [
       '--shot',
@@ -238,11 +248,11 @@ test('a link made during a run plays the run up to that moment', { timeout: 1800
 
   const viewer = await openLink(world, fragmentOf(link));
   assert.equal(await web.waitForEnd(viewer.page), '0');
-  const run = await viewer.page.evaluate(() => window.farrowickShare.shared);
-  const endMs = recordedEndMs(run.keys);
+  const run = await runText(viewer.page);
+  const endMs = recordedEndMs(run);
   assert.ok(Number(endMs) >= 8000 && Number(endMs) < 20000, `shared at ${endMs} ms`);
   const dir = web.scratch('share-during');
-  fs.writeFileSync(path.join(dir, 'run.keys'), run.keys);
+  fs.writeFileSync(path.join(dir, 'run.keys'), run);
   web.runNative([
     '--dir',
     path.join(dir, 'game'),
@@ -272,7 +282,7 @@ test('a damaged or over-long link is refused with a message that says so', { tim
       packed(Buffer.from('{"v":1,"args":[],"records":null,"steps":"clock 1000\\n300 ente')).slice(0, 30),
       /damaged/,
     ],
-    ['no run of this game', packed(Buffer.from('{"hello":"world"}')), /damaged.*not a run of this game/],
+    ['no run of this game', packed(Buffer.from('{"hello":"world"}')), /not a run of this game/],
     ['too long', 'A'.repeat(70000), /too long/],
     ['unpacks to too much', packed(Buffer.alloc(4 << 20, 0x20)), /unpacks to more than 1 MB/],
   ];
@@ -281,8 +291,9 @@ test('a damaged or over-long link is refused with a message that says so', { tim
     await page.goto('about:blank');
     await page.goto(world.base + '#run=' + fragment);
     await page.waitForFunction(() => document.body.dataset.status !== undefined, { timeout: 30000, polling: 50 });
-    assert.equal(await page.evaluate(() => document.body.dataset.status), 'failed', what);
+    assert.equal(await page.evaluate(() => document.body.dataset.status), '2', what);
     assert.match(await page.$eval('#problem', (p) => p.textContent), message, what);
+    assert.equal(await page.$eval('#ended', (box) => box.hidden), true, what + ': in one box');
     assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, what + ': nothing played');
     assert.equal(
       await page.$eval('#play-yourself', (a) => a.offsetParent !== null),
@@ -290,6 +301,116 @@ test('a damaged or over-long link is refused with a message that says so', { tim
       what + ': Play it yourself is offered',
     );
   }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test(
+  "a native recording's link, in a fresh profile, replays to native's last picture",
+  { timeout: 180000 },
+  async () => {
+    const dir = web.scratch('native-link');
+    const record = path.join(dir, 'run.keys');
+    web.runNative(['--dir', path.join(dir, 'records'), '--keys', goldenKeys, '--until', '12000', '--record', record]);
+    const endMs = recordedEndMs(fs.readFileSync(record, 'latin1'));
+    web.runNative([
+      '--dir',
+      path.join(dir, 'replay'),
+      '--keys',
+      record,
+      '--shot',
+      `${endMs}:${path.join(dir, 'last.png')}`,
+    ]);
+    const link = native(['--link', record, '--site', world.base]).trim();
+    assert.ok(link.startsWith(world.base + '#run='), link);
+    const fresh = await web.launch();
+    try {
+      const viewer = await openLink(fresh, fragmentOf(link));
+      assert.equal(await web.waitForEnd(viewer.page), '0');
+      samePixels(
+        await web.canvasPixels(viewer.page),
+        web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
+        "the last picture of the native run's link",
+      );
+      assert.deepEqual(viewer.errors, []);
+    } finally {
+      await fresh.close();
+    }
+    fs.rmSync(dir, { recursive: true, force: true });
+  },
+);
+
+test(
+  "the page's link of a key script's run verifies natively as the key script does",
+  { timeout: 180000 },
+  async () => {
+    // Until after the round's record is saved (past its end, at the x presses).
+    const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&until=20000&mute');
+    assert.equal(await web.waitForEnd(page), '0');
+    const link = await shareLink(page);
+    await context.close();
+    const ofLink = JSON.parse(native(['--verify', link]));
+    const ofKeys = JSON.parse(native(['--verify', goldenKeys]));
+    assert.ok(ofKeys.rounds.length > 0, 'the key script plays a round');
+    assert.deepEqual(ofLink.rounds, ofKeys.rounds, 'the same rounds and scores');
+    assert.deepEqual(ofLink.records, ofKeys.records, 'the same records at the end');
+    assert.equal(Math.floor(ofLink.endMs), 20000, "the page's run ends at its --until");
+    assert.deepEqual(errors, []);
+  },
+);
+
+test(
+  "a key script in the address and Play it yourself leave the viewer's records as they were",
+  { timeout: 180000 },
+  async () => {
+    // A round of 124 points, more than any record that comes with the game.
+    const script = 'data:text/plain,clock 1000\n300 enter\n11500 space\n20000 x\n20500 x\n';
+    const keys = 'keys=' + encodeURIComponent(script) + '&until=21000&mute';
+    const shipped = fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco'));
+    const fresh = await web.launch();
+    try {
+      const context = await fresh.browser.createBrowserContext();
+      const stored = async () => {
+        const { page } = await web.openPage(fresh, 'clock=1000&until=1100&mute', context);
+        assert.equal(await web.waitForEnd(page), '0');
+        const records = await web.output(page, 'records');
+        await page.close();
+        return records;
+      };
+      const { page } = await web.openPage(fresh, keys, context);
+      assert.equal(await web.waitForEnd(page, 60000), '0');
+      assert.deepEqual(await stored(), shipped, 'after the key script of the address');
+
+      // A shared run opened from an address with a key script, then Play it yourself: that script.
+      const dir = web.scratch('play-yourself');
+      const record = path.join(dir, 'run.keys');
+      web.runNative(['--dir', path.join(dir, 'records'), '--keys', goldenKeys, '--until', '3000', '--record', record]);
+      const link = native(['--link', record]).trim();
+      await page.goto(fresh.base + '?' + keys + link);
+      assert.equal(await web.waitForEnd(page, 60000), '0');
+      await Promise.all([page.waitForNavigation(), page.click('#play-yourself')]);
+      assert.equal(await page.evaluate(() => location.hash), '');
+      assert.equal(await web.waitForEnd(page, 60000), '0');
+      fs.rmSync(dir, { recursive: true, force: true });
+      assert.deepEqual(await stored(), shipped, 'after Play it yourself');
+      await context.close();
+    } finally {
+      await fresh.close();
+    }
+  },
+);
+
+test('a run of another version of the game is refused, naming both versions', { timeout: 120000 }, async () => {
+  // A run as a later version of the game would write it.
+  const other = 'version 999\nclock 1000\nargs ""\n300.000000 enter\nend 1000.000000\n';
+  const { page, context, errors } = await web.openPage(world, '');
+  await page.goto(world.base + '#run=' + packed(Buffer.from(other, 'latin1')));
+  assert.equal(await web.waitForEnd(page, 30000), '2');
+  assert.match(
+    await page.$eval('#problem', (p) => p.textContent),
+    /^This shared run cannot be played: .*behaviour version 999; this game plays version \d+/,
+  );
+  assert.equal(await page.evaluate(() => window.farrowick.framesPresented), 0, 'nothing played');
   assert.deepEqual(errors, []);
   await context.close();
 });
