@@ -24,7 +24,7 @@
 
 #include "host_interface/key_text.h"
 #include "host_interface/quoted_text.h" // what messages quote of a script
-#include "program/options.h"               // the game's command line and its limit
+#include "program/options.h"            // the game's command line and its limit
 
 // A key of a script in 16 bytes: a script of 16 MB holds four million.
 class ScriptKey {
