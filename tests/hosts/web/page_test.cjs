@@ -278,7 +278,13 @@ test('the loading bar shows how far the program has come though it comes compres
       });
     });
   };
-  const { page, context } = await openAt('?clock=1000&mute', null, watch);
+  const context = await world.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.evaluateOnNewDocument(watch);
+  // Slowed as over a real network, the program comes in many pieces, however
+  // busy the machine that runs the test is.
+  await page.emulateNetworkConditions({ download: 1024 * 1024, upload: 1024 * 1024, latency: 10 });
+  await page.goto(world.base + '?clock=1000&mute');
   await waitEmulated(page, 300);
   const values = await page.evaluate(() => window.barValues);
   assert.ok(
