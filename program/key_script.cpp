@@ -143,6 +143,7 @@ public:
         const auto w = words(text);
         if (w.empty() || w[0].front() == '#') return true;
         if (w[0] != "records") inRecords_ = false;
+        if (w[0] != "args") inArgs_ = false;
         if (w[0] == "version") {
             if (w.size != 2) return fail("a version line needs one number");
             int version = 0;
@@ -159,12 +160,14 @@ public:
             return true;
         }
         if (w[0] == "args") {
-            if (script_.commandLine) return fail("a second args line");
+            if (script_.commandLine && !inArgs_) return fail("a second args line");
             auto line = unquoted(afterWord(text, "args"));
             if (!line) return fail("an args line needs one quoted text");
-            if (line->size() > gameCommandLineLimit)
-                return fail("a command line longer than " + std::to_string(gameCommandLineLimit) + " bytes");
-            script_.commandLine = *line;
+            if (!script_.commandLine) script_.commandLine.emplace();
+            if (script_.commandLine->size() + line->size() > runCommandLineLimit)
+                return fail("a command line longer than " + std::to_string(runCommandLineLimit) + " bytes");
+            *script_.commandLine += *line;
+            inArgs_ = true;
             return true;
         }
         if (w[0] == "records") {
@@ -216,6 +219,7 @@ private:
     int lineNumber_ = 0;
     bool versionSeen_ = false;
     bool inRecords_ = false;
+    bool inArgs_ = false; // the lines of one command line follow each other
 };
 
 } // namespace
@@ -267,7 +271,14 @@ std::string headLines(const std::optional<double>& clockSeconds, const std::opti
                       const std::optional<std::string>& records) {
     std::string head = "version " + std::to_string(behaviourVersion) + "\n";
     if (clockSeconds) head += KeyScriptClockLine(*clockSeconds);
-    if (commandLine) head += "args " + quoted(*commandLine) + "\n";
+    if (commandLine) {
+        // In parts, so that each line stays within a script's line limit.
+        size_t at = 0;
+        do {
+            head += "args " + quoted(std::string_view(*commandLine).substr(at, runArgsPartLimit)) + "\n";
+            at += runArgsPartLimit;
+        } while (at < commandLine->size());
+    }
     if (records) {
         const std::string text = Base64Text(*records, false);
         for (size_t at = 0; at < text.size(); at += 76) head += "records " + text.substr(at, 76) + "\n";

@@ -24,7 +24,6 @@
 
 #include "host_interface/key_text.h"
 #include "host_interface/quoted_text.h" // what messages quote of a script
-#include "program/options.h"            // the game's command line and its limit
 
 // A key of a script in 16 bytes: a script of 16 MB holds four million.
 class ScriptKey {
@@ -52,10 +51,15 @@ struct ScheduledKey {
 inline constexpr int behaviourVersion = 1;
 // The most of the records file a run carries.
 inline constexpr size_t runRecordsLimit = 64 * 1024;
+// A command line is written in args lines of at most this many of its bytes
+// (quoted, at most four bytes a byte: a line within keyScriptLineLimit), the
+// parts of one command line on lines that follow each other; a run's command
+// line holds at most runCommandLineLimit bytes, more than a system hands over.
+inline constexpr size_t runArgsPartLimit = 1000;
+inline constexpr size_t runCommandLineLimit = size_t{4} << 20;
 
 inline constexpr size_t keyScriptLineLimit = 4096;
-// An args line: "args", a blank, the command line quoted, its quotes.
-static_assert(gameCommandLineLimit * 4 + 8 <= keyScriptLineLimit, "a recorded command line fits its line");
+static_assert(runArgsPartLimit * 4 + 8 <= keyScriptLineLimit, "an args part, quoted, fits its line");
 inline constexpr size_t keyScriptSizeLimit = size_t{16} << 20;
 
 struct KeyScript {

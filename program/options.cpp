@@ -174,11 +174,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
     options.commandLine = DosCommandLine(typed);
     options.commandLineTyped = !first;
-    if (options.commandLine.size() > gameCommandLineLimit) {
-        error = "farrowick: the game's command line is longer than " + std::to_string(gameCommandLineLimit) +
-                " bytes (see --help)";
-        return false;
-    }
     if (!options.site.empty() && options.linkFile.empty()) {
         error = bad("--site", "no --link FILE");
         return false;

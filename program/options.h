@@ -2,7 +2,6 @@
 // command line (the rest, as DOS hands it over).
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +35,6 @@ struct Options {
     std::string site;              // --site: the page of the link
     std::string verifyRun;         // --verify: a run file or link
 };
-
-// The most bytes the game's command line may have (DOS itself takes no more
-// than 127): a recording writes it quoted, at most four bytes a byte, and
-// the line must still be one that a key script may hold.
-inline constexpr size_t gameCommandLineLimit = 1000;
 
 // Reads the arguments that follow the program's name. False with a one-line
 // message naming the option and --help when an option is unknown or its value bad.

@@ -88,15 +88,6 @@ TEST(Options, UnknownOptionsAndBadValuesNameTheOptionAndHelp) {
     }
 }
 
-// The game's command line is bounded, so that a recording can always hold it.
-TEST(Options, AGameCommandLineLongerThanTheLimitIsRefused) {
-    Options o;
-    std::string error;
-    EXPECT_TRUE(ParseOptions({std::string(gameCommandLineLimit, '1')}, o, error)) << error;
-    EXPECT_FALSE(ParseOptions({std::string(gameCommandLineLimit, '1'), "2"}, o, error));
-    EXPECT_NE(error.find("longer than 1000 bytes"), std::string::npos) << error;
-}
-
 TEST(Options, HelpListsEveryOption) {
     const std::string usage = UsageText();
     for (const char* option : {"--help", "--version", "--headless", "--keys FILE",

@@ -63,16 +63,15 @@ TEST(RunFormat, TodaysScriptsReadAsBeforeAndEditorsLineEndsToo) {
 }
 
 TEST(RunFormat, BadHeadLinesAreNamed) {
-    const std::pair<std::string, const char*> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"version 2\n300 enter\n", "s:1: the run was recorded by behaviour version 2; this game plays version 1"},
         {"version x\n", "s:1: bad version 'x'"},
         {"version 1\nversion 1\n", "s:2: a second version line"},
         {"args BRIX\n", "s:1: an args line needs one quoted text"},
         {"args \"a\\q\"\n", "s:1: an args line needs one quoted text"},
-        {"args \"a\"\nargs \"b\"\n", "s:2: a second args line"},
+        {"args \"a\"\n300 enter\nargs \"b\"\n", "s:3: a second args line"},
         {"records !!!!\n", "s:1: records that are not base64"},
         {"records QQ==\n300 enter\nrecords QQ==\n", "s:3: a second records part"},
-        {"args \"" + std::string(gameCommandLineLimit + 1, 'A') + "\"\n", "s:1: a command line longer than 1000 bytes"},
     };
     for (const auto& [text, message] : cases) {
         KeyScript run;
@@ -82,15 +81,20 @@ TEST(RunFormat, BadHeadLinesAreNamed) {
     }
 }
 
-// The longest command line, of bytes that are each written as four, makes a
-// recording that reads back.
-TEST(RunFormat, TheLongestCommandLineIsRecordedInALineThatReadsBack) {
+// A long command line of bytes that are each written as four (one of the
+// game's own tests hands it 100 000) is recorded in parts, each within a
+// script's line limit, that read back as the one command line.
+TEST(RunFormat, ALongCommandLineIsRecordedInPartsThatReadBack) {
     KeyScript run;
-    run.commandLine = std::string(gameCommandLineLimit, '\xff');
+    run.commandLine = std::string(100'000, '\xff') + "\"\\";
+    const std::string text = RunText(run);
     KeyScript again;
     std::string error;
-    ASSERT_TRUE(ParseKeyScript(RunText(run), "again", again, error)) << error;
+    ASSERT_TRUE(ParseKeyScript(text, "again", again, error)) << error;
     EXPECT_EQ(again.commandLine, run.commandLine);
+    KeyScript joined;
+    ASSERT_TRUE(ParseKeyScript("args \"MAS\"\n# a comment between\nargs \"TER 3\"\n", "s", joined, error)) << error;
+    EXPECT_EQ(joined.commandLine, "MASTER 3");
 }
 
 // A script of four million keys is held in 16 bytes a key, not in a string each.
