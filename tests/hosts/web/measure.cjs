@@ -72,23 +72,52 @@ function median(values) {
   await page.setViewport(viewport);
   await page.goto(world.base + '?mute&keys=' + encodeURIComponent('data:text/plain,' + keys));
   await page.waitForFunction(() => window.farrowick.emulatedMs > 6000, { polling: 50, timeout: 60000 });
+  // The machine's refreshes the host was handed (each tells the page the
+  // emulated time) beside the ones it covered: a refresh of the game's that
+  // came late, within the next one's, is counted but not handed.
+  await page.evaluate(() => {
+    const host = window.farrowick.page;
+    let ms = host.emulatedMs;
+    Object.assign(window, { refreshesHanded: 0, refreshesMerged: 0 });
+    Object.defineProperty(host, 'emulatedMs', {
+      get: () => ms,
+      set: (now) => {
+        window.refreshesMerged += Math.max(0, Math.round(((now - ms) * 60) / 1000) - 1);
+        window.refreshesHanded++;
+        ms = now;
+      },
+    });
+  });
+  const counts = () =>
+    page.evaluate(() => [
+      window.farrowick.framesPresented,
+      window.farrowick.emulatedMs,
+      window.refreshesHanded,
+      window.refreshesMerged,
+    ]);
   const pid = world.browser.process().pid;
   const cpu0 = cpuSeconds(pid),
-    frames0 = await page.evaluate(() => window.farrowick.framesPresented),
+    [frames0, emulated0, handed0, merged0] = await counts(),
     t0 = Date.now();
   await pause(10000);
   const cpu1 = cpuSeconds(pid),
-    frames1 = await page.evaluate(() => window.farrowick.framesPresented),
+    [frames1, emulated1, handed1, merged1] = await counts(),
     t1 = Date.now();
   const seconds = (t1 - t0) / 1000;
   const rideCpu = (100 * (cpu1 - cpu0)) / seconds;
+  const perSecond = (count) => (count / seconds).toFixed(1);
   const view = await page.evaluate(() => [
     document.getElementById('view').width,
     document.getElementById('view').height,
   ]);
   console.log(
     `during a ride at 1280 x 800 (picture ${view.join(' x ')}): browser CPU ${rideCpu.toFixed(1)} % of a core, ` +
-      `${((frames1 - frames0) / seconds).toFixed(1)} frames presented per second`,
+      `${perSecond(frames1 - frames0)} frames presented per second`,
+  );
+  console.log(
+    `  the machine's time ran ${((emulated1 - emulated0) / 1000 / seconds).toFixed(3)} s a second; ` +
+      `refreshes handed to the host ${perSecond(handed1 - handed0)} a second, ` +
+      `and ${perSecond(merged1 - merged0)} more covered by later ones`,
   );
   await context.close();
 
