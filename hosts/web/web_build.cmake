@@ -8,14 +8,16 @@ set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
 # deflate (host_services.js) is waited for in the same way.
 set(FARROWICK_HOST_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/host_services.js)
 set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[farrowick_web_pack]"
-  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sMALLOC=emmalloc
   --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
-# What a player downloads, made small at the link (wasm-opt -Oz): 4 % less
-# than -O3 there, and smaller than compiling with -Os. Leaving functions out
-# of ASYNCIFY's instrumenting would halve it, but the game reaches the host's
-# wait through virtual calls, which such lists cannot follow safely.
+# What a player downloads, made small: compiled with -Oz and link-time
+# optimisation (CMakeLists.txt), wasm-opt -Oz at the link, and emmalloc, the
+# smaller malloc (the program allocates little once running). Leaving
+# functions out of ASYNCIFY's instrumenting would take off a third more, but
+# the game reaches the host's wait through virtual calls and the kit's cost
+# hook, which such lists cannot follow safely.
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_emulated_ns,_farrowick_flush_outputs]"
