@@ -71,6 +71,12 @@ set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORT
   --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
+# What every refresh does to the picture, the scan-out of the changed rows
+# and their scaling to the canvas, is made fast rather than small: at -Oz it
+# costs the page a third more of its time.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/kit/scan_out.cpp ${CMAKE_SOURCE_DIR}/host_interface/shown_picture.cpp
+  ${CMAKE_SOURCE_DIR}/host_interface/sharp_scaler.cpp ${CMAKE_SOURCE_DIR}/hosts/web/web_view.cpp
+  PROPERTIES COMPILE_OPTIONS -O3)
 # What a player downloads, made small: compiled with -Oz and link-time
 # optimisation (CMakeLists.txt), wasm-opt -Oz at the link, emmalloc, the
 # smaller malloc (the program allocates little once running), and ASYNCIFY
