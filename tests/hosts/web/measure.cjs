@@ -150,35 +150,42 @@ function median(values) {
   console.log(`  by process: ${kindShares(kinds0, kinds1, seconds)}`);
   await context.close();
 
-  // The floor: the same browser putting a changing 800 x 600 picture on a
-  // bare canvas 60 times a second, with no game and no wasm.
-  const bare = await world.browser.createBrowserContext();
-  const floor = await bare.newPage();
-  await floor.setViewport(viewport);
-  await floor.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="800" height="600"></canvas><script>
-    const context = document.getElementById('c').getContext('2d', { alpha: false });
-    const image = new ImageData(800, 600), words = new Uint32Array(image.data.buffer);
-    window.shown = 0;
-    setInterval(() => { words.fill(0xff000000 | (++window.shown * 2654435761 & 0xffffff)); context.putImageData(image, 0, 0); },
-                1000 / 60);
-    </script></body>`);
-  await pause(2000);
-  const bareKinds0 = cpuByKind(pid),
-    bare0 = bareKinds0.total,
-    bareFrames0 = await floor.evaluate(() => window.shown),
-    b0 = Date.now();
-  await pause(10000);
-  const bareKinds1 = cpuByKind(pid),
-    bare1 = bareKinds1.total,
-    bareFrames1 = await floor.evaluate(() => window.shown),
-    b1 = Date.now();
-  const bareCpu = (100 * (bare1 - bare0) * 1000) / (b1 - b0);
+  // The floor: the same browser putting a changing picture on a bare canvas
+  // 60 times a second, with no game and no wasm: 800 x 600, and at the size
+  // of the ride's picture.
+  async function bareCanvas(width, height) {
+    const bare = await world.browser.createBrowserContext();
+    const floor = await bare.newPage();
+    await floor.setViewport(viewport);
+    await floor.setContent(`<body style="margin:0;background:#000"><canvas id="c" width="${width}" height="${height}"></canvas><script>
+      const context = document.getElementById('c').getContext('2d', { alpha: false });
+      const image = new ImageData(${width}, ${height}), words = new Uint32Array(image.data.buffer);
+      window.shown = 0;
+      setInterval(() => { words.fill(0xff000000 | (++window.shown * 2654435761 & 0xffffff)); context.putImageData(image, 0, 0); },
+                  1000 / 60);
+      </script></body>`);
+    await pause(2000);
+    const bareKinds0 = cpuByKind(pid),
+      bareFrames0 = await floor.evaluate(() => window.shown),
+      b0 = Date.now();
+    await pause(10000);
+    const bareKinds1 = cpuByKind(pid),
+      bareFrames1 = await floor.evaluate(() => window.shown),
+      b1 = Date.now();
+    const bareCpu = (100 * (bareKinds1.total - bareKinds0.total) * 1000) / (b1 - b0);
+    console.log(
+      `bare ${width} x ${height} canvas, no game: browser CPU ${bareCpu.toFixed(1)} % of a core, ` +
+        `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`,
+    );
+    console.log(`  by process: ${kindShares(bareKinds0, bareKinds1, (b1 - b0) / 1000)}`);
+    await bare.close();
+    return bareCpu;
+  }
+  const bareCpu = await bareCanvas(800, 600);
+  const bareAtSizeCpu = await bareCanvas(view[0], view[1]);
   console.log(
-    `bare 800 x 600 canvas, no game: browser CPU ${bareCpu.toFixed(1)} % of a core, ` +
-      `${(((bareFrames1 - bareFrames0) * 1000) / (b1 - b0)).toFixed(1)} frames a second`,
+    `the ride's CPU is ${(rideCpu / bareCpu).toFixed(2)} x the bare 800 x 600 canvas's, ` +
+      `${(rideCpu / bareAtSizeCpu).toFixed(2)} x the bare canvas's at the picture's size`,
   );
-  console.log(`  by process: ${kindShares(bareKinds0, bareKinds1, (b1 - b0) / 1000)}`);
-  console.log(`the ride's CPU is ${(rideCpu / bareCpu).toFixed(2)} x the bare canvas's`);
-  await bare.close();
   await world.close();
 })();
