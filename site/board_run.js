@@ -26,9 +26,12 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
   let ticket = null; // this game's, until a run has used it
   let sent = null; // the last round's run on the board: { id, secret }
 
-  // Before a game starts (the page's first, and each Play again).
-  async function starting(setup) {
+  // Before a game starts (the page's first, and each Play again), once the
+  // program's code is in (programCode, a promise): the ticket marks the
+  // attempt's start, which the loading must not eat into.
+  async function starting(setup, programCode) {
     ticket = null;
+    await programCode.catch(() => {}); // a program that failed to come says so itself
     const answer = await client.requestTicket();
     boardHere = answer !== null;
     $('board-open').hidden = !boardHere;

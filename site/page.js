@@ -533,7 +533,7 @@ export function startPage({ state, share, board, createFarrowick }) {
       // Each start from the page's own arguments: share.js adds its own to them.
       setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
       await share.setUp(setup); // a shared run's link, and the recording of every run (share.js)
-      await board.starting(setup); // a ticket for this game, and the ride of the day's clock (board_run.js)
+      await board.starting(setup, wasmModule); // a ticket for this game, the ride of the day's clock (board_run.js)
     } catch (e) {
       document.body.dataset.state = 'failed';
       document.body.dataset.status = 'failed';

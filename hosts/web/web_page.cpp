@@ -20,7 +20,7 @@ EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms
 EM_JS(void, web_mode_set, (), { Module.farrowickPage.modesSet = (Module.farrowickPage.modesSet || 0) + 1; });
 // The page may read the run so far (farrowick_run_so_far) from inside this call.
 EM_JS(void, web_round_ended, (int simulation, int score),
-      { Module.farrowickPage.roundEnded({simulation : simulation != = 0, score : score}); });
+      { Module.farrowickPage.roundEnded({simulation : Boolean(simulation), score : score}); });
 EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
 // With no samples, playSamples only tells the audio clock's time.
 EM_JS(double, web_play_samples, (const int16_t* samples, int count, int sampleRate, double atSeconds), {

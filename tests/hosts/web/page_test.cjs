@@ -6,24 +6,12 @@
 // picture alone, Help opens at its top, the loading bar counts, and a new
 // version is taken at the next reload.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const web = require('./browser_support.cjs');
 
-let world;
-before(async () => {
-  world = await web.launch();
-});
-after(async () => {
-  await world.close();
-});
-
-const waitEmulated = (page, ms) =>
-  page.waitForFunction(
-    (at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
-    { timeout: 60000, polling: 10 },
-    ms,
-  );
+const world = web.useWorld();
+const { waitEmulated } = web;
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneUpright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
