@@ -80,6 +80,20 @@ function useWorld(options) {
   return world;
 }
 
+// The site kept by the page's service worker for playing offline, and the
+// page in its hands.
+async function keptOffline(page) {
+  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
+  await page.evaluate(() => window.farrowick.offlineReady);
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+}
+
+// A static server of the site stopped, its open connections too: the network gone.
+async function stopServing(server) {
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+}
+
 // The board's server as ./play --web starts it, serving the built site, its
 // store in a scratch folder: { base, close() }.
 async function startBoard() {
@@ -291,6 +305,8 @@ module.exports = {
   startBoard,
   waitEmulated,
   fakeGamepad,
+  keptOffline,
+  stopServing,
   openPage,
   waitForEnd,
   output,

@@ -578,11 +578,8 @@ test('after one visit the game starts and plays with the network gone', { timeou
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(base + '?clock=1000&mute');
-  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
-  await page.evaluate(() => window.farrowick.offlineReady);
-  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
-  server.closeAllConnections();
-  await new Promise((resolve) => server.close(resolve));
+  await web.keptOffline(page);
+  await web.stopServing(server);
   const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
   await page.goto(base + '?until=5000&mute&log&keys=' + keys);
   assert.equal(await web.waitForEnd(page, 60000), '0');
