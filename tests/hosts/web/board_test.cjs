@@ -92,6 +92,35 @@ test(
   },
 );
 
+test(
+  "a remembered name's round is sent under it, and Discard takes it off the board",
+  { timeout: 120000 },
+  async () => {
+    const context = await world.browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => localStorage.setItem('farrowick-board-name', 'Known'));
+    await page.evaluateOnNewDocument(web.fakeGamepad, web.lowScoreRound);
+    await page.goto(world.base + '?clock=1000&mute');
+    await page.waitForFunction(() => document.body.dataset.board === 'sent', { timeout: 60000, polling: 20 });
+    assert.match(await page.$eval('#board-panel-text', (p) => p.textContent), /on the board as Known\./);
+    assert.equal(await page.$eval('#board-name', (box) => box.value), 'Known');
+    const id = await page.evaluate(() => document.body.dataset.boardRun);
+    assert.equal((await boardAnswer(page, `api/runs/${id}`)).name, 'Known');
+    await page.click('#board-discard');
+    await page.waitForFunction(() => document.body.dataset.board === 'discarded', { timeout: 10000, polling: 20 });
+    assert.equal((await boardAnswer(page, `api/runs/${id}`)).error, 'no such run');
+    assert.deepEqual(
+      await page.evaluate(() => JSON.parse(localStorage.getItem('farrowick-board-mine'))),
+      [],
+      "no longer marked as the player's",
+    );
+    assert.deepEqual(errors, []);
+    await context.close();
+  },
+);
+
 test("Today's ride plays the day's clock", { timeout: 60000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'mute');
   await web.waitEmulated(page, 300);
