@@ -10,7 +10,7 @@
 // document.body.dataset.board tells how the last round's run went: sending,
 // sent (with its id in dataset.boardRun), named, discarded, failed.
 import { requestTicket, submitRun, nameRun, discardRun, rememberedName, rememberName } from './board_client.js';
-import { addOption } from './options.js';
+import { addOption, dropOption } from './options.js';
 
 // The page's address asks for the ride of the day.
 export const todaysRideQuery = 'ride=today';
@@ -40,7 +40,10 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
     if (!boardHere || share.watching()) return;
     ticket = answer.ticket;
     // Everyone's ride of the day has the same ramps: the day's clock seed.
-    if (todays) addOption(setup.args, '--clock', String(answer.clock));
+    if (todays) {
+      dropOption(setup.args, '--clock');
+      addOption(setup.args, '--clock', String(answer.clock));
+    }
   }
 
   // The program's call at a round's end: the run so far is taken now, from
@@ -52,7 +55,10 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
     const withTicket = ticket;
     ticket = null; // a ticket times one attempt: the next round of this game is open
     document.body.dataset.board = 'sending';
-    send(run, withTicket, score).catch((e) => failed(e.message));
+    // Sent once the program is back in its wait, not from inside its call.
+    Promise.resolve()
+      .then(() => send(run, withTicket, score))
+      .catch((e) => failed(e.message));
   }
 
   async function send(run, withTicket, score) {
