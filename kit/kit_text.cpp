@@ -56,25 +56,25 @@ void DrawTextBox(int16_t mode, int16_t fg, int16_t bg, std::string_view text, in
         const uint64_t change = static_cast<uint8_t>(fg ^ bg) * everyByte;
         const int firstCell = iLo / fontWidth, lastCell = (iHi - 1) / fontWidth;
         const RowMasks& masks = LitMasks(upsideDown);
+        const int firstRow = upsideDown ? y - 1 - jLo : y + jLo;
+        const int rowStep = upsideDown ? -screenWidth : screenWidth; // indices: no pointer leaves the page
         WithDrawMode(mode, [&]<class Writer>() {
-            for (int j = jLo; j < jHi; ++j) {
-                const int screenY = upsideDown ? y - 1 - j : y + j;
-                const int rowStart = screenY * screenWidth; // indices: no pointer leaves the page
-                for (int cell = firstCell; cell <= lastCell; ++cell) {
-                    const uint8_t bits = FontGlyph(static_cast<unsigned char>(text[cell]))[j];
-                    const uint64_t pixels = bgBytes ^ (change & masks[bits]); // in memory order
-                    // The visible columns of the cell, then where they lie in memory.
-                    const int cLo = std::max(0, iLo - cell * fontWidth);
-                    const int cHi = std::min(fontWidth, iHi - cell * fontWidth);
-                    const int mLo = upsideDown ? fontWidth - cHi : cLo;
-                    const int mHi = upsideDown ? fontWidth - cLo : cHi;
-                    const int cellStart = rowStart + x + (upsideDown ? -(cell + 1) * fontWidth + 1 : cell * fontWidth);
+            for (int cell = firstCell; cell <= lastCell; ++cell) {
+                const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(text[cell]));
+                // The visible columns of the cell, then where they lie in memory.
+                const int cLo = std::max(0, iLo - cell * fontWidth);
+                const int cHi = std::min(fontWidth, iHi - cell * fontWidth);
+                const int mLo = upsideDown ? fontWidth - cHi : cLo;
+                const int mHi = upsideDown ? fontWidth - cLo : cHi;
+                int at = firstRow * screenWidth + x + (upsideDown ? -(cell + 1) * fontWidth + 1 : cell * fontWidth);
+                for (int j = jLo; j < jHi; ++j, at += rowStep) {
+                    const uint64_t pixels = bgBytes ^ (change & masks[glyph[j]]); // in memory order
                     if (mLo == 0 && mHi == fontWidth) {
-                        Writer::Put8(page + cellStart, pixels);
+                        Writer::Put8(page + at, pixels);
                     } else {
                         uint8_t each[fontWidth];
                         std::memcpy(each, &pixels, fontWidth);
-                        for (int m = mLo; m < mHi; ++m) Writer::Put(page + (cellStart + m), each[m]);
+                        for (int m = mLo; m < mHi; ++m) Writer::Put(page + (at + m), each[m]);
                     }
                 }
             }

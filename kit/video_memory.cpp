@@ -27,47 +27,35 @@ void CheckCleared(const uint8_t* page, int pageNumber, uint8_t colour) {
 
 } // namespace
 
-VideoMemory::VideoMemory() {
-    for (PageMarks& marks : marks_) {
-        marks.whole = true; // every row made empty
-        Forget(marks, 0);
-    }
-}
+VideoMemory::VideoMemory() = default;
 
 void VideoMemory::Forget(PageMarks& marks, uint8_t colour) {
     if (marks.whole) {
-        marks.left.fill(screenWidth);
-        marks.right.fill(0);
+        marks.spans.fill({});
     } else {
-        for (int y = marks.firstRow; y <= marks.lastRow; ++y) {
-            marks.left[static_cast<size_t>(y)] = screenWidth;
-            marks.right[static_cast<size_t>(y)] = 0;
-        }
+        for (int i = 0; i < marks.rowCount; ++i) marks.spans[static_cast<size_t>(marks.rows[static_cast<size_t>(i)])] = {};
     }
     marks.whole = false;
     marks.colour = colour;
-    marks.firstRow = screenHeight;
-    marks.lastRow = -1;
+    marks.rowCount = 0;
 }
 
 void VideoMemory::fill(uint8_t value) {
     bytes_.fill(value);
     for (PageMarks& marks : marks_) {
-        marks.whole = true; // every row made empty
+        marks.whole = true; // and so every span forgotten
         Forget(marks, value);
     }
 }
 
 void VideoMemory::MarkDrawn(int page, int top, int bottom, int left, int right) {
     PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
-    marks.firstRow = std::min(marks.firstRow, top);
-    marks.lastRow = std::max(marks.lastRow, bottom);
     const auto l = static_cast<int16_t>(left), r = static_cast<int16_t>(right + 1);
     for (int y = top; y <= bottom; ++y) {
-        int16_t& rowLeft = marks.left[static_cast<size_t>(y)];
-        int16_t& rowRight = marks.right[static_cast<size_t>(y)];
-        rowLeft = std::min(rowLeft, l);
-        rowRight = std::max(rowRight, r);
+        Span& span = marks.spans[static_cast<size_t>(y)];
+        if (span.left >= span.right) marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
+        span.left = std::min(span.left, l);
+        span.right = std::max(span.right, r);
     }
 }
 
@@ -76,11 +64,15 @@ void VideoMemory::ClearPage(int page, uint8_t colour) {
     uint8_t* bytes = UnmarkedPage(page);
     if (marks.whole || colour != marks.colour) {
         std::memset(bytes, colour, pageBytes);
+        marks.whole = true; // and so every span forgotten
     } else {
-        for (int y = marks.firstRow; y <= marks.lastRow; ++y) {
-            const int left = marks.left[static_cast<size_t>(y)], right = marks.right[static_cast<size_t>(y)];
-            if (left < right) std::memset(bytes + y * screenWidth + left, colour, static_cast<size_t>(right - left));
+        for (int i = 0; i < marks.rowCount; ++i) {
+            const int y = marks.rows[static_cast<size_t>(i)];
+            Span& span = marks.spans[static_cast<size_t>(y)];
+            std::memset(bytes + y * screenWidth + span.left, colour, static_cast<size_t>(span.right - span.left));
+            span = {};
         }
+        marks.rowCount = 0;
     }
     Forget(marks, colour);
 #ifdef FARROWICK_CHECK_CLEARS

@@ -42,11 +42,15 @@ public:
     void ClearPage(int page, uint8_t colour);
 
 private:
+    struct Span {
+        int16_t left = screenWidth, right = 0; // columns left..right - 1; none if left >= right
+    };
     struct PageMarks {
-        bool whole = false;                                // written where the kit cannot see: clear all of it
-        uint8_t colour = 0;                                // what every byte outside the spans holds
-        int firstRow = screenHeight, lastRow = -1;         // the rows with a span lie between
-        std::array<int16_t, screenHeight> left{}, right{}; // columns left..right - 1; empty if left >= right
+        bool whole = false; // written where the kit cannot see: clear all of it
+        uint8_t colour = 0; // what every byte outside the spans holds
+        std::array<Span, screenHeight> spans{};
+        std::array<int16_t, screenHeight> rows{}; // the rows with a span, each once
+        int rowCount = 0;
     };
     static void Forget(PageMarks& marks, uint8_t colour);
 
