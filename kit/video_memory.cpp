@@ -33,7 +33,8 @@ void VideoMemory::Forget(PageMarks& marks, uint8_t colour) {
     if (marks.whole) {
         marks.spans.fill({});
     } else {
-        for (int i = 0; i < marks.rowCount; ++i) marks.spans[static_cast<size_t>(marks.rows[static_cast<size_t>(i)])] = {};
+        for (int i = 0; i < marks.rowCount; ++i)
+            marks.spans[static_cast<size_t>(marks.rows[static_cast<size_t>(i)])] = {};
     }
     marks.whole = false;
     marks.colour = colour;
