@@ -13,6 +13,9 @@ namespace {
 // every clear in the builds that check, so that a drawing that forgets to
 // mark what it writes stops the program at the first clear that misses it.
 void CheckCleared(const uint8_t* page, int pageNumber, uint8_t colour) {
+    // Every byte is colour if the first is and each equals the next: one
+    // memcmp, quick even in a build without optimisation.
+    if (page[0] == colour && std::memcmp(page, page + 1, pageBytes - 1) == 0) return;
     const uint8_t* end = page + pageBytes;
     const uint8_t* wrong = std::find_if(page, end, [colour](uint8_t b) { return b != colour; });
     if (wrong == end) return;
