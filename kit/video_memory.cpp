@@ -52,17 +52,6 @@ void VideoMemory::fill(uint8_t value) {
     }
 }
 
-void VideoMemory::MarkDrawn(int page, int top, int bottom, int left, int right) {
-    PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
-    const auto l = static_cast<int16_t>(left), r = static_cast<int16_t>(right + 1);
-    for (int y = top; y <= bottom; ++y) {
-        Span& span = marks.spans[static_cast<size_t>(y)];
-        if (span.left >= span.right) marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
-        span.left = std::min(span.left, l);
-        span.right = std::max(span.right, r);
-    }
-}
-
 void VideoMemory::ClearPage(int page, uint8_t colour) {
     PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
     uint8_t* bytes = UnmarkedPage(page);

@@ -6,6 +6,7 @@
 // cleared in full.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,17 @@ public:
     // For the kit's drawing, which marks what it writes with MarkDrawn.
     uint8_t* UnmarkedPage(int page) { return bytes_.data() + static_cast<size_t>(page & 1) * pageBytes; }
     // Columns left..right of rows top..bottom of the screen (inclusive, on it) were written.
-    void MarkDrawn(int page, int top, int bottom, int left, int right);
+    // Inline: a point costs a compare or two.
+    void MarkDrawn(int page, int top, int bottom, int left, int right) {
+        PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
+        const auto l = static_cast<int16_t>(left), r = static_cast<int16_t>(right + 1);
+        for (int y = top; y <= bottom; ++y) {
+            Span& span = marks.spans[static_cast<size_t>(y)];
+            if (span.left >= span.right) marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
+            span.left = std::min(span.left, l);
+            span.right = std::max(span.right, r);
+        }
+    }
 
     // The page cleared to colour: every byte of it colour, as a fill of the whole
     // page gives, but written only where something was drawn since the last clear.
