@@ -21,6 +21,7 @@ WebHost::~WebHost() {
 
 void WebHost::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
+    if (event.kind == MachineEvent::Kind::roundEnded) page_.ShowRoundEnd(event.round);
 }
 
 void WebHost::WaitWhilePaused() {
