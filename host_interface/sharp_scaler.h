@@ -46,13 +46,25 @@ public:
                                       const uint8_t* rowsChanged = nullptr);
 
 private:
-    // Game row `row` scaled across, leaving the buffer that holds keepRow alone.
-    const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow);
+    // What a game row is in the picture being scaled: found out when first asked.
+    enum class RowForm : uint8_t { unknown, oneColour, varied };
+    bool oneColour(const uint32_t* picture, int row);
+    // Game row `row` scaled across: kept where it was made (a host row
+    // drawn already, or a buffer), made in `into` when given (a host row
+    // about to be drawn), else in a buffer, leaving the one that holds
+    // keepRow alone.
+    const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow, uint32_t* into = nullptr);
+    // Host row target showing game row `row` alone.
+    void drawRow(const uint32_t* picture, int row, uint32_t* target);
 
     int width_ = 0;
     bool sameWidth_ = false; // columns one to one: rows are taken as they are
+    bool byRuns_ = false;    // wider than the picture: rows are scaled across run by run
     std::vector<ScaleTap> columns_, rows_;
-    std::vector<uint32_t> rowBuffers_[2]; // game rows already scaled across
-    int rowInBuffer_[2] = {-1, -1};
+    std::vector<int> columnStart_, borderWeight_; // for byRuns_
+    std::vector<uint32_t> rowBuffers_[2];
+    int rowInSlot_[2] = {-1, -1}; // game rows already scaled across, and where
+    const uint32_t* slotPixels_[2] = {nullptr, nullptr};
+    std::vector<RowForm> forms_;
     std::vector<RowSpan> drawn_;
 };
