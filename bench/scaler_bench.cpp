@@ -88,31 +88,38 @@ Screen screenOf(const benchmark::State& state) {
     return {toHeight * 4 / 3, toHeight, toHeight * 16 / 9};
 }
 
-void setCounters(benchmark::State& state, const Screen& screen, double drawnRows) {
-    state.counters["drawn_host_rows"] = drawnRows / static_cast<double>(state.iterations());
-    state.counters["host_MB_per_s"] =
-        benchmark::Counter(drawnRows * screen.toWidth * 4.0 / 1e6, benchmark::Counter::kIsRate);
+// The host pixels drawn (and sent to the screen) in a frame, and their bytes a second.
+void setCounters(benchmark::State& state, double drawnPixels) {
+    state.counters["drawn_host_pixels"] = drawnPixels / static_cast<double>(state.iterations());
+    state.counters["host_MB_per_s"] = benchmark::Counter(drawnPixels * 4.0 / 1e6, benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations());
 }
 
-// The ride's frames one after the other: only the rows that changed.
+// The ride's frames one after the other: only the rows that changed. As in
+// the window, they are brought into one picture (not timed), which the
+// scaler reads while it is still in the cache.
 void ScaleRideFrames(benchmark::State& state) {
     const RideFrames& frames = rideFrames();
     const Screen screen = screenOf(state);
     SharpScaler scaler;
     scaler.Prepare(width, height, screen.toWidth, screen.toHeight);
     std::vector<uint32_t> surface(static_cast<size_t>(screen.pitch) * screen.toHeight);
-    scaler.Scale(frames.pictures.back().data(), surface.data(), screen.pitch);
+    std::vector<uint32_t> picture = frames.pictures.back();
+    scaler.Scale(picture.data(), surface.data(), screen.pitch);
     size_t frame = 0;
-    double drawnRows = 0;
+    double drawnPixels = 0;
     for (auto _ : state) {
-        for (const SharpScaler::RowSpan& span : scaler.Scale(frames.pictures[frame].data(), surface.data(),
-                                                             screen.pitch, frames.rowsChanged[frame].data()))
-            drawnRows += span.last - span.first + 1;
+        state.PauseTiming();
+        const uint8_t* rowsChanged = frames.rowsChanged[frame].data();
+        for (size_t y = 0; y < height; ++y)
+            if (rowsChanged[y] != 0) std::copy_n(&frames.pictures[frame][y * width], width, &picture[y * width]);
+        state.ResumeTiming();
+        for (const SharpScaler::RowSpan& span : scaler.Scale(picture.data(), surface.data(), screen.pitch, rowsChanged))
+            drawnPixels += static_cast<double>(span.last - span.first + 1) * (span.right - span.left);
         benchmark::DoNotOptimize(surface.data());
         frame = (frame + 1) % frames.pictures.size();
     }
-    setCounters(state, screen, drawnRows);
+    setCounters(state, drawnPixels);
     state.counters["changed_game_rows"] = frames.changedRowsPerFrame;
 }
 BENCHMARK(ScaleRideFrames)->Arg(1080)->Arg(2160)->ArgName("height");
@@ -130,7 +137,7 @@ void ScaleWholePicture(benchmark::State& state) {
         benchmark::DoNotOptimize(surface.data());
         frame = (frame + 1) % frames.pictures.size();
     }
-    setCounters(state, screen, static_cast<double>(state.iterations()) * screen.toHeight);
+    setCounters(state, static_cast<double>(state.iterations()) * screen.toWidth * screen.toHeight);
 }
 BENCHMARK(ScaleWholePicture)->Arg(1080)->Arg(2160)->ArgName("height");
 

@@ -19,9 +19,9 @@ int endOfRunPlain(const uint32_t* row, int from, int count) {
     return end;
 }
 
-void scaleRowAcrossPlain(const RowsAcross& across, const uint32_t* row, uint32_t* out) {
-    for (int i = 0; i < across.width;) {
-        const int end = endOfRunPlain(row, i, across.width);
+void scaleRowAcrossPlain(const RowsAcross& across, const uint32_t* row, uint32_t* out, int from, int to) {
+    for (int i = from; i < to;) {
+        const int end = endOfRunPlain(row, i, to);
         const uint32_t colour = row[i];
         std::fill(out + across.columnStart[i], out + across.columnStart[end], colour);
         // Inside the run a mix of the colour with itself is the colour: only its last column mixes.
@@ -62,23 +62,24 @@ int endOfRunSse2(const uint32_t* row, int from, int count) {
     return end;
 }
 
-void scaleRowAcrossSse2(const RowsAcross& across, const uint32_t* row, uint32_t* out) {
-    uint32_t* const rowEnd = out + across.columnStart[across.width];
-    for (int i = 0; i < across.width;) {
-        const int end = endOfRunSse2(row, i, across.width);
+void scaleRowAcrossSse2(const RowsAcross& across, const uint32_t* row, uint32_t* out, int from, int to) {
+    uint32_t* const rowEnd = out + across.columnStart[to];
+    for (int i = from; i < to;) {
+        const int end = endOfRunSse2(row, i, to);
         const uint32_t colour = row[i];
-        uint32_t* to = out + across.columnStart[i];
-        uint32_t* const toEnd = out + across.columnStart[end];
-        if (toEnd + 3 <= rowEnd) {
+        uint32_t* at = out + across.columnStart[i];
+        uint32_t* const atEnd = out + across.columnStart[end];
+        if (atEnd + 3 <= rowEnd) {
             // Four at a time, the last four reaching past the run: the runs
-            // to its right are filled after it, over what it left there.
+            // to its right are filled after it, over what it left there (but
+            // never past the columns asked for).
             const __m128i colours = _mm_set1_epi32(static_cast<int>(colour));
-            for (; to < toEnd; to += 4) store(to, colours);
+            for (; at < atEnd; at += 4) store(at, colours);
         } else {
-            std::fill(to, toEnd, colour);
+            std::fill(at, atEnd, colour);
         }
         if (end < across.width && across.borderWeight[end - 1] != 0) {
-            toEnd[-1] = MixColours(colour, row[end], across.borderWeight[end - 1]);
+            atEnd[-1] = MixColours(colour, row[end], across.borderWeight[end - 1]);
         }
         i = end;
     }
@@ -106,16 +107,52 @@ void mixSse2(uint32_t* out, Upper upper, Lower lower, int count, int weight) {
     for (; x < count; ++x) out[x] = MixColours(upper.One(x), lower.One(x), weight);
 }
 
+// The first four pixels of a and b that differ somewhere, as a mask of 16 bits (0xFFFF: all the same).
+inline unsigned sameFour(const uint32_t* a, const uint32_t* b) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(load(a), load(b))));
+}
+
 #endif
 
 } // namespace
 
-void ScaleRowAcross(const RowsAcross& across, const uint32_t* row, uint32_t* out, RowCode code) {
+int SameAtStart(const uint32_t* a, const uint32_t* b, int count, RowCode code) {
+    int same = 0;
 #if defined(__SSE2__)
-    if (code == RowCode::sse2) return scaleRowAcrossSse2(across, row, out);
+    if (code == RowCode::sse2) {
+        for (; same + 4 <= count; same += 4) {
+            const unsigned mask = sameFour(a + same, b + same);
+            if (mask != 0xFFFFu) return same + std::countr_zero(~mask) / 4;
+        }
+    }
 #endif
     (void)code;
-    scaleRowAcrossPlain(across, row, out);
+    while (same < count && a[same] == b[same]) ++same;
+    return same;
+}
+
+int SameAtEnd(const uint32_t* a, const uint32_t* b, int count, RowCode code) {
+    int same = 0;
+#if defined(__SSE2__)
+    if (code == RowCode::sse2) {
+        for (; same + 4 <= count; same += 4) {
+            const int at = count - same - 4;
+            const unsigned mask = sameFour(a + at, b + at);
+            if (mask != 0xFFFFu) return same + std::countl_zero(~mask << 16) / 4;
+        }
+    }
+#endif
+    (void)code;
+    while (same < count && a[count - 1 - same] == b[count - 1 - same]) ++same;
+    return same;
+}
+
+void ScaleRowAcross(const RowsAcross& across, const uint32_t* row, uint32_t* out, int from, int to, RowCode code) {
+#if defined(__SSE2__)
+    if (code == RowCode::sse2) return scaleRowAcrossSse2(across, row, out, from, to);
+#endif
+    (void)code;
+    scaleRowAcrossPlain(across, row, out, from, to);
 }
 
 void MixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int count, int weight, RowCode code) {

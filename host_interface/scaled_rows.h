@@ -24,9 +24,12 @@ struct RowsAcross {
     const int* borderWeight = nullptr;
 };
 
-// Scales row across into out. A run of pixels of one colour is one fill,
-// and only the column on its border with the next run is mixed.
-void ScaleRowAcross(const RowsAcross& across, const uint32_t* row, uint32_t* out, RowCode code = bestRowCode);
+// Scales game pixels from to to - 1 of row across, into their host columns
+// of out (the whole host row): the columns of the others are left alone. A
+// run of pixels of one colour is one fill, and only the column on its
+// border with the next run is mixed.
+void ScaleRowAcross(const RowsAcross& across, const uint32_t* row, uint32_t* out, int from, int to,
+                    RowCode code = bestRowCode);
 
 // out[x] = MixColours(upper[x], lower[x], weight) for count pixels.
 void MixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int count, int weight,
@@ -36,3 +39,7 @@ void MixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int co
 // mixed with a row of one colour.
 void MixRowWithColour(uint32_t* out, const uint32_t* row, uint32_t colour, int count, int colourWeight,
                       RowCode code = bestRowCode);
+
+// How many pixels at the start (or the end) of two rows of count pixels are the same.
+int SameAtStart(const uint32_t* a, const uint32_t* b, int count, RowCode code = bestRowCode);
+int SameAtEnd(const uint32_t* a, const uint32_t* b, int count, RowCode code = bestRowCode);

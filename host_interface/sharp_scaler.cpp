@@ -34,6 +34,10 @@ void SharpScaler::Prepare(int width, int height, int toWidth, int toHeight) {
     columns_ = SharpScaleTaps(width, toWidth);
     rows_ = SharpScaleTaps(height, toHeight);
     forms_.assign(static_cast<size_t>(std::max(height, 0)), RowForm::unknown);
+    changed_.assign(forms_.size(), {});
+    scaledSpan_.assign(forms_.size(), {});
+    shown_.assign(static_cast<size_t>(std::max(width, 0)) * forms_.size(), 0);
+    shownIn_ = nullptr; // the next picture is drawn whole
     for (int slot = 0; slot < 2; ++slot) {
         rowBuffers_[slot].assign(static_cast<size_t>(std::max(toWidth, 0)), 0);
         rowInSlot_[slot] = -1;
@@ -63,6 +67,42 @@ bool SharpScaler::oneColour(const uint32_t* picture, int row) {
     return form == RowForm::oneColour;
 }
 
+void SharpScaler::findChanges(const uint32_t* picture, const uint8_t* rowsChanged, bool all) {
+    const size_t width = static_cast<size_t>(width_);
+    for (size_t row = 0; row < changed_.size(); ++row) {
+        Span& changed = changed_[row];
+        const uint32_t* now = picture + row * width;
+        uint32_t* before = shown_.data() + row * width;
+        changed = {};
+        if (all) {
+            changed = {0, width_};
+        } else if (rowsChanged[row] != 0) {
+            const int from = SameAtStart(now, before, width_);
+            if (from < width_) changed = {from, width_ - SameAtEnd(now + from, before + from, width_ - from)};
+        }
+        if (changed.from < changed.to) std::copy(now + changed.from, now + changed.to, before + changed.from);
+    }
+    // A game row is scaled across for the changes of its neighbours too,
+    // which the host rows that mix it with them show.
+    for (size_t row = 0; row < changed_.size(); ++row) {
+        Span span{width_, 0};
+        for (size_t near = row == 0 ? 0 : row - 1; near <= row + 1 && near < changed_.size(); ++near) {
+            if (changed_[near].from >= changed_[near].to) continue;
+            span = {std::min(span.from, changed_[near].from), std::max(span.to, changed_[near].to)};
+        }
+        scaledSpan_[row] = span.from < span.to ? Span{std::max(span.from - 1, 0), span.to} : Span{};
+    }
+}
+
+SharpScaler::Span SharpScaler::hostColumns(Span pixels) const {
+    if (pixels.from >= pixels.to) return {};
+    if (sameWidth_) return pixels;
+    if (!byRuns_) return {0, ToWidth()};
+    // The pixel to the left's last column may mix in the first.
+    const int from = std::max(pixels.from - 1, 0);
+    return {columnStart_[static_cast<size_t>(from)], columnStart_[static_cast<size_t>(pixels.to)]};
+}
+
 const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int keepRow, uint32_t* into) {
     const uint32_t* source = picture + static_cast<size_t>(row) * static_cast<size_t>(width_);
     if (sameWidth_) return source;
@@ -71,7 +111,8 @@ const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int kee
     const int slot = rowInSlot_[0] == keepRow ? 1 : 0;
     uint32_t* out = into != nullptr ? into : rowBuffers_[slot].data();
     if (byRuns_) {
-        ScaleRowAcross({width_, columnStart_.data(), borderWeight_.data()}, source, out);
+        const Span span = scaledSpan_[static_cast<size_t>(row)];
+        ScaleRowAcross({width_, columnStart_.data(), borderWeight_.data()}, source, out, span.from, span.to);
     } else {
         // No branch on the weight: a mix with weight 0 is the colour itself.
         const size_t count = columns_.size();
@@ -84,15 +125,15 @@ const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int kee
     return out;
 }
 
-void SharpScaler::drawRow(const uint32_t* picture, int row, uint32_t* target) {
+void SharpScaler::drawRow(const uint32_t* picture, int row, uint32_t* target, int from, int to) {
     // Most of the game's rows are one colour from end to end: a fill then,
     // which writes the host row without reading anything.
     if (oneColour(picture, row)) {
-        std::fill_n(target, columns_.size(), picture[static_cast<size_t>(row) * static_cast<size_t>(width_)]);
+        std::fill(target + from, target + to, picture[static_cast<size_t>(row) * static_cast<size_t>(width_)]);
         return;
     }
     const uint32_t* scaled = scaledRow(picture, row, row - 1, target);
-    if (scaled != target) std::memcpy(target, scaled, columns_.size() * sizeof(uint32_t));
+    if (scaled != target) std::copy(scaled + from, scaled + to, target + from);
 }
 
 const std::vector<SharpScaler::RowSpan>& SharpScaler::Scale(const uint32_t* picture, uint32_t* out, int outPitch,
@@ -101,48 +142,65 @@ const std::vector<SharpScaler::RowSpan>& SharpScaler::Scale(const uint32_t* pict
     rowInSlot_[0] = rowInSlot_[1] = -1;
     std::fill(forms_.begin(), forms_.end(), RowForm::unknown);
     drawn_.clear();
+    findChanges(picture, rowsChanged, rowsChanged == nullptr || out != shownIn_ || outPitch != shownPitch_);
+    shownIn_ = out;
+    shownPitch_ = outPitch;
     const size_t width = static_cast<size_t>(width_);
-    const int toWidth = ToWidth(), toHeight = ToHeight();
+    const int toHeight = ToHeight();
     const size_t pitch = static_cast<size_t>(outPitch);
-    auto changed = [&](int row) { return rowsChanged == nullptr || rowsChanged[row] != 0; };
+    auto changed = [&](int row) { return changed_[static_cast<size_t>(row)]; };
+    auto any = [](Span s) { return s.from < s.to; };
 
     for (int y = 0; y < toHeight; ++y) {
         const ScaleTap tap = rows_[static_cast<size_t>(y)];
         const bool mixes = tap.nextWeight != 0;
-        if (!changed(tap.first) && !(mixes && changed(tap.next))) continue;
-        if (!drawn_.empty() && drawn_.back().last + 1 == y) drawn_.back().last = y;
-        else drawn_.push_back({y, y});
+        Span pixels = changed(tap.first);
+        if (mixes && any(changed(tap.next))) {
+            const Span lower = changed(tap.next);
+            pixels = any(pixels) ? Span{std::min(pixels.from, lower.from), std::max(pixels.to, lower.to)} : lower;
+        }
+        if (!any(pixels)) continue;
+        const Span columns = hostColumns(pixels);
+        if (!drawn_.empty() && drawn_.back().last + 1 == y) {
+            RowSpan& span = drawn_.back();
+            span = {span.first, y, std::min(span.left, columns.from), std::max(span.right, columns.to)};
+        } else {
+            drawn_.push_back({y, y, columns.from, columns.to});
+        }
         uint32_t* target = out + static_cast<size_t>(y) * pitch;
         if (!mixes) {
-            drawRow(picture, tap.first, target);
+            drawRow(picture, tap.first, target, columns.from, columns.to);
             continue;
         }
         const uint32_t* upperRow = picture + static_cast<size_t>(tap.first) * width;
         const uint32_t* lowerRow = picture + static_cast<size_t>(tap.next) * width;
         const bool upperOne = oneColour(picture, tap.first), lowerOne = oneColour(picture, tap.next);
+        uint32_t* const into = target + columns.from;
+        const int count = columns.to - columns.from;
         if (upperOne && lowerOne) {
-            std::fill_n(target, toWidth, MixColours(upperRow[0], lowerRow[0], tap.nextWeight));
+            std::fill_n(into, count, MixColours(upperRow[0], lowerRow[0], tap.nextWeight));
             continue;
         }
         if (upperOne == lowerOne && std::memcmp(upperRow, lowerRow, width * sizeof(uint32_t)) == 0) {
-            drawRow(picture, tap.first, target);
+            drawRow(picture, tap.first, target, columns.from, columns.to);
             continue;
         }
         // The host row below, when it shows the lower game row alone and is
         // drawn in this pass too, gets that row scaled across straight away.
         uint32_t* below = nullptr;
         if (y + 1 < toHeight && rows_[static_cast<size_t>(y) + 1].first == tap.next &&
-            rows_[static_cast<size_t>(y) + 1].nextWeight == 0 && changed(tap.next))
+            rows_[static_cast<size_t>(y) + 1].nextWeight == 0 && any(changed(tap.next)))
             below = target + pitch;
         if (upperOne) {
             const uint32_t* lower = scaledRow(picture, tap.next, tap.first, below);
-            MixRowWithColour(target, lower, upperRow[0], toWidth, 256 - tap.nextWeight);
+            MixRowWithColour(into, lower + columns.from, upperRow[0], count, 256 - tap.nextWeight);
         } else if (lowerOne) {
-            MixRowWithColour(target, scaledRow(picture, tap.first, tap.next), lowerRow[0], toWidth, tap.nextWeight);
+            const uint32_t* upper = scaledRow(picture, tap.first, tap.next);
+            MixRowWithColour(into, upper + columns.from, lowerRow[0], count, tap.nextWeight);
         } else {
             const uint32_t* upper = scaledRow(picture, tap.first, tap.next);
             const uint32_t* lower = scaledRow(picture, tap.next, tap.first, below);
-            MixRows(target, upper, lower, toWidth, tap.nextWeight);
+            MixRows(into, upper + columns.from, lower + columns.from, count, tap.nextWeight);
         }
     }
     return drawn_;

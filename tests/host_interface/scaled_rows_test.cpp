@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "host_interface/sharp_scaler.h"
@@ -47,6 +49,29 @@ TEST(ScaledRows, MixesAreMixColoursAtEveryLengthAndWeight) {
     }
 }
 
+// Two rows that differ at some pixels: the same pixels before the first and after the last.
+TEST(ScaledRows, SameAtStartAndEndStopAtTheFirstAndLastDifference) {
+    for (int count : counts) {
+        const auto a = anyPixels(count, 3);
+        for (int first = 0; first <= std::min(count, 12); ++first) {
+            for (int last : {first, first + 1, first + 5, count - 1, count}) {
+                // Both inside the row, or no difference at all.
+                if (last < first || (last >= count && first < count) || (first == count && last != count)) continue;
+                auto b = a;
+                if (first < count) b[static_cast<size_t>(first)] ^= 1;
+                if (last < count) b[static_cast<size_t>(last)] ^= 0x100;
+                const int sameAtEnd = first == count ? count : count - 1 - last;
+                for (RowCode code : codes) {
+                    SCOPED_TRACE(testing::Message() << count << " pixels, " << first << " to " << last << ", code "
+                                                    << static_cast<int>(code));
+                    EXPECT_EQ(SameAtStart(a.data(), b.data(), count, code), first);
+                    EXPECT_EQ(SameAtEnd(a.data(), b.data(), count, code), sameAtEnd);
+                }
+            }
+        }
+    }
+}
+
 // A row across by its taps, as the scaler lays it out.
 struct Across {
     std::vector<int> columnStart, borderWeight;
@@ -80,18 +105,29 @@ TEST(ScaledRows, RowsAcrossAreTheirTapsMixedAtEveryRunAndWidth) {
                 const uint32_t colour = colours[random() % 3];
                 for (size_t end = std::min(row.size(), x + run); x < end; ++x) row[x] = colour;
             }
-            for (RowCode code : codes) {
-                SCOPED_TRACE(testing::Message()
-                             << c.from << " to " << c.to << ", trial " << trial << ", code " << static_cast<int>(code));
-                std::vector<uint32_t> out(static_cast<size_t>(c.to) + 1, 0xDEADBEEFu);
-                ScaleRowAcross(across.Rows(), row.data(), out.data(), code);
-                for (int x = 0; x < c.to; ++x) {
-                    const ScaleTap& t = across.taps[static_cast<size_t>(x)];
-                    ASSERT_EQ(out[static_cast<size_t>(x)], MixColours(row[static_cast<size_t>(t.first)],
-                                                                      row[static_cast<size_t>(t.next)], t.nextWeight))
-                        << x;
+            // The whole row, and a part of it: only its pixels' columns are drawn.
+            const int partFrom = static_cast<int>(random() % static_cast<unsigned>(c.from));
+            const int partTo = partFrom + 1 + static_cast<int>(random() % static_cast<unsigned>(c.from - partFrom));
+            for (const auto& [from, to] : {std::pair{0, c.from}, std::pair{partFrom, partTo}}) {
+                for (RowCode code : codes) {
+                    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << ", trial " << trial << ", pixels "
+                                                    << from << " to " << to << ", code " << static_cast<int>(code));
+                    std::vector<uint32_t> out(static_cast<size_t>(c.to) + 1, 0xDEADBEEFu);
+                    ScaleRowAcross(across.Rows(), row.data(), out.data(), from, to, code);
+                    const int drawnFrom = across.columnStart[static_cast<size_t>(from)];
+                    const int drawnTo = across.columnStart[static_cast<size_t>(to)];
+                    for (int x = 0; x <= c.to; ++x) {
+                        if (x < drawnFrom || x >= drawnTo) {
+                            ASSERT_EQ(out[static_cast<size_t>(x)], 0xDEADBEEFu) << "not asked for: " << x;
+                            continue;
+                        }
+                        const ScaleTap& t = across.taps[static_cast<size_t>(x)];
+                        ASSERT_EQ(out[static_cast<size_t>(x)],
+                                  MixColours(row[static_cast<size_t>(t.first)], row[static_cast<size_t>(t.next)],
+                                             t.nextWeight))
+                            << x;
+                    }
                 }
-                ASSERT_EQ(out.back(), 0xDEADBEEFu) << "past the row";
             }
         }
     }

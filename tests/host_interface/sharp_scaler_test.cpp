@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -192,15 +193,37 @@ TEST(SharpScaler, EverySizeAndEveryRedrawIsAsDefined) {
         std::vector<uint32_t> picture = runsOfColours(c.w, c.h, 1);
         scaler.Scale(picture.data(), out.data(), pitch);
         ASSERT_EQ(shown(), byDefinition(picture, c.w, c.h, c.toW, c.toH));
-        for (unsigned frame = 2; frame < 8; ++frame) {
+        // Rows drawn anew, or a pixel changed here and there (at the ends
+        // of rows too): all that changed lies in the spans that come back.
+        for (unsigned frame = 2; frame < 10; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
             const std::vector<uint32_t> next = runsOfColours(c.w, c.h, frame);
             std::vector<uint8_t> rowsChanged(static_cast<size_t>(c.h), 0);
             for (int y = static_cast<int>(frame) % 3; y < c.h; y += static_cast<int>(frame) % 4 + 1) {
-                std::copy_n(&next[static_cast<size_t>(y) * c.w], c.w, &picture[static_cast<size_t>(y) * c.w]);
+                const size_t at = static_cast<size_t>(y) * c.w;
+                if (frame % 2 == 0) {
+                    std::copy_n(&next[at], c.w, &picture[at]);
+                } else {
+                    const int x = y % 3 == 0 ? 0 : y % 3 == 1 ? c.w - 1 : static_cast<int>(next[at] % c.w);
+                    picture[at + x] ^= 0x5A5A5Au;
+                }
                 rowsChanged[static_cast<size_t>(y)] = 1;
             }
-            scaler.Scale(picture.data(), out.data(), pitch, rowsChanged.data());
-            ASSERT_EQ(shown(), byDefinition(picture, c.w, c.h, c.toW, c.toH)) << "frame " << frame;
+            const std::vector<uint32_t> before = shown();
+            const std::vector<SharpScaler::RowSpan> spans =
+                scaler.Scale(picture.data(), out.data(), pitch, rowsChanged.data());
+            const std::vector<uint32_t> after = shown();
+            ASSERT_EQ(after, byDefinition(picture, c.w, c.h, c.toW, c.toH));
+            for (int y = 0; y < c.toH; ++y) {
+                for (int x = 0; x < c.toW; ++x) {
+                    const size_t at = static_cast<size_t>(y) * c.toW + x;
+                    if (before[at] == after[at]) continue;
+                    const bool sent = std::any_of(spans.begin(), spans.end(), [&](const SharpScaler::RowSpan& s) {
+                        return s.first <= y && y <= s.last && s.left <= x && x < s.right;
+                    });
+                    ASSERT_TRUE(sent) << "changed at " << x << "," << y << " but not in a span";
+                }
+            }
         }
     }
 }
