@@ -74,8 +74,10 @@ void SharpScaler::findChanges(const uint32_t* picture, const uint8_t* rowsChange
         const uint32_t* now = picture + row * width;
         uint32_t* before = shown_.data() + row * width;
         changed = {};
-        if (all) {
+        // At one host pixel a game pixel, the row is copied whole sooner than found out.
+        if (all || (sameWidth_ && rowsChanged[row] != 0)) {
             changed = {0, width_};
+            if (sameWidth_) continue;
         } else if (rowsChanged[row] != 0) {
             const int from = SameAtStart(now, before, width_);
             if (from < width_) changed = {from, width_ - SameAtEnd(now + from, before + from, width_ - from)};
@@ -127,8 +129,9 @@ const uint32_t* SharpScaler::scaledRow(const uint32_t* picture, int row, int kee
 
 void SharpScaler::drawRow(const uint32_t* picture, int row, uint32_t* target, int from, int to) {
     // Most of the game's rows are one colour from end to end: a fill then,
-    // which writes the host row without reading anything.
-    if (oneColour(picture, row)) {
+    // which writes the host row without reading anything (but a row as wide
+    // as the picture's is copied as soon as looked at).
+    if (!sameWidth_ && oneColour(picture, row)) {
         std::fill(target + from, target + to, picture[static_cast<size_t>(row) * static_cast<size_t>(width_)]);
         return;
     }
