@@ -36,7 +36,7 @@ void SharpScaler::Prepare(int width, int height, int toWidth, int toHeight) {
     forms_.assign(static_cast<size_t>(std::max(height, 0)), RowForm::unknown);
     changed_.assign(forms_.size(), {});
     scaledSpan_.assign(forms_.size(), {});
-    shown_.assign(static_cast<size_t>(std::max(width, 0)) * forms_.size(), 0);
+    shown_.assign(sameWidth_ ? 0 : static_cast<size_t>(std::max(width, 0)) * forms_.size(), 0);
     shownIn_ = nullptr; // the next picture is drawn whole
     for (int slot = 0; slot < 2; ++slot) {
         rowBuffers_[slot].assign(static_cast<size_t>(std::max(toWidth, 0)), 0);
@@ -71,14 +71,18 @@ void SharpScaler::findChanges(const uint32_t* picture, const uint8_t* rowsChange
     const size_t width = static_cast<size_t>(width_);
     for (size_t row = 0; row < changed_.size(); ++row) {
         Span& changed = changed_[row];
+        changed = {};
+        if (!all && rowsChanged[row] == 0) continue;
+        // At one host pixel a game pixel, the row is copied whole sooner than found out.
+        if (sameWidth_) {
+            changed = {0, width_};
+            continue;
+        }
         const uint32_t* now = picture + row * width;
         uint32_t* before = shown_.data() + row * width;
-        changed = {};
-        // At one host pixel a game pixel, the row is copied whole sooner than found out.
-        if (all || (sameWidth_ && rowsChanged[row] != 0)) {
+        if (all) {
             changed = {0, width_};
-            if (sameWidth_) continue;
-        } else if (rowsChanged[row] != 0) {
+        } else {
             const int from = SameAtStart(now, before, width_);
             if (from < width_) changed = {from, width_ - SameAtEnd(now + from, before + from, width_ - from)};
         }

@@ -78,7 +78,7 @@ private:
     int rowInSlot_[2] = {-1, -1}; // game rows already scaled across, and where
     const uint32_t* slotPixels_[2] = {nullptr, nullptr};
     std::vector<RowForm> forms_;
-    std::vector<uint32_t> shown_;       // the picture drawn last, for what changed
+    std::vector<uint32_t> shown_;       // the picture drawn last, for what changed (none at one to one)
     const uint32_t* shownIn_ = nullptr; // into which out, at which pitch
     int shownPitch_ = 0;
     std::vector<Span> changed_, scaledSpan_; // a game row's pixels changed, and those it is scaled across for
