@@ -96,8 +96,8 @@ export function startPage({ state, share, board, createFarrowick }) {
     return view.width * 65536 + view.height;
   }
   // The program's scaled picture, width x height at address in its memory:
-  // the canvas takes the spans of rows drawn anew (at spans: their count,
-  // then each one's first and last row). fresh: a new picture of the
+  // the canvas takes the spans drawn anew (at spans: their count, then each
+  // one's first and last row, and its columns left to right - 1). fresh: a new picture of the
   // program's (w x h at pictureAddress), not the last one drawn again.
   function show(address, width, height, spans, pictureAddress, w, h, fresh) {
     const memory = farrowick.module.HEAPU8.buffer;
@@ -111,11 +111,10 @@ export function startPage({ state, share, board, createFarrowick }) {
       viewImage = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
       viewImage.address = address;
     }
-    const rows = new Int32Array(memory, spans, 1 + 2 * new Int32Array(memory, spans, 1)[0]);
-    for (let i = 0; i < rows[0]; i++) {
-      const first = rows[1 + 2 * i],
-        last = rows[2 + 2 * i];
-      viewContext.putImageData(viewImage, 0, 0, 0, first, width, last - first + 1);
+    const drawn = new Int32Array(memory, spans, 1 + 4 * new Int32Array(memory, spans, 1)[0]);
+    for (let i = 1; i < drawn.length; i += 4) {
+      const [first, last, left, right] = drawn.subarray(i, i + 4);
+      viewContext.putImageData(viewImage, 0, 0, left, first, right - left, last - first + 1);
     }
     shown = { address: pictureAddress, w, h };
     if (fresh) presented(pictureAddress, w, h);

@@ -75,7 +75,8 @@ set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_
 # and their scaling to the canvas, is made fast rather than small: at -Oz it
 # costs the page a third more of its time.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/kit/scan_out.cpp ${CMAKE_SOURCE_DIR}/host_interface/shown_picture.cpp
-  ${CMAKE_SOURCE_DIR}/host_interface/sharp_scaler.cpp ${CMAKE_SOURCE_DIR}/hosts/web/web_view.cpp
+  ${CMAKE_SOURCE_DIR}/host_interface/sharp_scaler.cpp ${CMAKE_SOURCE_DIR}/host_interface/scaled_rows.cpp
+  ${CMAKE_SOURCE_DIR}/hosts/web/web_view.cpp
   PROPERTIES COMPILE_OPTIONS -O3)
 # What a player downloads, made small: compiled with -Oz and link-time
 # optimisation (CMakeLists.txt), wasm-opt -Oz at the link, emmalloc, the

@@ -14,8 +14,9 @@ namespace {
 
 // The canvas's size in device pixels, as width * 65536 + height.
 EM_JS(int, web_view_size, (), { return Module.farrowickPage.viewSize(); });
-// Puts the spans of rows of the view (width x height RGBA at view) on the
-// canvas: spans holds their count, then each span's first and last row.
+// Puts the spans of the view (width x height RGBA at view) on the canvas:
+// spans holds their count, then each span's first and last row, and its
+// columns left to right - 1.
 // fresh: a new picture of the program (picture, pictureWidth x
 // pictureHeight), not the last one drawn again.
 EM_JS(void, web_view_show,
@@ -56,13 +57,12 @@ void present(const uint32_t* picture, int width, int height, const uint8_t* rows
     view.spans.assign(1, 0);
     for (const SharpScaler::RowSpan& span : view.scaler.Scale(picture, view.pixels.data(), toWidth, rowsChanged)) {
         ++view.spans[0];
-        view.spans.push_back(span.first);
-        view.spans.push_back(span.last);
-        // The mix keeps the colours' three bytes; the canvas wants its alpha whole.
-        for (auto* p = view.pixels.data() + static_cast<size_t>(span.first) * static_cast<size_t>(toWidth),
-                  *end = view.pixels.data() + static_cast<size_t>(span.last + 1) * static_cast<size_t>(toWidth);
-             p < end; ++p)
-            *p |= 0xff000000u;
+        view.spans.insert(view.spans.end(), {span.first, span.last, span.left, span.right});
+        // The scaler keeps the colours' three bytes; the canvas wants its alpha whole.
+        for (int y = span.first; y <= span.last; ++y) {
+            uint32_t* row = view.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(toWidth);
+            for (int x = span.left; x < span.right; ++x) row[x] |= 0xff000000u;
+        }
     }
     web_view_show(view.pixels.data(), toWidth, toHeight, view.spans.data(), picture, width, height, fresh ? 1 : 0);
 }
