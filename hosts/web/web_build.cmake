@@ -43,23 +43,29 @@ set(FARROWICK_NEVER_WAITS
   "std::__2::vector<ShotRequest*>*" "std::__2::vector<PendingShot*>*" "std::__2::vector<VerifiedRound*>*"
   "std::__2::vector<(anonymous namespace)::DissolveEntry*>*" "std::__2::vector<(anonymous namespace)::NamedFile*>*"
   "std::__2::vector<std::__2::pair<std::__2::basic_string<*>*>*>*" "std::__2::enable_if<*>*"
+  "std::__2::vector<SharpScaler::Span*>*" "std::__2::vector<unsigned int*>*" "std::__2::vector<nlohmann::*>*"
+  "std::__2::__tree<std::__2::__value_type<std::__2::basic_string<*>*>*>*" "bool std::__2::operator==<char*>*"
+  std::__2::system_error::* "void std::__2::__double_or_nothing*" std::__2::chrono::*
   # the program's texts: options, key scripts and links, numbers, the score
   # file's text, the trace's figures, PNG bytes, the scaler's taps
   ParseOptions* "(anonymous namespace)::setValue*" "(anonymous namespace)::LineParser::*"
   "(anonymous namespace)::headLines*" "(anonymous namespace)::quoted*" "(anonymous namespace)::parseMs*"
-  KeyScriptEntryLine* KeyScriptClockLine* KeyScriptEndLine* QuotedForMessage* ParseNumber* RunText* Base64Text*
+  ParseKeyScript* KeyScriptName* NumberText* trickWithCount* KeyScriptEntryLine* KeyScriptClockLine* KeyScriptEndLine* QuotedForMessage* ParseNumber* RunText* Base64Text*
   Base64Bytes* "(anonymous namespace)::parseJsonRun*" "(anonymous namespace)::keysFromSteps*" VerifiedRunJson*
   "(anonymous namespace)::asText*" "(anonymous namespace)::fixedText*"
   "(anonymous namespace)::Digits (anonymous namespace)::shortestDigits*" "(anonymous namespace)::addFloat*"
   scoreFileText* "(anonymous namespace)::textLine*" "(anonymous namespace)::takeText*"
   "(anonymous namespace)::takeNumber*" readRecordBook* "(anonymous namespace)::mergedRecords*" OutputsStandApart*
-  PngFileBytes* "(anonymous namespace)::chunk*" SharpScaleTaps* "(anonymous namespace)::scientific*"
+  PngFileBytes* "(anonymous namespace)::chunk*" "(anonymous namespace)::scientific*"
   "(anonymous namespace)::latin1Bytes*" "(anonymous namespace)::latin1Text*" "(anonymous namespace)::bad*"
   MissingRecordsLine* readDecimalNumber* "(anonymous namespace)::absolute*"
   "(anonymous namespace)::inFolder*"
   "void std::__2::__stable_sort<ProgramOutputs::ProgramOutputs*>*"
   "void std::__2::__stable_sort_move<ProgramOutputs::ProgramOutputs*>*"
   "void std::__2::stable_sort<std::__2::__wrap_iter<PendingShot*>*>*"
+  # the picture's scan-out and its scaling, pixels alone
+  ShownPicture::* ScanOutRows* ScanOutColoursOf* SharpScaler::* SharpScaleTaps*
+  MixRowWithColour*
   # the page's key, handed in between the program's waits, and the picture
   # scaled and put on the canvas (web_view.cpp)
   farrowick_key_down "(anonymous namespace)::present*")
