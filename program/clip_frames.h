@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "kit/scan_out.h"
 
@@ -31,3 +33,21 @@ struct ClipRect {
 // little larger.
 ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
                      const ScanOutColours& nowColours);
+
+// A frame's rectangle as the GIF holds it, in a colour table of its own of
+// only the colours it shows, each once: the fewer the entries, the shorter
+// the LZW codes. Where its pixels still show what they showed before in long
+// runs (fewer changes of colour from pixel to pixel than written as they
+// are), those pixels get one entry more, unchanged, that leaves them so, and
+// the table holds only the changed pixels' colours. The table has 2, 4, ...
+// or 256 entries, as GIF tables do, the spare ones black.
+struct ClipFrameImage {
+    std::vector<uint8_t> indices; // into colours, place.w a row
+    std::vector<uint32_t> colours;
+    std::optional<uint8_t> unchanged;
+};
+
+// The rectangle place of now (800 x 600 palette indices through nowColours)
+// as image. Without before (the first frame) every pixel is new.
+void MakeClipFrameImage(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
+                        const ScanOutColours& nowColours, const ClipRect& place, ClipFrameImage& image);

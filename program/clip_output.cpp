@@ -42,9 +42,9 @@ void ClipOutput::add(const VideoState& card) {
     const uint8_t* now = ShownPageMemory(card);
     const ScanOutColours colours = ScanOutColoursOf(card);
     GifFrame frame;
-    frame.colours = &colours;
     frame.delayHundredths = ClipFrameDelay(frame_);
-    if (before_.empty()) {
+    const bool first = before_.empty();
+    if (first) {
         frame.place = {0, 0, screenWidth, screenHeight};
         before_.resize(static_cast<size_t>(screenWidth) * screenHeight);
     } else {
@@ -53,12 +53,10 @@ void ClipOutput::add(const VideoState& card) {
         // pixel, as it was.
         if (frame.place.empty()) frame.place = {0, 0, 1, 1};
     }
-    rectangle_.resize(static_cast<size_t>(frame.place.w) * frame.place.h);
-    for (int y = 0; y < frame.place.h; ++y)
-        std::memcpy(rectangle_.data() + static_cast<size_t>(y) * frame.place.w,
-                    now + static_cast<size_t>(frame.place.y + y) * screenWidth + frame.place.x,
-                    static_cast<size_t>(frame.place.w));
-    frame.indices = rectangle_.data();
+    MakeClipFrameImage(first ? nullptr : before_.data(), beforeColours_, now, colours, frame.place, image_);
+    frame.indices = image_.indices.data();
+    frame.colours = image_.colours;
+    frame.unchanged = image_.unchanged;
     std::memcpy(before_.data(), now, before_.size());
     beforeColours_ = colours;
     ++frame_;
