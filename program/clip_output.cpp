@@ -57,7 +57,16 @@ void ClipOutput::add(const VideoState& card) {
     frame.indices = image_.indices.data();
     frame.colours = image_.colours;
     frame.unchanged = image_.unchanged;
-    std::memcpy(before_.data(), now, before_.size());
+    // Under one palette the rectangle holds every index that changed; under
+    // another, indices outside it may have changed to ones of the same colour.
+    if (first || colours != beforeColours_) {
+        std::memcpy(before_.data(), now, before_.size());
+    } else {
+        for (int y = frame.place.y; y < frame.place.y + frame.place.h; ++y) {
+            const size_t at = static_cast<size_t>(y) * screenWidth + frame.place.x;
+            std::memcpy(before_.data() + at, now + at, static_cast<size_t>(frame.place.w));
+        }
+    }
     beforeColours_ = colours;
     ++frame_;
     std::string reason;

@@ -222,11 +222,10 @@ TEST(ClipRectangle, HoldsEveryPixelWhoseColourChanged) {
     ScanOutColours brighter = colours;
     brighter[2] = 0xFFFFFF;
     now = before;
-    before[100 * screenWidth + 400] = 2;
-    now[100 * screenWidth + 400] = 2;
+    for (const int x : {400, 450}) before[100 * screenWidth + x] = now[100 * screenWidth + x] = 2;
     now[200 * screenWidth + 300] = 3;
     brighter[3] = colours[1];
-    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), brighter), (ClipRect{400, 100, 1, 1}))
+    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), brighter), (ClipRect{400, 100, 51, 1}))
         << "index 3 in place of 1 shows the same colour now; index 2 got brighter";
 }
 
