@@ -8,6 +8,13 @@
 
 namespace {
 
+// Eight bytes at once.
+uint64_t Eight(const uint8_t* at) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, at, 8);
+    return bytes;
+}
+
 // The palette entries whose colour changed, when they are few enough to be
 // looked for one by one.
 struct ChangedEntries {
@@ -22,10 +29,13 @@ bool changedColumns(const uint8_t* before, const ScanOutColours& beforeColours, 
     const bool sameIndices = std::memcmp(before, now, screenWidth) == 0;
     if (sameIndices && entries.count == 0) return false;
     if (entries.count == 0) {
-        // One palette: the indices differ.
+        // One palette: the indices differ. Eight at a time up to the first
+        // and back to the last.
         first = 0;
+        while (first + 8 <= screenWidth && Eight(before + first) == Eight(now + first)) first += 8;
         while (before[first] == now[first]) ++first;
         last = screenWidth - 1;
+        while (last >= 8 && Eight(before + last - 7) == Eight(now + last - 7)) last -= 8;
         while (before[last] == now[last]) --last;
         return true;
     }
@@ -102,12 +112,10 @@ bool Unchanged(uint8_t was, uint8_t is, const ScanOutColours& beforeColours, con
 // (stable); under one palette, a pixel of another index is changed.
 template <bool samePalette>
 bool RunGoesOn(const uint8_t* is, const uint8_t* was, uint8_t index, bool same, bool stable) {
-    uint64_t now = 0, before = 0;
-    std::memcpy(&now, is, 8);
+    const uint64_t now = Eight(is);
     if (now != index * 0x0101010101010101u) return false;
     if (was == nullptr) return !same;
-    std::memcpy(&before, was, 8);
-    const uint64_t differ = now ^ before;
+    const uint64_t differ = now ^ Eight(was);
     if (differ == 0) return same == stable;
     // Under one palette, all changed when no byte of differ is zero.
     constexpr uint64_t low = 0x7F7F7F7F7F7F7F7Fu;
@@ -171,8 +179,20 @@ void WriteIndices(const uint8_t* before, const ScanOutColours& beforeColours, co
         }
         const uint8_t* was = before + at;
         const uint8_t k = *keep;
+        int x = 0;
+        if constexpr (samePalette) {
+            // Unchanged pixels come in runs: eight at a time.
+            const uint64_t kept = k * 0x0101010101010101u;
+            for (; x + 8 <= w; x += 8) {
+                if (Eight(was + x) == Eight(is + x)) {
+                    std::memcpy(to + x, &kept, 8);
+                    continue;
+                }
+                for (int i = x; i < x + 8; ++i) to[i] = was[i] == is[i] ? k : entry[is[i]];
+            }
+        }
         // Without a branch: which pixels change follows no pattern a branch could learn.
-        for (int x = 0; x < w; ++x) {
+        for (; x < w; ++x) {
             const auto keeping = static_cast<uint8_t>(
                 -static_cast<int>(Unchanged<samePalette>(was[x], is[x], beforeColours, nowColours)));
             to[x] = static_cast<uint8_t>((entry[is[x]] & ~keeping) | (k & keeping));
