@@ -259,6 +259,10 @@ TEST(ClipFrameImage, ShowsThePictureNowFromATableOfItsOwnColours) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; x += 2) dots[static_cast<size_t>(y) * screenWidth + x] = static_cast<uint8_t>(9 + x);
     for (int x = 0; x < 768; ++x) everyIndex[x] = static_cast<uint8_t>(x / 3);
+    // A block painted over a still picture but for one pixel, of a colour shown nowhere else.
+    std::vector<uint8_t> withOne = plain, block = plain;
+    for (int y = 0; y < 10; ++y) std::fill_n(block.begin() + static_cast<ptrdiff_t>(y) * screenWidth, 100, 9);
+    withOne[50] = block[50] = 12;
     const std::vector<Case> cases = {
         {"the first frame, two indices of one colour",
          {},
@@ -273,6 +277,7 @@ TEST(ClipFrameImage, ShowsThePictureNowFromATableOfItsOwnColours) {
         {"the palette changed", spot, spot, dim, bright, {280, 80, 40, 80}, 8, false},
         {"every colour on a still picture", texture, everyIndex, bright, bright, {0, 0, screenWidth, 10}, 256, false},
         {"a frame like the one before", plain, plain, dim, dim, {0, 0, 1, 1}, 2, true},
+        {"a block over a still picture", withOne, block, dim, dim, {0, 0, 120, 10}, 4, false},
     };
     for (const Case& c : cases) {
         ClipFrameImage image;
