@@ -20,7 +20,19 @@ void kitOperation(benchmark::State& state, Body body) {
     bench::againstFloor(state, body, bench::memsetFloorNs);
 }
 
-void KitClearPage(benchmark::State& s) { kitOperation(s, [] { ClearPage(0); }); }
+// A clear to another colour each time clears all of the page: the most a clear costs.
+void KitClearPage(benchmark::State& s) {
+    int16_t colour = 0;
+    kitOperation(s, [&] { ClearPage(colour ^= 1); });
+}
+// The clear of what a ride frame's texts cover, and the texts.
+void KitClearPageAfterText(benchmark::State& s) {
+    kitOperation(s, [] {
+        DrawText(1, 14, 0, "High Score: 1234", 0, 0);
+        DrawText(1, 10, 0, "Score: 567", 360, 0);
+        ClearPage(0);
+    });
+}
 void KitDrawLine(benchmark::State& s) {
     int16_t y = 0;
     kitOperation(s, [&] {
@@ -50,6 +62,7 @@ void KitRotatePoints(benchmark::State& s) {
 }
 
 BENCHMARK(KitClearPage);
+BENCHMARK(KitClearPageAfterText);
 BENCHMARK(KitDrawLine);
 BENCHMARK(KitDrawText);
 BENCHMARK(KitDrawFilledCircle);

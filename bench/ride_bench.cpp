@@ -1,5 +1,6 @@
 // The host's cost of the game: one ride frame headless (the game's work with
-// its ClearPage) beside a 512 KB memset, and one scan-out of the shown page
+// its ClearPage) beside a 512 KB memset (x_floor: the frame over the memset,
+// both timed in this run; the aim is at most 0.5), and one scan-out of the shown page
 // through the palette into 32-bit pixels beside a copy of 800 x 600 x 4 bytes.
 #include <cstdio>
 #include <filesystem>

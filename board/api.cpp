@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <nlohmann/json.hpp>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,16 +21,29 @@ ApiResponse JsonResponse(int status, const json& body) {
     return r;
 }
 
-std::string TicketId() {
+std::string Hex(const unsigned char* bytes, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// 128 random bits, in hex: a ticket, or a run's secret.
+std::string RandomId() {
     unsigned char bytes[16] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) throw StoreError("no random numbers for a ticket");
-    std::string id;
-    for (const unsigned char b : bytes) {
-        static const char digits[] = "0123456789abcdef";
-        id += digits[b >> 4];
-        id += digits[b & 15];
-    }
-    return id;
+    return Hex(bytes, sizeof bytes);
+}
+
+// What the store keeps of a secret: one who reads the store cannot name or
+// discard the runs in it.
+std::string SecretHash(const std::string& secret) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), digest);
+    return Hex(digest, sizeof digest);
 }
 
 std::string IsoTime(int64_t ms) {
@@ -58,6 +72,14 @@ std::string LinkOf(const std::string& run) { return "/#run=" + run; }
 json RoundJson(const Round& r) {
     return {{"mode", r.mode},     {"score", r.score}, {"bestTrick", r.bestTrick}, {"boosts", r.boosts},
             {"master", r.master}, {"delay", r.delay}, {"endMs", r.endMs}};
+}
+
+// A run's id from its address, or nothing for what is none.
+std::optional<int64_t> RunId(const std::string& text) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoll(text);
 }
 
 } // namespace
@@ -94,6 +116,12 @@ ApiResponse Api::Handle(const ApiRequest& request) {
             return request.method == "POST" ? tickets(request) : ErrorResponse(405, "use POST");
         }
         if (p == "/api/runs") return request.method == "POST" ? submit(request) : ErrorResponse(405, "use POST");
+        if (p.starts_with("/api/runs/") && p.find('/', 10) != std::string::npos) {
+            const size_t slash = p.find('/', 10);
+            const std::string action = p.substr(slash + 1);
+            if (action != "name" && action != "discard") return ErrorResponse(404, "no such address");
+            return own(p.substr(10, slash - 10), action, request);
+        }
         if (p.starts_with("/api/runs/")) {
             return request.method == "GET" || request.method == "HEAD" ? run(p.substr(10))
                                                                        : ErrorResponse(405, "use GET");
@@ -114,7 +142,7 @@ ApiResponse Api::tickets(const ApiRequest& request) {
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
     }
-    Ticket t{TicketId(), clock_(), ""};
+    Ticket t{RandomId(), clock_(), ""};
     t.day = DayOf(t.issuedMs);
     store_.AddTicket(t);
     return JsonResponse(200, {{"ticket", t.id}, {"day", t.day}, {"clock", ClockOfDay(t.day)}});
@@ -127,11 +155,15 @@ ApiResponse Api::submit(const ApiRequest& request) {
     if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
     Submission s;
     s.arrivedMs = arrived;
-    if (!body.contains("name") || !body["name"].is_string()) return ErrorResponse(400, "a run needs a name");
+    // A run sent without a name (the page sends it at the round's end) is
+    // listed once its player names it.
     std::string why;
-    const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
-    if (!name) return ErrorResponse(400, why);
-    s.name = *name;
+    if (body.contains("name") && !body["name"].is_null()) {
+        if (!body["name"].is_string()) return ErrorResponse(400, "'name' is the player's name, as text");
+        const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
+        if (!name) return ErrorResponse(400, why);
+        s.name = *name;
+    }
     if (!body.contains("run") || !body["run"].is_string() || !IsRunText(body["run"].get<std::string>())) {
         return ErrorResponse(400, "'run' is the text after #run= in the run's link");
     }
@@ -154,16 +186,40 @@ ApiResponse Api::submit(const ApiRequest& request) {
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
     }
+    const std::string secret = RandomId();
+    s.secretHash = SecretHash(secret);
     const int64_t id = store_.Submit(s);
     if (onSubmitted_) onSubmitted_();
-    return JsonResponse(202, {{"id", std::to_string(id)}});
+    return JsonResponse(202, {{"id", std::to_string(id)}, {"secret", secret}});
+}
+
+ApiResponse Api::own(const std::string& idText, const std::string& action, const ApiRequest& request) {
+    if (request.method != "POST") return ErrorResponse(405, "use POST");
+    if (request.body.size() > bodyLimit) return ErrorResponse(413, "the body is larger than 64 KB");
+    const std::optional<int64_t> id = RunId(idText);
+    const json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
+    if (!body.contains("secret") || !body["secret"].is_string()) {
+        return ErrorResponse(400, "'secret' is the text the board gave with the run's id");
+    }
+    const std::string hash = SecretHash(body["secret"].get<std::string>());
+    if (action == "discard") {
+        if (!id || !store_.Discard(*id, hash)) return ErrorResponse(403, "no run of this id has this secret");
+        return JsonResponse(200, {{"id", idText}, {"discarded", true}});
+    }
+    if (!body.contains("name") || !body["name"].is_string()) return ErrorResponse(400, "a run needs a name");
+    std::string why;
+    const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
+    if (!name) return ErrorResponse(400, why);
+    if (!id || !store_.Rename(*id, hash, *name)) return ErrorResponse(403, "no run of this id has this secret");
+    boards_.clear(); // the new name shows at once
+    return JsonResponse(200, {{"id", idText}, {"name", *name}});
 }
 
 ApiResponse Api::run(const std::string& idText) {
-    if (idText.empty() || idText.size() > 18 || idText.find_first_not_of("0123456789") != std::string::npos) {
-        return ErrorResponse(404, "no such run");
-    }
-    const std::optional<RunView> view = store_.Run(std::stoll(idText));
+    const std::optional<int64_t> id = RunId(idText);
+    if (!id) return ErrorResponse(404, "no such run");
+    const std::optional<RunView> view = store_.Run(*id);
     if (!view) return ErrorResponse(404, "no such run");
     json rounds = json::array();
     for (const Round& r : view->rounds) rounds.push_back(RoundJson(r));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -60,6 +61,8 @@ private:
     ApiResponse tickets(const ApiRequest& request);
     ApiResponse submit(const ApiRequest& request);
     ApiResponse run(const std::string& id);
+    // POST /api/runs/ID/name and /api/runs/ID/discard, with the run's secret.
+    ApiResponse own(const std::string& id, const std::string& action, const ApiRequest& request);
     ApiResponse board(const ApiRequest& request);
 
     Store& store_;

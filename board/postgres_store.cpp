@@ -27,6 +27,7 @@ CREATE TABLE IF NOT EXISTS runs(
     status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT 'open',
     day TEXT NOT NULL DEFAULT '', end_ms BIGINT NOT NULL DEFAULT 0, lease_token TEXT NOT NULL DEFAULT '',
     lease_until BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS runs_pending ON runs(id) WHERE status = 'pending';
 CREATE TABLE IF NOT EXISTS rounds(
     run_id BIGINT NOT NULL REFERENCES runs(id), idx INTEGER NOT NULL, mode TEXT NOT NULL, score BIGINT NOT NULL,
@@ -47,8 +48,9 @@ constexpr std::array queries{
     Query{"rollback", "ROLLBACK"},
     Query{"add_ticket", "INSERT INTO tickets(id, issued_ms, day) VALUES($1, $2::bigint, $3)"},
     Query{"use_ticket", "UPDATE tickets SET used = TRUE WHERE id = $1 AND NOT used RETURNING issued_ms, day"},
-    Query{"add_run", "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms) "
-                     "VALUES($1, $2, $3::bigint, $4::bigint, $5, $6::bigint) RETURNING id"},
+    Query{"add_run",
+          "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, secret_hash) "
+          "VALUES($1, $2, $3::bigint, $4::bigint, $5, $6::bigint, $7) RETURNING id"},
     Query{"claim", "UPDATE runs SET lease_token = $1, lease_until = $2::bigint + $3::bigint, attempts = attempts + 1 "
                    "WHERE id = (SELECT id FROM runs WHERE status = 'pending' AND lease_until <= $2::bigint "
                    "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
@@ -67,8 +69,14 @@ constexpr std::array queries{
                    "  PARTITION BY r.name ORDER BY r.score DESC, r.best_trick DESC, r.when_ms, r.run_id, r.idx) n"
                    " FROM rounds r JOIN runs u ON u.id = r.run_id"
                    " WHERE r.mode = $1 AND r.category = $2 AND ($3::text = '' OR r.day = $3::text)"
-                   " AND (NOT $4::boolean OR r.clean)"
+                   " AND (NOT $4::boolean OR r.clean) AND r.name <> ''"
                    ") best WHERE n = 1 ORDER BY score DESC, best_trick DESC, when_ms, run_id LIMIT $5::bigint"},
+    Query{"rename_run", "UPDATE runs SET name = $1 WHERE id = $2::bigint AND secret_hash = $3 AND secret_hash <> '' "
+                        "RETURNING id"},
+    Query{"rename_rounds", "UPDATE rounds SET name = $1 WHERE run_id = $2::bigint"},
+    Query{"own_run", "SELECT id FROM runs WHERE id = $1::bigint AND secret_hash = $2 AND secret_hash <> '' FOR UPDATE"},
+    Query{"drop_rounds", "DELETE FROM rounds WHERE run_id = $1::bigint"},
+    Query{"drop_run", "DELETE FROM runs WHERE id = $1::bigint"},
 };
 
 struct ResultFree {
@@ -120,7 +128,8 @@ public:
                 day = PQgetvalue(used.get(), 0, 1);
             }
         }
-        Result added = run("add_run", {s.name, s.run, Text(s.claimedScore), issued, day, Text(s.arrivedMs)});
+        Result added =
+            run("add_run", {s.name, s.run, Text(s.claimedScore), issued, day, Text(s.arrivedMs), s.secretHash});
         const int64_t id = std::stoll(PQgetvalue(added.get(), 0, 0));
         transaction.commit();
         return id;
@@ -200,6 +209,25 @@ public:
                                PQgetvalue(r, row, 5), std::stoll(PQgetvalue(r, row, 4))});
         }
         return entries;
+    }
+
+    bool Rename(int64_t id, const std::string& secretHash, const std::string& name) override {
+        Transaction transaction(*this);
+        Result renamed = run("rename_run", {name, Text(id), secretHash});
+        if (PQntuples(renamed.get()) != 1) return false;
+        run("rename_rounds", {name, Text(id)});
+        transaction.commit();
+        return true;
+    }
+
+    bool Discard(int64_t id, const std::string& secretHash) override {
+        Transaction transaction(*this);
+        Result owned = run("own_run", {Text(id), secretHash});
+        if (PQntuples(owned.get()) != 1) return false;
+        run("drop_rounds", {Text(id)});
+        run("drop_run", {Text(id)});
+        transaction.commit();
+        return true;
     }
 
 private:

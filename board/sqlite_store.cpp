@@ -20,7 +20,8 @@ CREATE TABLE IF NOT EXISTS runs(
     ticket_issued_ms INTEGER, ticket_day TEXT NOT NULL DEFAULT '', arrived_ms INTEGER NOT NULL,
     status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT 'open',
     day TEXT NOT NULL DEFAULT '', end_ms INTEGER NOT NULL DEFAULT 0, lease_token TEXT NOT NULL DEFAULT '',
-    lease_until INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);
+    lease_until INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0,
+    secret_hash TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS runs_pending ON runs(status, id);
 CREATE TABLE IF NOT EXISTS rounds(
     run_id INTEGER NOT NULL REFERENCES runs(id), idx INTEGER NOT NULL, mode TEXT NOT NULL, score INTEGER NOT NULL,
@@ -107,6 +108,7 @@ public:
             execute("PRAGMA synchronous=FULL");
             execute("PRAGMA foreign_keys=ON");
             execute(schema);
+            addColumnOfLaterVersions();
             statements_.emplace(db_);
         } catch (...) {
             statements_.reset();
@@ -137,7 +139,7 @@ public:
             }
             use.done();
         }
-        statements_->addRun.with(s.name, s.run, s.claimedScore, issued, day, s.arrivedMs).run();
+        statements_->addRun.with(s.name, s.run, s.claimedScore, issued, day, s.arrivedMs, s.secretHash).run();
         const int64_t id = sqlite3_last_insert_rowid(db_);
         transaction.commit();
         return id;
@@ -240,14 +242,35 @@ public:
         return entries;
     }
 
+    bool Rename(int64_t id, const std::string& secretHash, const std::string& name) override {
+        Transaction transaction(*this);
+        statements_->renameRun.with(name, id, secretHash).run();
+        if (sqlite3_changes(db_) != 1) return false;
+        statements_->renameRounds.with(name, id).run();
+        transaction.commit();
+        return true;
+    }
+
+    bool Discard(int64_t id, const std::string& secretHash) override {
+        Transaction transaction(*this);
+        auto& owned = statements_->ownRun.with(id, secretHash);
+        const bool found = owned.step();
+        owned.done();
+        if (!found) return false;
+        statements_->dropRounds.with(id).run();
+        statements_->dropRun.with(id).run();
+        transaction.commit();
+        return true;
+    }
+
 private:
     struct Statements {
         explicit Statements(sqlite3* db)
             : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
               addTicket(db, "INSERT INTO tickets(id, issued_ms, day) VALUES(?, ?, ?)"),
               useTicket(db, "UPDATE tickets SET used = 1 WHERE id = ? AND used = 0 RETURNING issued_ms, day"),
-              addRun(db, "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms) "
-                         "VALUES(?, ?, ?, ?, ?, ?)"),
+              addRun(db, "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, "
+                         "secret_hash) VALUES(?, ?, ?, ?, ?, ?, ?)"),
               pickJob(db, "SELECT id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts FROM runs "
                           "WHERE status = 'pending' AND lease_until <= ? ORDER BY id LIMIT 1"),
               leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE id = ?"),
@@ -264,9 +287,14 @@ private:
                         "  PARTITION BY r.name ORDER BY r.score DESC, r.best_trick DESC, r.when_ms, r.run_id, r.idx) n"
                         " FROM rounds r JOIN runs u ON u.id = r.run_id"
                         " WHERE r.mode = ?1 AND r.category = ?2 AND (?3 = '' OR r.day = ?3) AND (?4 = 0 OR r.clean = 1)"
-                        ") WHERE n = 1 ORDER BY score DESC, best_trick DESC, when_ms, run_id LIMIT ?5") {}
+                        " AND r.name <> ''"
+                        ") WHERE n = 1 ORDER BY score DESC, best_trick DESC, when_ms, run_id LIMIT ?5"),
+              renameRun(db, "UPDATE runs SET name = ? WHERE id = ? AND secret_hash = ? AND secret_hash <> ''"),
+              renameRounds(db, "UPDATE rounds SET name = ? WHERE run_id = ?"),
+              ownRun(db, "SELECT 1 FROM runs WHERE id = ? AND secret_hash = ? AND secret_hash <> ''"),
+              dropRounds(db, "DELETE FROM rounds WHERE run_id = ?"), dropRun(db, "DELETE FROM runs WHERE id = ?") {}
         Statement begin, commit, rollback, addTicket, useTicket, addRun, pickJob, leaseJob, finishJob, runInfo,
-            addRound, getRun, getRounds, board;
+            addRound, getRun, getRounds, board, renameRun, renameRounds, ownRun, dropRounds, dropRun;
     };
 
     // Rolled back unless committed: a failure half way keeps nothing.
@@ -292,6 +320,14 @@ private:
         SqliteStore& store_;
         bool done_ = false;
     };
+
+    // A store made before runs had secrets gets their column.
+    void addColumnOfLaterVersions() {
+        Statement has(db_, "SELECT 1 FROM pragma_table_info('runs') WHERE name = 'secret_hash'");
+        const bool found = has.with().step();
+        has.done();
+        if (!found) execute("ALTER TABLE runs ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+    }
 
     void execute(const char* sql) {
         char* error = nullptr;

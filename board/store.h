@@ -28,11 +28,12 @@ struct Ticket {
 };
 
 struct Submission {
-    std::string name;
+    std::string name; // "" until the player names it: listed only then
     std::string run;
     std::optional<int64_t> claimedScore;
     std::string ticket; // "" without one
     int64_t arrivedMs = 0;
+    std::string secretHash; // of the secret that names or discards the run
 };
 
 // A pending run claimed by a worker until leaseUntilMs; only the holder of
@@ -113,6 +114,10 @@ public:
     virtual bool Finish(const Job& job, const Verdict& verdict) = 0;
     virtual std::optional<RunView> Run(int64_t id) = 0;
     virtual std::vector<BoardEntry> Board(const BoardQuery& query) = 0;
+    // Names the run and its listed rounds, or removes them all, for the
+    // holder of its secret; false when no run has this id and secret.
+    virtual bool Rename(int64_t id, const std::string& secretHash, const std::string& name) = 0;
+    virtual bool Discard(int64_t id, const std::string& secretHash) = 0;
 };
 
 // "sqlite:PATH" or a "postgresql://..." address: opens a new connection and

@@ -67,8 +67,11 @@ int64_t PutOutline(uint8_t* page, uint8_t c, int xc, int yc, int r) {
 void DrawCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int16_t r) {
     int64_t written = 0;
     if (r >= 0) {
-        uint8_t* page = PageMemory(video.drawPage);
+        uint8_t* page = DrawingPage();
         const uint8_t c = static_cast<uint8_t>(colour);
+        const int top = std::max(yc - r, 0), bottom = std::min(yc + r, screenHeight - 1);
+        const int left = std::max(xc - r, 0), right = std::min(xc + r, screenWidth - 1);
+        if (top <= bottom && left <= right) MarkDrawn(top, bottom, left, right);
         const bool inside = BoxOnScreen(xc, yc, r);
         WithDrawMode(mode, [&]<class Writer>() {
             written = inside ? PutOutline<Writer, false>(page, c, xc, yc, r)
@@ -89,7 +92,7 @@ void DrawFilledCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int1
             halfWidth[y] = std::max(halfWidth[y], x);
             halfWidth[x] = std::max(halfWidth[x], y);
         });
-        uint8_t* page = PageMemory(video.drawPage);
+        uint8_t* page = DrawingPage();
         const uint8_t c = static_cast<uint8_t>(colour);
         const int top = std::max(yc - r, 0), bottom = std::min(yc + r, screenHeight - 1);
         for (int y = top; y <= bottom; ++y) {
@@ -97,6 +100,7 @@ void DrawFilledCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int1
             const int left = std::max(xc - w, 0), right = std::min(xc + w, screenWidth - 1);
             if (left > right) continue;
             written += right - left + 1;
+            MarkDrawn(y, y, left, right);
             uint8_t* row = page + y * screenWidth;
             WithDrawMode(mode, [&]<class Writer>() {
                 for (int x = left; x <= right; ++x) Writer::Put(row + x, c);

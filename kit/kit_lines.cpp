@@ -81,7 +81,12 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
         const int64_t offset = num / twoSteps;
         const int64_t firstX = x1 + sx * (xMajor ? run.first : offset);
         const int64_t firstY = y1 + sy * (xMajor ? offset : run.first);
-        uint8_t* page = PageMemory(video.drawPage);
+        const int64_t lastOffset = (2 * run.last * minor + std::max<int64_t>(steps, 1)) / twoSteps;
+        const int64_t lastX = x1 + sx * (xMajor ? run.last : lastOffset);
+        const int64_t lastY = y1 + sy * (xMajor ? lastOffset : run.last);
+        MarkDrawn(static_cast<int>(std::min(firstY, lastY)), static_cast<int>(std::max(firstY, lastY)),
+                  static_cast<int>(std::min(firstX, lastX)), static_cast<int>(std::max(firstX, lastX)));
+        uint8_t* page = DrawingPage();
         const int64_t start = firstY * screenWidth + firstX;
         const int majorStride = xMajor ? sx : sy * screenWidth;
         const int minorStride = xMajor ? sy * screenWidth : sx;

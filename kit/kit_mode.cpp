@@ -1,6 +1,4 @@
 // The card, the mode, the two pages and the retrace waits.
-#include <cstring>
-
 #include "kit/kit_timing.h"
 #include "kit/video_state.h"
 
@@ -38,6 +36,6 @@ void WaitRetrace(int16_t n) {
 }
 
 void ClearPage(int16_t colour) {
-    std::memset(PageMemory(video.drawPage), static_cast<uint8_t>(colour), pageBytes);
+    video.memory.ClearPage(video.drawPage, static_cast<uint8_t>(colour));
     KitWorkDone(KitWork::clearPage);
 }

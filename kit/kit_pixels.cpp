@@ -5,7 +5,8 @@
 
 void SetPoint(int16_t mode, int16_t colour, int16_t x, int16_t y) {
     if (OnScreen(x, y)) {
-        uint8_t* p = PageMemory(video.drawPage) + y * screenWidth + x;
+        uint8_t* p = DrawingPage() + y * screenWidth + x;
+        MarkDrawn(y, y, x, x);
         WithDrawMode(mode, [&]<class Writer>() { Writer::Put(p, static_cast<uint8_t>(colour)); });
     }
     KitWorkDone(KitWork::setPoint);

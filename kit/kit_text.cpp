@@ -2,6 +2,7 @@
 // in the foreground, the rest in the background, so a text erases its box.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "kit/kit_timing.h"
 #include "kit/font.h"
@@ -10,18 +11,22 @@
 
 namespace {
 
-// For each glyph row, its eight pixels as 0xFF (lit) or 0 in the order they
-// lie in memory: left to right upright, right to left turned over.
-using RowMasks = std::array<std::array<uint8_t, fontWidth>, 256>;
+// For each glyph row, its eight pixels as bytes 0xFF (lit) or 0 of one
+// word, in the order they lie in memory: left to right upright, right to
+// left turned over.
+using RowMasks = std::array<uint64_t, 256>;
 const RowMasks& LitMasks(bool upsideDown) {
     static const auto masks = [] {
         std::array<RowMasks, 2> m{};
         for (int bits = 0; bits < 256; ++bits) {
+            uint8_t upright[fontWidth], turned[fontWidth];
             for (int col = 0; col < fontWidth; ++col) {
                 const uint8_t lit = (bits >> (7 - col)) & 1 ? 0xFF : 0;
-                m[0][bits][col] = lit;
-                m[1][bits][fontWidth - 1 - col] = lit;
+                upright[col] = lit;
+                turned[fontWidth - 1 - col] = lit;
             }
+            std::memcpy(&m[0][static_cast<size_t>(bits)], upright, fontWidth);
+            std::memcpy(&m[1][static_cast<size_t>(bits)], turned, fontWidth);
         }
         return m;
     }();
@@ -40,27 +45,37 @@ void DrawTextBox(int16_t mode, int16_t fg, int16_t bg, std::string_view text, in
     int64_t visible = 0;
     if (iLo < iHi && jLo < jHi) {
         visible = int64_t{iHi - iLo} * (jHi - jLo);
-        uint8_t* page = PageMemory(video.drawPage);
-        const uint8_t fgByte = static_cast<uint8_t>(fg), bgByte = static_cast<uint8_t>(bg);
-        const uint8_t change = fgByte ^ bgByte;
+        if (upsideDown) {
+            MarkDrawn(y - jHi, y - 1 - jLo, x - (iHi - 1), x - iLo);
+        } else {
+            MarkDrawn(y + jLo, y + jHi - 1, x + iLo, x + iHi - 1);
+        }
+        uint8_t* page = DrawingPage();
+        constexpr uint64_t everyByte = 0x0101010101010101ull;
+        const uint64_t bgBytes = static_cast<uint8_t>(bg) * everyByte;
+        const uint64_t change = static_cast<uint8_t>(fg ^ bg) * everyByte;
         const int firstCell = iLo / fontWidth, lastCell = (iHi - 1) / fontWidth;
         const RowMasks& masks = LitMasks(upsideDown);
+        const int firstRow = upsideDown ? y - 1 - jLo : y + jLo;
+        const int rowStep = upsideDown ? -screenWidth : screenWidth; // indices: no pointer leaves the page
         WithDrawMode(mode, [&]<class Writer>() {
-            for (int j = jLo; j < jHi; ++j) {
-                const int screenY = upsideDown ? y - 1 - j : y + j;
-                const int rowStart = screenY * screenWidth; // indices: no pointer leaves the page
-                for (int cell = firstCell; cell <= lastCell; ++cell) {
-                    const uint8_t bits = FontGlyph(static_cast<unsigned char>(text[cell]))[j];
-                    const uint8_t* lit = masks[bits].data();
-                    uint8_t pixels[fontWidth]; // in memory order
-                    for (int m = 0; m < fontWidth; ++m) pixels[m] = bgByte ^ (change & lit[m]);
-                    // The visible columns of the cell, then where they lie in memory.
-                    const int cLo = std::max(0, iLo - cell * fontWidth);
-                    const int cHi = std::min(fontWidth, iHi - cell * fontWidth);
-                    const int mLo = upsideDown ? fontWidth - cHi : cLo;
-                    const int mHi = upsideDown ? fontWidth - cLo : cHi;
-                    const int cellStart = rowStart + x + (upsideDown ? -(cell + 1) * fontWidth + 1 : cell * fontWidth);
-                    for (int m = mLo; m < mHi; ++m) Writer::Put(page + (cellStart + m), pixels[m]);
+            for (int cell = firstCell; cell <= lastCell; ++cell) {
+                const GlyphRows& glyph = FontGlyph(static_cast<unsigned char>(text[cell]));
+                // The visible columns of the cell, then where they lie in memory.
+                const int cLo = std::max(0, iLo - cell * fontWidth);
+                const int cHi = std::min(fontWidth, iHi - cell * fontWidth);
+                const int mLo = upsideDown ? fontWidth - cHi : cLo;
+                const int mHi = upsideDown ? fontWidth - cLo : cHi;
+                int at = firstRow * screenWidth + x + (upsideDown ? -(cell + 1) * fontWidth + 1 : cell * fontWidth);
+                for (int j = jLo; j < jHi; ++j, at += rowStep) {
+                    const uint64_t pixels = bgBytes ^ (change & masks[glyph[j]]); // in memory order
+                    if (mLo == 0 && mHi == fontWidth) {
+                        Writer::Put8(page + at, pixels);
+                    } else {
+                        uint8_t each[fontWidth];
+                        std::memcpy(each, &pixels, fontWidth);
+                        for (int m = mLo; m < mHi; ++m) Writer::Put(page + (at + m), each[m]);
+                    }
                 }
             }
         });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/video_memory.h"
 
 struct DacColour {
     uint8_t red = 0, green = 0, blue = 0; // 6-bit components, 0..63
@@ -14,7 +15,7 @@ struct DacColour {
 };
 
 struct VideoState {
-    std::array<uint8_t, videoBytes> memory{};
+    VideoMemory memory;
     int drawPage = 0;
     int shownPage = 0;
     std::array<DacColour, 256> dac{};
@@ -32,5 +33,11 @@ void ResetVideo();
 // The standard VGA 256-colour palette that a mode set loads.
 const std::array<DacColour, 256>& DefaultPalette();
 
-// Page memory of a page (0 or 1), 512 KB, 800 bytes a row.
-inline uint8_t* PageMemory(int page) { return video.memory.data() + (page & 1) * pageBytes; }
+// Page memory of a page (0 or 1), 512 KB, 800 bytes a row, to read.
+inline const uint8_t* PageMemory(int page) { return video.memory.data() + (page & 1) * pageBytes; }
+
+// The drawing page to draw on; the drawing marks what it writes.
+inline uint8_t* DrawingPage() { return video.memory.UnmarkedPage(video.drawPage); }
+inline void MarkDrawn(int top, int bottom, int left, int right) {
+    video.memory.MarkDrawn(video.drawPage, top, bottom, left, right);
+}

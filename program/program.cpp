@@ -27,6 +27,7 @@
 #include "program/gif_file.h"
 #include "program/key_script.h"
 #include "program/missing_records_hint.h"
+#include "program/page_calls.h"
 #include "program/options.h"
 #include "program/output_paths.h"
 #include "program/program_outputs.h"
@@ -137,6 +138,7 @@ struct Run {
         scripted.reset();
         hint.reset();
         verifier.reset();
+        ShowRunToPage(nullptr);
         recording.reset();
         window.reset();
     }
@@ -268,6 +270,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,
                                                        game.recordsFile, recordsAtStart);
         observer = run.recording.get();
+        ShowRunToPage(run.recording.get());
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
     if (clip) run.outputs->SetClip(std::move(clip));

@@ -75,9 +75,6 @@ async function show(document) {
     return;
   }
   document.body.dataset.state = 'ready';
-  if (answer.clock !== null && answer.clock !== undefined) {
-    document.getElementById('todays-ride').href = `./?clock=${encodeURIComponent(answer.clock)}`;
-  }
   body.replaceChildren(...rowsFor(answer.entries, rememberedRuns(), document, formatWhen));
   table.hidden = answer.entries.length === 0;
   status.textContent = answer.entries.length === 0 ? 'No runs on this board yet.' : '';

@@ -32,17 +32,37 @@ export async function boardAvailable(base = '') {
   return answer !== null && answer.status === 200;
 }
 
-// Sends a run (the text after #run= in its link). Resolves to {id} when the
-// board took it, {error} when it refused it, or null when no board answers.
+// Sends a run (the text after #run= in its link), named or not (a run is
+// listed once named). Resolves to {id, secret} when the board took it (the
+// secret names or discards it), {error} when it refused it, or null when no
+// board answers.
 export async function submitRun({ run, name, ticket, score }, base = '') {
-  const body = { run, name };
+  const body = { run };
+  if (name) body.name = name;
   if (ticket) body.ticket = ticket;
   if (Number.isInteger(score)) body.score = score;
   const answer = await call(`${base}/api/runs`, { method: 'POST', body: JSON.stringify(body) });
   if (answer === null) return null;
   if (answer.status !== 202) return { error: answer.body.error || `status ${answer.status}` };
   rememberRun(answer.body.id);
-  return { id: answer.body.id };
+  return { id: answer.body.id, secret: answer.body.secret };
+}
+
+// Names a run the board took ({id, secret}), or discards it: resolves to
+// null when done, else the board's reason.
+export async function nameRun({ id, secret }, name, base = '') {
+  return ownCall(id, 'name', { secret, name }, base);
+}
+export async function discardRun({ id, secret }, base = '') {
+  const problem = await ownCall(id, 'discard', { secret }, base);
+  if (problem === null) forgetRun(id);
+  return problem;
+}
+async function ownCall(id, action, body, base) {
+  const address = `${base}/api/runs/${encodeURIComponent(id)}/${action}`;
+  const answer = await call(address, { method: 'POST', body: JSON.stringify(body) });
+  if (answer === null) return 'the board does not answer';
+  return answer.status === 200 ? null : answer.body.error || `status ${answer.status}`;
 }
 
 // What the board made of a run: {status, reason, rounds, category, day, link}.
@@ -68,6 +88,14 @@ export function rememberRun(id, storage = globalThis.localStorage) {
     storage.setItem(mineKey, JSON.stringify(ids.slice(-200)));
   } catch {
     // Private browsing without storage: nothing is marked.
+  }
+}
+
+export function forgetRun(id, storage = globalThis.localStorage) {
+  try {
+    storage.setItem(mineKey, JSON.stringify(rememberedRuns(storage).filter((known) => known !== String(id))));
+  } catch {
+    // as above
   }
 }
 

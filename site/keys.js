@@ -6,7 +6,7 @@
 //
 // press: { key (KeyboardEvent.key), ctrl, alt, meta, shift, onControl (a
 // button, a field or a link has the focus) }
-// state: { helpOpen, shareOpen (the Share panel), watching (a shared run plays) }
+// state: { helpOpen, shareOpen (the Share panel or the Board's), watching (a shared run plays) }
 // The action, one of:
 //   'close-help', 'close-share', 'help', 'fullscreen': the page's own;
 //   'none': the key is the browser's, the page does nothing with it;

@@ -7,9 +7,12 @@
 // own files.
 import { startPage } from './page.js';
 import { createShare } from './share.js';
+import { createBoardRun } from './board_run.js';
 
 const state = { framesPresented: 0, outputs: {}, module: null, ended: false, page: null };
-const share = createShare({ view: document.getElementById('view') });
+const view = document.getElementById('view');
+const share = createShare({ view });
+const board = createBoardRun({ share, view });
 window.farrowick = state;
 window.farrowickShare = share;
-startPage({ state, share, createFarrowick: globalThis.createFarrowick });
+startPage({ state, share, board, createFarrowick: globalThis.createFarrowick });

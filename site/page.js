@@ -29,8 +29,9 @@ const settings = {
 };
 
 // state: what the tests and the player may look at (window.farrowick);
-// share: the run's link and clip (share.js); createFarrowick: the program's factory.
-export function startPage({ state, share, createFarrowick }) {
+// share: the run's link and clip (share.js); board: the board's tickets and
+// runs (board_run.js); createFarrowick: the program's factory.
+export function startPage({ state, share, board, createFarrowick }) {
   const farrowick = state;
   const picture = $('picture'); // the game's own 800 x 600 pixels
   const context = picture.getContext('2d');
@@ -354,12 +355,15 @@ export function startPage({ state, share, createFarrowick }) {
     };
     const action = pageKeyAction(press, {
       helpOpen: !$('help').hidden,
-      shareOpen: share.isOpen(),
+      shareOpen: share.isOpen() || board.isOpen(),
       watching: share.watching(),
     });
     const own = {
       'close-help': () => showHelp(false),
-      'close-share': () => share.close(),
+      'close-share': () => {
+        share.close();
+        board.close();
+      },
       help: () => showHelp(true),
       fullscreen: toggleFullscreen,
     };
@@ -405,7 +409,7 @@ export function startPage({ state, share, createFarrowick }) {
   onButton('help-open', () => showHelp(true));
   onButton('help-close', () => showHelp(false));
   function boxOpen() {
-    return !$('help').hidden || share.isOpen();
+    return !$('help').hidden || share.isOpen() || board.isOpen();
   }
 
   // A hidden tab pauses the game, and its sound; so do the help and the Share panel.
@@ -529,6 +533,7 @@ export function startPage({ state, share, createFarrowick }) {
       // Each start from the page's own arguments: share.js adds its own to them.
       setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
       await share.setUp(setup); // a shared run's link, and the recording of every run (share.js)
+      await board.starting(setup, wasmModule); // a ticket for this game, the ride of the day's clock (board_run.js)
     } catch (e) {
       document.body.dataset.state = 'failed';
       document.body.dataset.status = 'failed';
@@ -542,6 +547,7 @@ export function startPage({ state, share, createFarrowick }) {
       padInputs,
       paused,
       emulatedMs: 0,
+      roundEnded: (round) => board.roundEnded(round),
       recordsNote(note) {
         $('records-note').textContent = note;
         showProblem(note);

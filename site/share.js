@@ -31,11 +31,6 @@ function fragmentOfPage() {
   return found ? found[1] : null;
 }
 
-// The emulated time in ns as a key script writes it, in ms with six decimals.
-export function msText(ns) {
-  return Math.floor(ns / 1e6) + '.' + String(ns % 1e6).padStart(6, '0');
-}
-
 // What the program said on its way out, for the player: its lines without
 // the program's name in front.
 export function spoken(lines) {
@@ -103,27 +98,25 @@ export function createShare({ view }) {
     module.preRun = [].concat(module.preRun || [], [() => module.FS.mkdir('/share')]);
   }
 
-  // The run so far (or as it ended): its recording, with its end where it
-  // is now when it is still going; null before it has started.
+  // The run so far (or as it ended), as the program writes it: while it
+  // runs, the program's own text of it with its end where it is now (also
+  // from inside the program's calls to the page); at its end, its recording,
+  // ended by the program. null before it has started.
   function currentRun() {
     if (!module || !module.FS || !recordingFile) return null;
     if (!programEnded) {
-      if (!module._farrowick_flush_outputs) return null;
-      module._farrowick_flush_outputs();
+      if (!module._farrowick_run_so_far) return null;
+      const memory = module.HEAPU8;
+      const at = module._farrowick_run_so_far();
+      const end = memory.indexOf(0, at);
+      return end > at ? memory.slice(at, end) : null;
     }
-    let bytes;
     try {
-      bytes = module.FS.readFile(recordingFile);
+      const bytes = module.FS.readFile(recordingFile);
+      return bytes.length > 0 ? bytes : null; // empty when the program never ran
     } catch {
       return null;
     }
-    const ends = /(?:^|\n)end [^\n]*\n?$/.test(new TextDecoder('latin1').decode(bytes.subarray(-64)));
-    if (programEnded) return ends ? bytes : null; // without its end, the program never ran
-    const end = new TextEncoder().encode('end ' + msText(module._farrowick_emulated_ns()) + '\n');
-    const whole = new Uint8Array(bytes.length + end.length);
-    whole.set(bytes);
-    whole.set(end, bytes.length);
-    return whole;
   }
 
   // The link of a run (its recording's bytes), made by the program's --link.

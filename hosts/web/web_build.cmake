@@ -18,7 +18,7 @@ set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_
 # wait through virtual calls, which such lists cannot follow safely.
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows,_farrowick_emulated_ns,_farrowick_flush_outputs]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view,_farrowick_view_rows,_farrowick_emulated_ns,_farrowick_run_so_far]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js
   ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES})

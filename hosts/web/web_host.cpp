@@ -17,6 +17,7 @@ WebHost::WebHost(WebPage& page, const WindowHostOptions& options) : PacedHost(op
 
 void WebHost::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
+    if (event.kind == MachineEvent::Kind::roundEnded) page_.ShowRoundEnd(event.round);
 }
 
 void WebHost::WaitWhilePaused() {

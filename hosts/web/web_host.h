@@ -32,6 +32,9 @@ public:
     // tests wait on in place of real time.
     virtual void ShowEmulatedTime(int64_t /*ns*/) {}
     virtual void ShowModeSet() {}
+    // A round has ended, before its end screen waits for a key: the page
+    // sends the run so far to the board (farrowick_run_so_far).
+    virtual void ShowRoundEnd(const RoundReport& /*round*/) {}
     virtual bool SoundOn() = 0;                    // the browser lets sound out, and the player has not muted it
     virtual double AudioSeconds() = 0;             // the audio clock now
     // Plays count samples at atSeconds of the audio clock.

@@ -18,6 +18,9 @@ EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, const uin
 });
 EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
 EM_JS(void, web_mode_set, (), { Module.farrowickPage.modesSet = (Module.farrowickPage.modesSet || 0) + 1; });
+// The page may read the run so far (farrowick_run_so_far) from inside this call.
+EM_JS(void, web_round_ended, (int simulation, int score),
+      { Module.farrowickPage.roundEnded({simulation : Boolean(simulation), score : score}); });
 EM_JS(int, web_sound_on, (), { return Module.farrowickPage.soundOn() ? 1 : 0; });
 // With no samples, playSamples only tells the audio clock's time.
 EM_JS(double, web_play_samples, (const int16_t* samples, int count, int sampleRate, double atSeconds), {
@@ -36,6 +39,7 @@ public:
     }
     void ShowEmulatedTime(int64_t ns) override { web_emulated_ms(static_cast<double>(ns) / 1e6); }
     void ShowModeSet() override { web_mode_set(); }
+    void ShowRoundEnd(const RoundReport& round) override { web_round_ended(round.simulation ? 1 : 0, round.score); }
     bool SoundOn() override { return web_sound_on() != 0; }
     double AudioSeconds() override { return web_play_samples(nullptr, 0, 0, 0); }
     void PlaySamples(const int16_t* samples, int count, int sampleRate, double atSeconds) override {

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/../.."
 cmake --build build/normal --target farrowick_bench -j "$(nproc)" > /dev/null
 build/normal/bench/farrowick_bench --benchmark_min_time=0.2 \
     --benchmark_counters_tabular=true 2>&1 | grep -v '^\*\*\*WARNING'
+bench/verify_speed.sh build/normal 5
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf '1000 enter\n' > "$dir/keys"

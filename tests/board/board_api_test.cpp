@@ -1,7 +1,9 @@
 // The board end to end in one process: the API, a store of each kind, the
 // workers' step and a verifier child, with the board's clock set by the test.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <zlib.h>
 
 #include <sys/resource.h>
@@ -254,7 +256,7 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
     const Case cases[] = {
         {"POST", "/api/runs", "{", {}, 400},
         {"POST", "/api/runs", "[1]", {}, 400},
-        {"POST", "/api/runs", R"({"run": "ok-1-0"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": 5, "run": "ok-1-0"})", {}, 400},
         {"POST", "/api/runs", R"({"name": "Ann", "run": "ok 1"})", {}, 400},
         {"POST", "/api/runs", R"({"name": "Ann", "run": ""})", {}, 400},
         {"POST", "/api/runs", R"({"name": "<b>Ann</b>", "run": "ok-1-0"})", {}, 400},
@@ -281,6 +283,92 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
     }
     submit("Ann", "ok-1-0");
     EXPECT_EQ(call("GET", "/api/board").status, 200);
+}
+
+TEST_P(BoardApi, ARunIsNamedOrDiscardedOnlyWithItsSecretAndListedOnceNamed) {
+    auto sent = [&](const json& body) {
+        const ApiResponse r = call("POST", "/api/runs", body.dump());
+        EXPECT_EQ(r.status, 202) << r.body;
+        return json::parse(r.body);
+    };
+    auto own = [&](const json& answer, const std::string& action, json body) {
+        body["secret"] = answer["secret"];
+        return call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/" + action, body.dump());
+    };
+    const json unnamed = sent({{"run", "ok-30000-0_arcade-1300-0"}});
+    const json named = sent({{"run", "ok-30000-0_arcade-900-0"}, {"name", "Ann"}});
+    const json rider = sent({{"run", "ok-30000-0_arcade-700-0"}, {"name", "Bob"}});
+    EXPECT_EQ(unnamed["secret"].get<std::string>().size(), 32U);
+    EXPECT_NE(unnamed["secret"], named["secret"]);
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:900", "Bob:700"}))
+        << "a run without a name is not listed";
+
+    // Another run's secret, none, a forged one, a bad name or another id: refused, nothing changed.
+    json forged = unnamed;
+    forged["secret"] = named["secret"];
+    json elsewhere = unnamed;
+    elsewhere["id"] = "77";
+    EXPECT_EQ(own(forged, "name", {{"name", "Eve"}}).status, 403);
+    EXPECT_EQ(own(elsewhere, "name", {{"name", "Eve"}}).status, 403);
+    EXPECT_EQ(own(forged, "discard", json::object()).status, 403);
+    EXPECT_EQ(call("POST", "/api/runs/" + unnamed["id"].get<std::string>() + "/name", R"({"name": "Eve"})").status,
+              400);
+    EXPECT_EQ(own(unnamed, "name", {{"name", "<b>Eve</b>"}}).status, 400);
+    EXPECT_EQ(own(unnamed, "rename", {{"name", "Eve"}}).status, 404);
+    EXPECT_EQ(call("GET", "/api/runs/" + unnamed["id"].get<std::string>() + "/name").status, 405);
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:900", "Bob:700"}));
+
+    // Named after it was listed, and renamed: the board shows the last name.
+    EXPECT_EQ(own(unnamed, "name", {{"name", "Cy"}}).status, 200);
+    EXPECT_EQ(own(named, "name", {{"name", "Di"}}).status, 200);
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Cy:1300", "Di:900", "Bob:700"}));
+    EXPECT_EQ(run(named["id"])["name"], "Di");
+    // Discarded: gone from the board and the API, and its secret no longer names it.
+    EXPECT_EQ(own(rider, "discard", json::object()).status, 200);
+    EXPECT_EQ(call("GET", "/api/runs/" + rider["id"].get<std::string>()).status, 404);
+    EXPECT_EQ(own(rider, "name", {{"name", "Bob"}}).status, 403);
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Cy:1300", "Di:900"}));
+
+    // A run named before it is verified is listed under that name.
+    const json early = sent({{"run", "ok-30000-0_arcade-1400-0"}});
+    EXPECT_EQ(own(early, "name", {{"name", "Ed"}}).status, 200);
+    const json dropped = sent({{"run", "ok-30000-0_arcade-1500-0"}, {"name", "Flo"}});
+    EXPECT_EQ(own(dropped, "discard", json::object()).status, 200);
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ed:1400", "Cy:1300", "Di:900"}));
+}
+
+// A store kept by the board before runs had secrets: opened again, it keeps
+// its runs and names the new ones.
+TEST_P(BoardApi, AStoreMadeBeforeRunsHadSecretsKeepsItsRunsAndTakesNewOnes) {
+    const std::string old = submit("Ann", "ok-30000-0_arcade-900-0");
+    store.reset();
+    const char* drop = "ALTER TABLE runs DROP COLUMN secret_hash";
+    if (GetParam() == StoreKind::sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, drop, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    } else {
+        PGconn* db = PQconnectdb(location.c_str());
+        PGresult* dropped = PQexec(db, drop);
+        EXPECT_EQ(PQresultStatus(dropped), PGRES_COMMAND_OK) << PQerrorMessage(db);
+        PQclear(dropped);
+        PQfinish(db);
+    }
+    store = OpenStore(location);
+    api = std::make_unique<Api>(
+        *store, [this] { return now; }, 0);
+    const ApiResponse sent = call("POST", "/api/runs", R"({"run": "ok-30000-0_arcade-1300-0"})");
+    ASSERT_EQ(sent.status, 202) << sent.body;
+    const json answer = json::parse(sent.body);
+    const json name = {{"secret", answer["secret"]}, {"name", "Bob"}};
+    EXPECT_EQ(call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/name", name.dump()).status, 200);
+    EXPECT_EQ(call("POST", "/api/runs/" + old + "/name", R"({"secret": "", "name": "Eve"})").status, 403)
+        << "a run without a secret is nobody's to rename";
+    verifyAll();
+    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Bob:1300", "Ann:900"}));
 }
 
 TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {

@@ -106,6 +106,30 @@ TEST_F(KitText, TheScreenEdgesCutTheBox) {
     }
 }
 
+// OR and AND read the page: whole cells eight pixels at once, the cells the
+// edge cuts pixel by pixel, each pixel as its own write would leave it.
+TEST_F(KitText, OrAndAndCombineEachPixelWithThePage) {
+    const struct {
+        int16_t mode;
+        uint8_t (*combine)(uint8_t was, uint8_t with);
+    } modes[] = {{drawOr, [](uint8_t was, uint8_t with) -> uint8_t { return was | with; }},
+                 {4, [](uint8_t was, uint8_t with) -> uint8_t { return was & with; }},
+                 {-7, [](uint8_t was, uint8_t with) -> uint8_t { return was & with; }}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        SetUp();
+        DrawText(m.mode, 0x5A, 0xC3, "Qj%", -3, 3);
+        DrawTextUpsideDown(m.mode, 0x5A, 0xC3, "Qj%", 802, 300);
+        for (int j = 0; j < 14; ++j) {
+            for (int i = 3; i < 24; ++i) {
+                const uint8_t with = Lit("Qj%", i, j) ? 0x5A : 0xC3;
+                ASSERT_EQ(Now(i - 3, 3 + j), m.combine(Was(i - 3, 3 + j), with)) << i << "," << j;
+                ASSERT_EQ(Now(802 - i, 299 - j), m.combine(Was(802 - i, 299 - j), with)) << i << "," << j;
+            }
+        }
+    }
+}
+
 TEST_F(KitText, EmptyTextAndModeZeroDrawNothing) {
     DrawText(drawReplace, 1, 2, "", 10, 10);
     DrawTextUpsideDown(drawReplace, 1, 2, "", 10, 10);

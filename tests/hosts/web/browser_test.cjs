@@ -3,30 +3,17 @@
 // typed keys, a phone's touch controls and a gamepad that drive the menu and
 // the ride, the pause of a hidden tab, and Esc that ends it all.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const web = require('./browser_support.cjs');
 
-let world;
-before(async () => {
-  world = await web.launch();
-});
-after(async () => {
-  await world.close();
-});
+const world = web.useWorld();
+const { waitEmulated } = web;
 
-function samePixels(browserRgb, nativePng, what) {
-  const native = web.decodePng(nativePng);
-  assert.equal(native.width * native.height * 3, browserRgb.length, what + ': size');
-  if (!browserRgb.equals(native.rgb)) {
-    let differing = 0;
-    for (let i = 0; i < browserRgb.length; i += 3)
-      if (browserRgb.compare(native.rgb, i, i + 3, i, i + 3) !== 0) differing++;
-    assert.fail(`${what}: ${differing} pixels differ from the native picture`);
-  }
-}
+// The browser's picture is the native program's PNG.
+const samePixels = (browserRgb, nativePng, what) => web.samePixels(browserRgb, web.decodePng(nativePng).rgb, what);
 
 // The arcade golden run: the menu, a ride with a crash, the round end, a new record.
 const replayShots = ['1500', '5000', '9000', '12500', '14500', '20000'];
@@ -94,17 +81,6 @@ test(
     fs.rmSync(nativeDir, { recursive: true, force: true });
   },
 );
-
-// A recording's keys: its head (version, args, records) left out.
-const keysOf = (record) => record.replace(/^(version|args|records) [^\n]*\n/gm, '');
-
-// The page runs in real time; the tests wait on the machine's own clock (or its end).
-const waitEmulated = (page, ms) =>
-  page.waitForFunction(
-    (at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
-    { timeout: 60000, polling: 10 },
-    ms,
-  );
 
 test('keys typed into the page move the menu and ride the bike', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'clock=1000&until=9000&record&trace&log'); // with sound
@@ -243,7 +219,7 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   const spaces = record.split('\n').filter((line) => line.endsWith(' space')).length;
   assert.ok(spaces > 20, `the held gas repeated: ${spaces} spaces\n${record}`);
   assert.match(
-    keysOf(record),
+    web.keyLines(record),
     /^clock [\d.]+\n[\d.]+ enter\n[^]* space\n[^]* b\n[^]* space\n[^]* enter\n[^]* esc\nend [\d.]+\n$/,
   );
   const log = (await web.output(page, 'events.log')).toString();
@@ -259,20 +235,11 @@ test('a whole Arcade round played by touch on a phone replays natively', { timeo
   await context.close();
 });
 
-// A standard gamepad the test holds the buttons of, in place of the Gamepad API's.
-function fakeGamepad() {
-  const pressed = new Set();
-  window.fakePad = { press: (b) => pressed.add(b), release: (b) => pressed.delete(b) };
-  const buttons = () =>
-    Array.from({ length: 17 }, (_, i) => ({ pressed: pressed.has(i), value: pressed.has(i) ? 1 : 0 }));
-  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
-}
-
 test('a gamepad types the keys, and a held button repeats', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
   const open = async (query) => {
     const page = await context.newPage();
-    await page.evaluateOnNewDocument(fakeGamepad);
+    await page.evaluateOnNewDocument(web.fakeGamepad);
     await page.goto(world.base + '?' + query);
     await waitEmulated(page, 700);
     return page;
@@ -532,41 +499,22 @@ test("the browser's own keys stay the browser's, at the title and in a ride", { 
   assert.equal(await page.evaluate(() => document.activeElement.tagName), 'BUTTON');
   assert.equal(await web.waitForEnd(page, 20000), '0');
   const record = (await web.output(page, 'record.keys')).toString();
-  assert.match(keysOf(record), /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
+  assert.match(web.keyLines(record), /^clock [\d.]+\n[\d.]+ enter\nend [\d.]+\n$/, 'the game got Enter alone');
   assert.deepEqual(errors, []);
   await context.close();
 });
 
-// Rounds played with the player's own keys: a gamepad whose buttons are
-// down for 100 ms from these emulated times (the page looks at it at every
-// refresh, so each press comes in at the refresh a key script's would; only a
-// round played so saves into the records). Start is Enter, A is Space, B is
-// b: the arcade ride of the golden run (40 points), and a longer one (124).
-const lowScoreRound = [
-  [300, 9],
-  [6520, 0],
-  [15000, 1],
-  [15500, 1],
-];
-const highScoreRound = [
-  [300, 9],
-  [11500, 0],
-  [20000, 1],
-  [20500, 1],
-];
-function scheduledGamepad(presses) {
-  const now = () => (window.farrowick ? window.farrowick.emulatedMs : 0);
-  const down = (button) => presses.some(([ms, b]) => b === button && now() >= ms && now() < ms + 100);
-  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: down(i), value: down(i) ? 1 : 0 }));
-  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
-}
+// Rounds played with the player's own keys, a gamepad's presses at emulated
+// times (only a round played so saves into the records): the arcade ride of
+// the golden run (40 points), and a longer one (124).
+const { lowScoreRound, highScoreRound } = web;
 const topLine = (records) => Number(records.toString().split('\n')[0].trim());
 
 test('two tabs cannot push a record back', { timeout: 180000 }, async () => {
   const context = await world.browser.createBrowserContext();
   const open = async (query, presses = []) => {
     const page = await context.newPage();
-    await page.evaluateOnNewDocument(scheduledGamepad, presses);
+    await page.evaluateOnNewDocument(web.fakeGamepad, presses);
     await page.goto(world.base + '?' + query);
     return page;
   };
@@ -630,11 +578,8 @@ test('after one visit the game starts and plays with the network gone', { timeou
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(base + '?clock=1000&mute');
-  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
-  await page.evaluate(() => window.farrowick.offlineReady);
-  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
-  server.closeAllConnections();
-  await new Promise((resolve) => server.close(resolve));
+  await web.keptOffline(page);
+  await web.stopServing(server);
   const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
   await page.goto(base + '?until=5000&mute&log&keys=' + keys);
   assert.equal(await web.waitForEnd(page, 60000), '0');
@@ -665,7 +610,7 @@ test(
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     // The first visit: a round played that saves a record, and the site kept.
-    const pad = await page.evaluateOnNewDocument(scheduledGamepad, lowScoreRound);
+    const pad = await page.evaluateOnNewDocument(web.fakeGamepad, lowScoreRound);
     await page.goto(base + '?clock=1000&until=20000&mute');
     assert.equal(await web.waitForEnd(page, 60000), '0');
     await page.removeScriptToEvaluateOnNewDocument(pad.identifier);

@@ -6,24 +6,12 @@
 // picture alone, Help opens at its top, the loading bar counts, and a new
 // version is taken at the next reload.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const web = require('./browser_support.cjs');
 
-let world;
-before(async () => {
-  world = await web.launch();
-});
-after(async () => {
-  await world.close();
-});
-
-const waitEmulated = (page, ms) =>
-  page.waitForFunction(
-    (at) => window.farrowick.emulatedMs >= at || window.farrowick.ended,
-    { timeout: 60000, polling: 10 },
-    ms,
-  );
+const world = web.useWorld();
+const { waitEmulated } = web;
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneUpright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -340,11 +328,8 @@ test('after one visit Save clip works with the server stopped', { timeout: 12000
   const context = await world.browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(base + '?clock=1000&mute');
-  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
-  await page.evaluate(() => window.farrowick.offlineReady);
-  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
-  server.closeAllConnections();
-  await new Promise((resolve) => server.close(resolve));
+  await web.keptOffline(page);
+  await web.stopServing(server);
   const keys = encodeURIComponent('data:text/plain,clock 1000\n300 enter\n2500 space\n');
   await page.goto(base + '?until=3000&mute&keys=' + keys);
   assert.equal(await web.waitForEnd(page, 60000), '0');
@@ -369,9 +354,7 @@ test('a new version is taken at the next reload once its worker is in', { timeou
   const context = await world.browser.createBrowserContext();
   const page = await context.newPage();
   await page.goto(base + '?clock=1000&mute');
-  await page.waitForFunction(() => window.farrowick.offlineReady !== undefined, { timeout: 30000, polling: 50 });
-  await page.evaluate(() => window.farrowick.offlineReady);
-  await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000, polling: 50 });
+  await web.keptOffline(page);
   // A new version on the server; the page that is open finds it as it loads again.
   fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next version\n');
   const sw = fs.readFileSync(path.join(copy, 'sw.js'), 'utf8');

@@ -7,7 +7,7 @@
 // damaged, over-long and other versions' links are refused with a clear
 // message.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -16,40 +16,14 @@ const { execFileSync } = require('node:child_process');
 const web = require('./browser_support.cjs');
 const { GifReader } = require(path.join(web.site, 'omggif.js'));
 
-let world;
-before(async () => {
-  world = await web.launch();
-});
-after(async () => {
-  await world.close();
-});
+const world = web.useWorld();
+const { samePixels, recordedEndMs } = web;
 
 const nativeProgram = process.env.FARROWICK_NATIVE || path.join(web.sourceDir, 'build/normal/farrowick');
 // The native program's standard output.
 const native = (args) =>
   execFileSync(nativeProgram, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'inherit'] });
 const goldenKeys = path.join(web.sourceDir, 'tests/golden/arcade/run.keys');
-
-function samePixels(actualRgb, expectedRgb, what) {
-  assert.equal(actualRgb.length, expectedRgb.length, what + ': size');
-  if (actualRgb.equals(expectedRgb)) return;
-  let differing = 0;
-  for (let i = 0; i < actualRgb.length; i += 3)
-    if (actualRgb.compare(expectedRgb, i, i + 3, i, i + 3) !== 0) differing++;
-  assert.fail(`${what}: ${differing} pixels differ`);
-}
-
-// The page's emulated time reaches ms (the page runs in real time).
-function emulatedAt(page, ms) {
-  return page.waitForFunction(
-    (until) => {
-      const m = window.farrowick.module;
-      return !!m && !!m._farrowick_emulated_ns && m._farrowick_emulated_ns() >= until * 1e6;
-    },
-    { timeout: 60000, polling: 20 },
-    ms,
-  );
-}
 
 async function shareLink(page) {
   await page.waitForFunction(() => document.body.dataset.share !== undefined, { timeout: 30000, polling: 50 });
@@ -70,10 +44,20 @@ async function openLink(where, fragment) {
 // The page's recording of its run (so far), as text.
 const runText = (page) => page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
 
-function recordedEndMs(keys) {
-  const end = /(?:^|\n)end (\d+\.\d{6})\n$/.exec(keys);
-  assert.ok(end, 'the recording ends with its end line:\n' + keys);
-  return end[1];
+// A link watched to its end in a browser of its own (a fresh profile): its
+// last picture is the PNG's. then(viewer, fresh) looks further before the
+// browser closes.
+async function watchedAfresh(link, lastPng, what, then = async () => {}) {
+  const fresh = await web.launch();
+  try {
+    const viewer = await openLink(fresh, fragmentOf(link));
+    assert.equal(await web.waitForEnd(viewer.page), '0');
+    samePixels(await web.canvasPixels(viewer.page), web.decodePng(fs.readFileSync(lastPng)).rgb, what);
+    await then(viewer, fresh);
+    assert.deepEqual(viewer.errors, []);
+  } finally {
+    await fresh.close();
+  }
 }
 
 // Frame k of a clip: the picture at k * 1000 / 30 ms, as --shot takes it.
@@ -133,13 +117,13 @@ test(
   async () => {
     // A round in Arcade mode, typed in real time; the page records it.
     const { page, context, errors } = await web.openPage(world, 'clock=1000&until=20000&mute');
-    await emulatedAt(page, 1500);
+    await web.waitEmulated(page, 1500);
     await page.keyboard.press('Enter');
-    await emulatedAt(page, 6500);
+    await web.waitEmulated(page, 6500);
     await page.keyboard.press(' '); // gas
-    await emulatedAt(page, 15000);
+    await web.waitEmulated(page, 15000);
     await page.keyboard.press('x'); // on through the round's end
-    await emulatedAt(page, 15500);
+    await web.waitEmulated(page, 15500);
     await page.keyboard.press('x');
     assert.equal(await web.waitForEnd(page), '0');
     const link = await shareLink(page);
@@ -169,70 +153,64 @@ test(
     ]);
 
     // The link in a fresh profile: the same run, the same last picture, the same link again.
-    const fresh = await web.launch();
-    try {
-      const viewer = await openLink(fresh, fragmentOf(link));
-      assert.equal(await web.waitForEnd(viewer.page), '0');
-      samePixels(
-        await web.canvasPixels(viewer.page),
-        web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
-        "the last picture of the link's run",
-      );
-      assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), "the replay's own link");
-      assert.equal(
-        await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null),
-        true,
-        'Play it yourself is offered',
-      );
+    await watchedAfresh(
+      link,
+      path.join(dir, 'last.png'),
+      "the last picture of the link's run",
+      async (viewer, fresh) => {
+        assert.equal(fragmentOf(await shareLink(viewer.page)), fragmentOf(link), "the replay's own link");
+        assert.equal(
+          await viewer.page.$eval('#play-yourself', (a) => a.offsetParent !== null),
+          true,
+          'Play it yourself is offered',
+        );
 
-      // Its clip, made in the browser, frame by frame as native.
-      await viewer.page.click('#save-clip');
-      await viewer.page.waitForFunction(() => document.body.dataset.clip !== 'making', {
-        timeout: 120000,
-        polling: 100,
-      });
-      assert.equal(
-        await viewer.page.evaluate(() => document.body.dataset.clip),
-        'saved',
-        await viewer.page.$eval('#share-note', (p) => p.textContent),
-      );
-      const clip = await pageBytes(viewer.page, 'clip');
-      const pictures = clipPictures(clip);
-      assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
-      pictures.forEach((rgb, k) =>
-        samePixels(
-          rgb,
-          web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
-          `clip frame ${k} (${clipFrameMs(k)} ms)`,
-        ),
-      );
-      execFileSync(
-        nativeProgram,
-        ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile, '--clip', path.join(dir, 'native.gif')],
-        { stdio: ['ignore', 'ignore', 'inherit'] },
-      );
-      // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
-      const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
-      const ours = clipFrames(clip).frames;
-      assert.equal(ours.length, native.length, 'as many frames as the native clip');
-      ours.forEach((frame, k) => {
-        const { rgb, ...place } = frame;
-        const { rgb: nativeRgb, ...nativePlace } = native[k];
-        assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
-        samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
-      });
+        // Its clip, made in the browser, frame by frame as native.
+        await viewer.page.click('#save-clip');
+        await viewer.page.waitForFunction(() => document.body.dataset.clip !== 'making', {
+          timeout: 120000,
+          polling: 100,
+        });
+        assert.equal(
+          await viewer.page.evaluate(() => document.body.dataset.clip),
+          'saved',
+          await viewer.page.$eval('#share-note', (p) => p.textContent),
+        );
+        const clip = await pageBytes(viewer.page, 'clip');
+        const pictures = clipPictures(clip);
+        assert.equal(pictures.length, frameCount, 'a frame for every thirtieth of a second of the run');
+        pictures.forEach((rgb, k) =>
+          samePixels(
+            rgb,
+            web.decodePng(fs.readFileSync(path.join(dir, `frame-${k}.png`))).rgb,
+            `clip frame ${k} (${clipFrameMs(k)} ms)`,
+          ),
+        );
+        execFileSync(
+          nativeProgram,
+          ['--headless', '--dir', path.join(dir, 'game2'), '--keys', keysFile, '--clip', path.join(dir, 'native.gif')],
+          { stdio: ['ignore', 'ignore', 'inherit'] },
+        );
+        // And the same GIF as native's, frame by frame: each frame's rectangle, delay and picture.
+        const native = clipFrames(fs.readFileSync(path.join(dir, 'native.gif'))).frames;
+        const ours = clipFrames(clip).frames;
+        assert.equal(ours.length, native.length, 'as many frames as the native clip');
+        ours.forEach((frame, k) => {
+          const { rgb, ...place } = frame;
+          const { rgb: nativeRgb, ...nativePlace } = native[k];
+          assert.deepEqual(place, nativePlace, `clip frame ${k}'s rectangle and delay`);
+          samePixels(rgb, nativeRgb, `clip frame ${k} against the native clip`);
+        });
 
-      // The viewer's own records are as they came: the shared run saved none of its own there.
-      await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
-      assert.equal(await web.waitForEnd(viewer.page), '0');
-      assert.deepEqual(
-        await web.output(viewer.page, 'records'),
-        fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')),
-      );
-      assert.deepEqual(viewer.errors, []);
-    } finally {
-      await fresh.close();
-    }
+        // The viewer's own records are as they came: the shared run saved none of its own there.
+        await viewer.page.goto(fresh.base + '?clock=1000&until=1100&mute');
+        assert.equal(await web.waitForEnd(viewer.page), '0');
+        assert.deepEqual(
+          await web.output(viewer.page, 'records'),
+          fs.readFileSync(path.join(web.sourceDir, 'data/bikehigh.sco')),
+        );
+      },
+    );
     assert.deepEqual(errors, []);
     fs.rmSync(dir, { recursive: true, force: true });
   },
@@ -240,7 +218,7 @@ test(
 
 test('a link made during a run plays the run up to that moment', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&mute');
-  await emulatedAt(page, 8000); // riding
+  await web.waitEmulated(page, 8000); // riding
   await page.click('#share-run');
   await page.waitForFunction(() => document.getElementById('share-link').value !== '', { timeout: 10000, polling: 50 });
   const link = await page.$eval('#share-link', (input) => input.value);
@@ -248,27 +226,10 @@ test('a link made during a run plays the run up to that moment', { timeout: 1800
 
   const viewer = await openLink(world, fragmentOf(link));
   assert.equal(await web.waitForEnd(viewer.page), '0');
-  const run = await runText(viewer.page);
-  const endMs = recordedEndMs(run);
+  const endMs = recordedEndMs(await web.endsAsNative(viewer.page, 'the picture when the link was made'));
   assert.ok(Number(endMs) >= 8000 && Number(endMs) < 20000, `shared at ${endMs} ms`);
-  const dir = web.scratch('share-during');
-  fs.writeFileSync(path.join(dir, 'run.keys'), run);
-  web.runNative([
-    '--dir',
-    path.join(dir, 'game'),
-    '--keys',
-    path.join(dir, 'run.keys'),
-    '--shot',
-    `${endMs}:${path.join(dir, 'last.png')}`,
-  ]);
-  samePixels(
-    await web.canvasPixels(viewer.page),
-    web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
-    'the picture when the link was made',
-  );
   assert.deepEqual([...errors, ...viewer.errors], []);
   await viewer.context.close();
-  fs.rmSync(dir, { recursive: true, force: true });
 });
 
 const packed = (bytes) => zlib.deflateRawSync(bytes).toString('base64url');
@@ -323,19 +284,7 @@ test(
     ]);
     const link = native(['--link', record, '--site', world.base]).trim();
     assert.ok(link.startsWith(world.base + '#run='), link);
-    const fresh = await web.launch();
-    try {
-      const viewer = await openLink(fresh, fragmentOf(link));
-      assert.equal(await web.waitForEnd(viewer.page), '0');
-      samePixels(
-        await web.canvasPixels(viewer.page),
-        web.decodePng(fs.readFileSync(path.join(dir, 'last.png'))).rgb,
-        "the last picture of the native run's link",
-      );
-      assert.deepEqual(viewer.errors, []);
-    } finally {
-      await fresh.close();
-    }
+    await watchedAfresh(link, path.join(dir, 'last.png'), "the last picture of the native run's link");
     fs.rmSync(dir, { recursive: true, force: true });
   },
 );

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Starts the board's server as a player's machine runs it: on 127.0.0.1 at a
+# free port (it says which on its first line), serving the site, the board's
+# pages and its API, with the embedded store in the data folder, verifying
+# with the farrowick built beside it. ./play --web and the browser's test of
+# the board start it so.
+#   scripts/board_server.sh BOARD SITE DATA [more options of farrowick-board]
+set -euo pipefail
+board=$1 site=$2 data=$3
+shift 3
+exec "$board" --port 0 --site "$site" --data "$data" "$@"
