@@ -25,8 +25,8 @@ struct ChangedEntries {
 
 // The first and last column of a row whose colour differs; false when none does.
 bool changedColumns(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
-                    const ScanOutColours& nowColours, const ChangedEntries& entries, int& first, int& last) {
-    const bool sameIndices = std::memcmp(before, now, screenWidth) == 0;
+                    const ScanOutColours& nowColours, const ChangedEntries& entries, bool sameIndices, int& first,
+                    int& last) {
     if (sameIndices && entries.count == 0) return false;
     if (entries.count == 0) {
         // One palette: the indices differ. Eight at a time up to the first
@@ -65,7 +65,7 @@ bool changedColumns(const uint8_t* before, const ScanOutColours& beforeColours, 
 } // namespace
 
 ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
-                     const ScanOutColours& nowColours) {
+                     const ScanOutColours& nowColours, ClipRows* indicesChanged) {
     ChangedEntries entries;
     for (int i = 0; i < 256; ++i) {
         if (beforeColours[i] == nowColours[i]) continue;
@@ -77,8 +77,14 @@ ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours,
     int left = screenWidth, right = -1, top = -1, bottom = -1;
     for (int y = 0; y < screenHeight; ++y) {
         const size_t row = static_cast<size_t>(y) * screenWidth;
+        const bool sameIndices = std::memcmp(before + row, now + row, screenWidth) == 0;
+        if (!sameIndices && indicesChanged != nullptr) {
+            if (indicesChanged->empty()) indicesChanged->first = y;
+            indicesChanged->last = y;
+        }
         int first = 0, last = 0;
-        if (!changedColumns(before + row, beforeColours, now + row, nowColours, entries, first, last)) continue;
+        if (!changedColumns(before + row, beforeColours, now + row, nowColours, entries, sameIndices, first, last))
+            continue;
         if (top < 0) top = y;
         bottom = y;
         left = std::min(left, first);

@@ -27,12 +27,19 @@ struct ClipRect {
     friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
+// Rows first to last of the picture; none when last < first.
+struct ClipRows {
+    int first = 0, last = -1;
+    bool empty() const { return last < first; }
+};
+
 // The smallest rectangle holding every pixel whose colour differs between
 // two pages of 800 x 600 palette indices, each through its own colours.
 // Under one palette it compares the indices, which is faster and at most a
-// little larger.
+// little larger. With indicesChanged, also the rows from the first to the
+// last whose indices differ, which under another palette may lie outside it.
 ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
-                     const ScanOutColours& nowColours);
+                     const ScanOutColours& nowColours, ClipRows* indicesChanged = nullptr);
 
 // A frame's rectangle as the GIF holds it, in a colour table of its own of
 // only the colours it shows, each once: the fewer the entries, the shorter

@@ -44,11 +44,13 @@ void ClipOutput::add(const VideoState& card) {
     GifFrame frame;
     frame.delayHundredths = ClipFrameDelay(frame_);
     const bool first = before_.empty();
+    ClipRows indicesChanged{0, screenHeight - 1};
     if (first) {
         frame.place = {0, 0, screenWidth, screenHeight};
         before_.resize(static_cast<size_t>(screenWidth) * screenHeight);
     } else {
-        frame.place = ChangedRect(before_.data(), beforeColours_, now, colours);
+        indicesChanged = {};
+        frame.place = ChangedRect(before_.data(), beforeColours_, now, colours, &indicesChanged);
         // A frame like the one before it still takes its place in time: one
         // pixel, as it was.
         if (frame.place.empty()) frame.place = {0, 0, 1, 1};
@@ -57,15 +59,12 @@ void ClipOutput::add(const VideoState& card) {
     frame.indices = image_.indices.data();
     frame.colours = image_.colours;
     frame.unchanged = image_.unchanged;
-    // Under one palette the rectangle holds every index that changed; under
-    // another, indices outside it may have changed to ones of the same colour.
-    if (first || colours != beforeColours_) {
-        std::memcpy(before_.data(), now, before_.size());
-    } else {
-        for (int y = frame.place.y; y < frame.place.y + frame.place.h; ++y) {
-            const size_t at = static_cast<size_t>(y) * screenWidth + frame.place.x;
-            std::memcpy(before_.data() + at, now + at, static_cast<size_t>(frame.place.w));
-        }
+    // Only the rows whose indices changed (under another palette, an index
+    // may change outside the rectangle to one of the same colour).
+    if (!indicesChanged.empty()) {
+        const size_t at = static_cast<size_t>(indicesChanged.first) * screenWidth;
+        std::memcpy(before_.data() + at, now + at,
+                    static_cast<size_t>(indicesChanged.last - indicesChanged.first + 1) * screenWidth);
     }
     beforeColours_ = colours;
     ++frame_;
