@@ -19,7 +19,10 @@
 
 namespace {
 
+// nullptr for a table GIF cannot hold (giflib also refuses one of a size
+// that is not a power of two).
 ColorMapObject* colourMapOf(std::span<const uint32_t> colours) {
+    if (colours.size() > 256) return nullptr;
     GifColorType entries[256];
     for (size_t i = 0; i < colours.size(); ++i)
         entries[i] = {static_cast<GifByteType>(colours[i] >> 16), static_cast<GifByteType>(colours[i] >> 8),
