@@ -70,8 +70,8 @@ bool IsRunText(const std::string& run) {
 std::string LinkOf(const std::string& run) { return "/#run=" + run; }
 
 json RoundJson(const Round& r) {
-    return {{"mode", r.mode},     {"score", r.score}, {"bestTrick", r.bestTrick}, {"boosts", r.boosts},
-            {"master", r.master}, {"delay", r.delay}, {"endMs", r.endMs}};
+    return {{"index", r.index},   {"mode", r.mode},     {"score", r.score}, {"bestTrick", r.bestTrick},
+            {"boosts", r.boosts}, {"master", r.master}, {"delay", r.delay}, {"endMs", r.endMs}};
 }
 
 // A run's id from its address, or nothing for what is none.
@@ -180,6 +180,15 @@ ApiResponse Api::submit(const ApiRequest& request) {
             return ErrorResponse(400, "'score' is a whole number from 0");
         }
         s.claimedScore = body["score"].get<int64_t>();
+    }
+    // The page sends a game's run as it grows, each time for the round that
+    // just ended: only that round is listed.
+    if (body.contains("round") && !body["round"].is_null()) {
+        if (!body["round"].is_number_integer() || body["round"].get<int64_t>() < 0 ||
+            body["round"].get<int64_t>() > 1000000) {
+            return ErrorResponse(400, "'round' is the index of one of the run's rounds, a whole number from 0");
+        }
+        s.round = body["round"].get<int64_t>();
     }
     if (const int64_t wait = submissions_.take(request.address); wait > 0) {
         ApiResponse r = ErrorResponse(429, "too many runs from this address; try again later");

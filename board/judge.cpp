@@ -50,7 +50,20 @@ Verdict FromAnswer(const Job& job, const nlohmann::json& answer) {
         round.delay = r.contains("delay") && !r.at("delay").is_null() ? Whole(r.at("delay"), "delay") : 0;
         // A round the run stopped in the middle of has no end of its own.
         round.endMs = r.contains("endMs") && !r.at("endMs").is_null() ? Whole(r.at("endMs"), "endMs") : v.endMs;
+        round.index = static_cast<int64_t>(v.rounds.size());
         v.rounds.push_back(round);
+    }
+    // A run sent for one of its rounds lists that round alone: the rounds
+    // before it were sent, each for itself, when they ended.
+    if (job.round) {
+        const auto count = static_cast<int64_t>(v.rounds.size());
+        if (*job.round >= count) {
+            return Refused("the run has no round " + std::to_string(*job.round) +
+                           (count == 0 ? ": it has no rounds"
+                                       : ": its rounds are 0 to " + std::to_string(count - 1) + ", counted from 0"));
+        }
+        const Round listed = v.rounds[static_cast<size_t>(*job.round)];
+        v.rounds = {listed};
     }
     if (job.claimedScore) {
         int64_t best = -1;

@@ -28,6 +28,7 @@ CREATE TABLE IF NOT EXISTS runs(
     day TEXT NOT NULL DEFAULT '', end_ms BIGINT NOT NULL DEFAULT 0, lease_token TEXT NOT NULL DEFAULT '',
     lease_until BIGINT NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0);
 ALTER TABLE runs ADD COLUMN IF NOT EXISTS secret_hash TEXT NOT NULL DEFAULT '';
+ALTER TABLE runs ADD COLUMN IF NOT EXISTS listed_round BIGINT;
 CREATE INDEX IF NOT EXISTS runs_pending ON runs(id) WHERE status = 'pending';
 CREATE TABLE IF NOT EXISTS rounds(
     run_id BIGINT NOT NULL REFERENCES runs(id), idx INTEGER NOT NULL, mode TEXT NOT NULL, score BIGINT NOT NULL,
@@ -47,14 +48,15 @@ constexpr std::array queries{
     Query{"commit", "COMMIT"},
     Query{"rollback", "ROLLBACK"},
     Query{"add_ticket", "INSERT INTO tickets(id, issued_ms, day) VALUES($1, $2::bigint, $3)"},
-    Query{"use_ticket", "UPDATE tickets SET used = TRUE WHERE id = $1 AND NOT used RETURNING issued_ms, day"},
+    Query{"find_ticket", "SELECT issued_ms, day FROM tickets WHERE id = $1"},
     Query{"add_run",
-          "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, secret_hash) "
-          "VALUES($1, $2, $3::bigint, $4::bigint, $5, $6::bigint, $7) RETURNING id"},
-    Query{"claim", "UPDATE runs SET lease_token = $1, lease_until = $2::bigint + $3::bigint, attempts = attempts + 1 "
-                   "WHERE id = (SELECT id FROM runs WHERE status = 'pending' AND lease_until <= $2::bigint "
-                   "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
-                   "RETURNING id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts"},
+          "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, listed_round, arrived_ms, "
+          "secret_hash) VALUES($1, $2, $3::bigint, $4::bigint, $5, $6::bigint, $7::bigint, $8) RETURNING id"},
+    Query{"claim",
+          "UPDATE runs SET lease_token = $1, lease_until = $2::bigint + $3::bigint, attempts = attempts + 1 "
+          "WHERE id = (SELECT id FROM runs WHERE status = 'pending' AND lease_until <= $2::bigint "
+          "ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) "
+          "RETURNING id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts, listed_round"},
     Query{"finish", "UPDATE runs SET status = $1, reason = $2, category = $3, day = $4, end_ms = $5::bigint, "
                     "lease_token = '' WHERE id = $6::bigint AND lease_token = $7 AND status = 'pending' "
                     "RETURNING name, arrived_ms"},
@@ -62,7 +64,7 @@ constexpr std::array queries{
                        "category, day, name, when_ms) VALUES($1::bigint, $2::int, $3, $4::bigint, $5::bigint, "
                        "$6::bigint, $7::boolean, $8::bigint, $9::bigint, $10::boolean, $11, $12, $13, $14::bigint)"},
     Query{"get_run", "SELECT name, run, status, reason, category, day, arrived_ms FROM runs WHERE id = $1::bigint"},
-    Query{"get_rounds", "SELECT mode, score, best_trick, boosts, master, delay, end_ms FROM rounds "
+    Query{"get_rounds", "SELECT mode, score, best_trick, boosts, master, delay, end_ms, idx FROM rounds "
                         "WHERE run_id = $1::bigint ORDER BY idx"},
     Query{"board", "SELECT name, score, best_trick, run_id, when_ms, run FROM ("
                    " SELECT r.name, r.score, r.best_trick, r.run_id, r.when_ms, u.run, ROW_NUMBER() OVER ("
@@ -122,14 +124,14 @@ public:
         Value issued;
         std::string day;
         if (!s.ticket.empty()) {
-            Result used = run("use_ticket", {s.ticket});
-            if (PQntuples(used.get()) == 1) {
-                issued = PQgetvalue(used.get(), 0, 0);
-                day = PQgetvalue(used.get(), 0, 1);
+            Result found = run("find_ticket", {s.ticket});
+            if (PQntuples(found.get()) == 1) {
+                issued = PQgetvalue(found.get(), 0, 0);
+                day = PQgetvalue(found.get(), 0, 1);
             }
         }
-        Result added =
-            run("add_run", {s.name, s.run, Text(s.claimedScore), issued, day, Text(s.arrivedMs), s.secretHash});
+        Result added = run("add_run", {s.name, s.run, Text(s.claimedScore), issued, day, Text(s.round),
+                                       Text(s.arrivedMs), s.secretHash});
         const int64_t id = std::stoll(PQgetvalue(added.get(), 0, 0));
         transaction.commit();
         return id;
@@ -147,6 +149,7 @@ public:
         job.ticketDay = PQgetvalue(r, 0, 4);
         job.arrivedMs = std::stoll(PQgetvalue(r, 0, 5));
         job.attempts = std::stoi(PQgetvalue(r, 0, 6));
+        if (!PQgetisnull(r, 0, 7)) job.round = std::stoll(PQgetvalue(r, 0, 7));
         job.leaseToken = leaseToken;
         return job;
     }
@@ -159,12 +162,11 @@ public:
         const std::string name = PQgetvalue(finished.get(), 0, 0);
         const std::string arrived = PQgetvalue(finished.get(), 0, 1);
         if (v.status == RunStatus::verified) {
-            int index = 0;
             for (const Round& r : v.rounds) {
                 const bool clean = r.boosts == 0 && !r.master && r.delay == 0;
-                run("add_round", {Text(job.id), Text(static_cast<int64_t>(index++)), r.mode, Text(r.score),
-                                  Text(r.bestTrick), Text(r.boosts), Text(r.master), Text(r.delay), Text(r.endMs),
-                                  Text(clean), CategoryName(v.category), v.day, name, arrived});
+                run("add_round", {Text(job.id), Text(r.index), r.mode, Text(r.score), Text(r.bestTrick), Text(r.boosts),
+                                  Text(r.master), Text(r.delay), Text(r.endMs), Text(clean), CategoryName(v.category),
+                                  v.day, name, arrived});
             }
         }
         transaction.commit();
@@ -193,7 +195,7 @@ public:
             view.rounds.push_back({PQgetvalue(o, row, 0), std::stoll(PQgetvalue(o, row, 1)),
                                    std::stoll(PQgetvalue(o, row, 2)), std::stoll(PQgetvalue(o, row, 3)),
                                    PQgetvalue(o, row, 4)[0] == 't', std::stoll(PQgetvalue(o, row, 5)),
-                                   std::stoll(PQgetvalue(o, row, 6))});
+                                   std::stoll(PQgetvalue(o, row, 6)), std::stoll(PQgetvalue(o, row, 7))});
         }
         return view;
     }

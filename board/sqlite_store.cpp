@@ -21,7 +21,7 @@ CREATE TABLE IF NOT EXISTS runs(
     status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT 'open',
     day TEXT NOT NULL DEFAULT '', end_ms INTEGER NOT NULL DEFAULT 0, lease_token TEXT NOT NULL DEFAULT '',
     lease_until INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0,
-    secret_hash TEXT NOT NULL DEFAULT '');
+    secret_hash TEXT NOT NULL DEFAULT '', listed_round INTEGER);
 CREATE INDEX IF NOT EXISTS runs_pending ON runs(status, id);
 CREATE TABLE IF NOT EXISTS rounds(
     run_id INTEGER NOT NULL REFERENCES runs(id), idx INTEGER NOT NULL, mode TEXT NOT NULL, score INTEGER NOT NULL,
@@ -132,14 +132,14 @@ public:
         std::optional<int64_t> issued;
         std::string day;
         if (!s.ticket.empty()) {
-            auto& use = statements_->useTicket.with(s.ticket);
+            auto& use = statements_->findTicket.with(s.ticket);
             if (use.step()) {
                 issued = use.integer(0);
                 day = use.text(1);
             }
             use.done();
         }
-        statements_->addRun.with(s.name, s.run, s.claimedScore, issued, day, s.arrivedMs, s.secretHash).run();
+        statements_->addRun.with(s.name, s.run, s.claimedScore, issued, day, s.round, s.arrivedMs, s.secretHash).run();
         const int64_t id = sqlite3_last_insert_rowid(db_);
         transaction.commit();
         return id;
@@ -161,6 +161,7 @@ public:
         job.ticketDay = pick.text(4);
         job.arrivedMs = pick.integer(5);
         job.attempts = static_cast<int>(pick.integer(6)) + 1;
+        if (!pick.isNull(7)) job.round = pick.integer(7);
         job.leaseToken = leaseToken;
         pick.done();
         statements_->leaseJob.with(leaseToken, nowMs + leaseMs, job.id).run();
@@ -184,11 +185,10 @@ public:
                 arrived = info.integer(1);
             }
             info.done();
-            int index = 0;
             for (const Round& r : v.rounds) {
                 const bool clean = r.boosts == 0 && !r.master && r.delay == 0;
                 statements_->addRound
-                    .with(job.id, index++, r.mode, r.score, r.bestTrick, r.boosts, r.master, r.delay, r.endMs, clean,
+                    .with(job.id, r.index, r.mode, r.score, r.bestTrick, r.boosts, r.master, r.delay, r.endMs, clean,
                           CategoryName(v.category), v.day, name, arrived)
                     .run();
             }
@@ -219,7 +219,7 @@ public:
         auto& rounds = statements_->getRounds.with(id);
         while (rounds.step()) {
             view.rounds.push_back({rounds.text(0), rounds.integer(1), rounds.integer(2), rounds.integer(3),
-                                   rounds.integer(4) != 0, rounds.integer(5), rounds.integer(6)});
+                                   rounds.integer(4) != 0, rounds.integer(5), rounds.integer(6), rounds.integer(7)});
         }
         return view;
     }
@@ -268,11 +268,11 @@ private:
         explicit Statements(sqlite3* db)
             : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
               addTicket(db, "INSERT INTO tickets(id, issued_ms, day) VALUES(?, ?, ?)"),
-              useTicket(db, "UPDATE tickets SET used = 1 WHERE id = ? AND used = 0 RETURNING issued_ms, day"),
-              addRun(db, "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, "
-                         "secret_hash) VALUES(?, ?, ?, ?, ?, ?, ?)"),
-              pickJob(db, "SELECT id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts FROM runs "
-                          "WHERE status = 'pending' AND lease_until <= ? ORDER BY id LIMIT 1"),
+              findTicket(db, "SELECT issued_ms, day FROM tickets WHERE id = ?"),
+              addRun(db, "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, listed_round, "
+                         "arrived_ms, secret_hash) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
+              pickJob(db, "SELECT id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts, "
+                          "listed_round FROM runs WHERE status = 'pending' AND lease_until <= ? ORDER BY id LIMIT 1"),
               leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE id = ?"),
               finishJob(db, "UPDATE runs SET status = ?, reason = ?, category = ?, day = ?, end_ms = ?, "
                             "lease_token = '' WHERE id = ? AND lease_token = ? AND status = 'pending'"),
@@ -280,7 +280,7 @@ private:
               addRound(db, "INSERT INTO rounds(run_id, idx, mode, score, best_trick, boosts, master, delay, end_ms, "
                            "clean, category, day, name, when_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               getRun(db, "SELECT name, run, status, reason, category, day, arrived_ms FROM runs WHERE id = ?"),
-              getRounds(db, "SELECT mode, score, best_trick, boosts, master, delay, end_ms FROM rounds "
+              getRounds(db, "SELECT mode, score, best_trick, boosts, master, delay, end_ms, idx FROM rounds "
                             "WHERE run_id = ? ORDER BY idx"),
               board(db, "SELECT name, score, best_trick, run_id, when_ms, run FROM ("
                         " SELECT r.name, r.score, r.best_trick, r.run_id, r.when_ms, u.run, ROW_NUMBER() OVER ("
@@ -293,7 +293,7 @@ private:
               renameRounds(db, "UPDATE rounds SET name = ? WHERE run_id = ?"),
               ownRun(db, "SELECT 1 FROM runs WHERE id = ? AND secret_hash = ? AND secret_hash <> ''"),
               dropRounds(db, "DELETE FROM rounds WHERE run_id = ?"), dropRun(db, "DELETE FROM runs WHERE id = ?") {}
-        Statement begin, commit, rollback, addTicket, useTicket, addRun, pickJob, leaseJob, finishJob, runInfo,
+        Statement begin, commit, rollback, addTicket, findTicket, addRun, pickJob, leaseJob, finishJob, runInfo,
             addRound, getRun, getRounds, board, renameRun, renameRounds, ownRun, dropRounds, dropRun;
     };
 
@@ -321,12 +321,24 @@ private:
         bool done_ = false;
     };
 
-    // A store made before runs had secrets gets their column.
+    // A store made by an earlier board gets the columns added since: runs'
+    // secrets, then the one round a run was sent for. (Its tickets keep their
+    // "used" column, which nothing reads any more: a ticket times all the
+    // runs of its attempt.)
     void addColumnOfLaterVersions() {
-        Statement has(db_, "SELECT 1 FROM pragma_table_info('runs') WHERE name = 'secret_hash'");
-        const bool found = has.with().step();
-        has.done();
-        if (!found) execute("ALTER TABLE runs ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
+        const struct {
+            const char* name;
+            const char* add;
+        } columns[] = {
+            {"secret_hash", "ALTER TABLE runs ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''"},
+            {"listed_round", "ALTER TABLE runs ADD COLUMN listed_round INTEGER"},
+        };
+        Statement has(db_, "SELECT 1 FROM pragma_table_info('runs') WHERE name = ?");
+        for (const auto& column : columns) {
+            const bool found = has.with(column.name).step();
+            has.done();
+            if (!found) execute(column.add);
+        }
     }
 
     void execute(const char* sql) {

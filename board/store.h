@@ -32,6 +32,7 @@ struct Submission {
     std::string run;
     std::optional<int64_t> claimedScore;
     std::string ticket; // "" without one
+    std::optional<int64_t> round; // the one round of the run to list; all of them without
     int64_t arrivedMs = 0;
     std::string secretHash; // of the secret that names or discards the run
 };
@@ -42,8 +43,9 @@ struct Job {
     int64_t id = 0;
     std::string run;
     std::optional<int64_t> claimedScore;
-    std::optional<int64_t> ticketIssuedMs; // only for a ticket used by no run before
+    std::optional<int64_t> ticketIssuedMs; // for a ticket the board issued
     std::string ticketDay;
+    std::optional<int64_t> round; // as submitted
     int64_t arrivedMs = 0;
     int attempts = 0; // this claim included
     std::string leaseToken;
@@ -57,6 +59,7 @@ struct Round {
     bool master = false;
     int64_t delay = 0;
     int64_t endMs = 0;
+    int64_t index = 0; // in its run, from 0
     bool operator==(const Round&) const = default;
 };
 
@@ -66,7 +69,7 @@ struct Verdict {
     Category category = Category::open;
     std::string day; // the day's board it counts for, or ""
     int64_t endMs = 0;
-    std::vector<Round> rounds;
+    std::vector<Round> rounds; // those to list
 };
 
 struct RunView {
@@ -104,7 +107,8 @@ public:
     virtual ~Store() = default;
     virtual void AddTicket(const Ticket& ticket) = 0;
     // Keeps the submission durably (on the disk, or committed by the
-    // database) before it returns its id. A ticket is used by one run only.
+    // database) before it returns its id. A ticket times one attempt: every
+    // run sent during it (a game's run as it grows, round by round) has it.
     virtual int64_t Submit(const Submission& submission) = 0;
     // Claims the oldest pending run whose lease has run out (never leased,
     // or its worker died), for leaseMs from nowMs.
@@ -114,8 +118,8 @@ public:
     virtual bool Finish(const Job& job, const Verdict& verdict) = 0;
     virtual std::optional<RunView> Run(int64_t id) = 0;
     virtual std::vector<BoardEntry> Board(const BoardQuery& query) = 0;
-    // Names the run and its listed rounds, or removes them all, for the
-    // holder of its secret; false when no run has this id and secret.
+    // Names the submission and the rounds it listed, or removes them all, for
+    // the holder of its secret; false when no run has this id and secret.
     virtual bool Rename(int64_t id, const std::string& secretHash, const std::string& name) = 0;
     virtual bool Discard(int64_t id, const std::string& secretHash) = 0;
 };

@@ -37,22 +37,50 @@ public:
 
     // Scales picture (width x height, row by row) into out, whose rows are
     // outPitch pixels apart. With rowsChanged (a flag a game row), only the
-    // host rows that show a changed game row are drawn; the spans of host
-    // rows drawn come back, so that only they need to reach the screen.
+    // host rows that show a changed game row are drawn, and of them only the
+    // columns that show its changed pixels (against the picture this scaler
+    // drew last into the same out); the spans of host rows drawn come back,
+    // with the columns drawn in them, so that only they need to reach the
+    // screen. Without rowsChanged, every pixel is drawn.
     struct RowSpan {
-        int first = 0, last = 0;
+        int first = 0, last = 0; // host rows
+        int left = 0, right = 0; // host columns left to right - 1
     };
     const std::vector<RowSpan>& Scale(const uint32_t* picture, uint32_t* out, int outPitch,
                                       const uint8_t* rowsChanged = nullptr);
 
 private:
-    // Game row `row` scaled across, leaving the buffer that holds keepRow alone.
-    const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow);
+    // What a game row is in the picture being scaled: found out when first asked.
+    enum class RowForm : uint8_t { unknown, oneColour, varied };
+    bool oneColour(const uint32_t* picture, int row);
+    // Game row `row` scaled across: kept where it was made (a host row
+    // drawn already, or a buffer), made in `into` when given (a host row
+    // about to be drawn), else in a buffer, leaving the one that holds
+    // keepRow alone.
+    const uint32_t* scaledRow(const uint32_t* picture, int row, int keepRow, uint32_t* into = nullptr);
+    // Host row target showing game row `row` alone, in host columns from to to - 1.
+    void drawRow(const uint32_t* picture, int row, uint32_t* target, int from, int to);
+    // Which game pixels changed, row by row, against shown_; shown_ brought up to date.
+    void findChanges(const uint32_t* picture, const uint8_t* rowsChanged, bool all);
+    // The host columns that show game pixels from to to - 1, and those whose
+    // border column mixes them in.
+    struct Span {
+        int from = 0, to = 0;
+    };
+    Span hostColumns(Span pixels) const;
 
     int width_ = 0;
     bool sameWidth_ = false; // columns one to one: rows are taken as they are
+    bool byRuns_ = false;    // wider than the picture: rows are scaled across run by run
     std::vector<ScaleTap> columns_, rows_;
-    std::vector<uint32_t> rowBuffers_[2]; // game rows already scaled across
-    int rowInBuffer_[2] = {-1, -1};
+    std::vector<int> columnStart_, borderWeight_; // for byRuns_
+    std::vector<uint32_t> rowBuffers_[2];
+    int rowInSlot_[2] = {-1, -1}; // game rows already scaled across, and where
+    const uint32_t* slotPixels_[2] = {nullptr, nullptr};
+    std::vector<RowForm> forms_;
+    std::vector<uint32_t> shown_;       // the picture drawn last, for what changed (none at one to one)
+    const uint32_t* shownIn_ = nullptr; // into which out, at which pitch
+    int shownPitch_ = 0;
+    std::vector<Span> changed_, scaledSpan_; // a game row's pixels changed, and those it is scaled across for
     std::vector<RowSpan> drawn_;
 };

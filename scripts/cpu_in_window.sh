@@ -18,10 +18,16 @@ cleanup() {
     rm -rf "$dir"
 }
 trap cleanup EXIT
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp > "$dir/xvfb.log" 2>&1 &
+# The X server takes a display number no other has (a number picked at
+# random could be another run's, whose game would then be measured).
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$dir/display" > "$dir/xvfb.log" 2>&1 &
 xvfb=$!
-sleep 1
+for _ in $(seq 50); do
+    [ -s "$dir/display" ] && break
+    sleep 0.1
+done
+[ -s "$dir/display" ] || { echo "cpu_in_window: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; exit 1; }
+display=:$(head -n 1 "$dir/display")
 # Enter at the title, then gas now and then: a ride of many ramps, no crash
 # needed for the window to be busy drawing frames.
 { echo "1000 enter"; for s in $(seq 3000 700 40000); do echo "$s space"; done; echo "60000 esc"; } > "$dir/keys"
@@ -30,6 +36,7 @@ env DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="
     --keys "$dir/keys" --clock 1000 --mute "$@" > /dev/null 2> "$dir/game.log" &
 game=$!
 sleep 5 # start-up, the intro zoom: then measure the ride
+kill -0 "$game" 2> /dev/null || { echo "cpu_in_window: the game ended early:" >&2; cat "$dir/game.log" >&2; exit 1; }
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 before=$(ticks "$game") xbefore=$(ticks "$xvfb")

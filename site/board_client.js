@@ -33,13 +33,15 @@ export async function boardAvailable(base = '') {
 }
 
 // Sends a run (the text after #run= in its link), named or not (a run is
-// listed once named). Resolves to {id, secret} when the board took it (the
-// secret names or discards it), {error} when it refused it, or null when no
-// board answers.
-export async function submitRun({ run, name, ticket, score }, base = '') {
+// listed once named), for its round of index round alone when one is given
+// (the run so far of a game in play), else for all its rounds. Resolves to
+// {id, secret} when the board took it (the secret names or discards it),
+// {error} when it refused it, or null when no board answers.
+export async function submitRun({ run, name, ticket, round, score }, base = '') {
   const body = { run };
   if (name) body.name = name;
   if (ticket) body.ticket = ticket;
+  if (Number.isInteger(round)) body.round = round;
   if (Number.isInteger(score)) body.score = score;
   const answer = await call(`${base}/api/runs`, { method: 'POST', body: JSON.stringify(body) });
   if (answer === null) return null;

@@ -1,7 +1,9 @@
 // The board's side of the game's page: a ticket when a game starts (its
 // start marks the attempt's time on the board's clock), "Today's ride" with
-// the ticket's clock, the run sent the moment a round ends (before the
-// round-end screen waits for a key, so that it can count as live), and the
+// the ticket's clock, the run so far sent the moment each round ends (before
+// the round-end screen waits for a key, so that it can count as live), with
+// the game's ticket and the index of the round that ended (the board lists
+// that round alone: the rounds before it went with their own runs), and the
 // Board panel where the player names the run (the name is remembered) or
 // discards it. The run and its link are the program's (share.js); names are
 // written into the page as text. With no board at the site (any static
@@ -23,7 +25,8 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
   const nameBox = $('board-name');
   const todays = new URLSearchParams(location.search).get('ride') === 'today';
   let boardHere = false;
-  let ticket = null; // this game's, until a run has used it
+  let ticket = null; // this game's: it times every round of the game
+  let roundsEnded = 0; // in this game
   let sent = null; // the last round's run on the board: { id, secret }
 
   // Before a game starts (the page's first, and each Play again), once the
@@ -31,6 +34,7 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
   // attempt's start, which the loading must not eat into.
   async function starting(setup, programCode) {
     ticket = null;
+    roundsEnded = 0;
     await programCode.catch(() => {}); // a program that failed to come says so itself
     const answer = await client.requestTicket();
     boardHere = answer !== null;
@@ -50,22 +54,22 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
   // inside the call, and sent while the round-end screen shows.
   function roundEnded({ score }) {
     if (!boardHere || share.watching()) return;
+    const round = roundsEnded++;
     const run = share.currentRun();
     if (!run) return;
     const withTicket = ticket;
-    ticket = null; // a ticket times one attempt: the next round of this game is open
     document.body.dataset.board = 'sending';
     // Sent once the program is back in its wait, not from inside its call.
     Promise.resolve()
-      .then(() => send(run, withTicket, score))
+      .then(() => send(run, withTicket, round, score))
       .catch((e) => failed(e.message));
   }
 
-  async function send(run, withTicket, score) {
+  async function send(run, withTicket, round, score) {
     const link = await share.linkOf(run);
     const fragment = link.slice(link.indexOf('#run=') + '#run='.length);
     const name = rememberedName();
-    const answer = await client.submitRun({ run: fragment, ticket: withTicket, score, name });
+    const answer = await client.submitRun({ run: fragment, ticket: withTicket, round, score, name });
     if (answer === null) return failed('the board does not answer');
     if (answer.error) return failed(answer.error);
     sent = answer;

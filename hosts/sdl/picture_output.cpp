@@ -1,5 +1,7 @@
 #include "hosts/sdl/picture_output.h"
 
+#include <algorithm>
+
 bool PictureOutput::Open(SDL_Window* window, bool onTheGpu) {
     window_ = window;
     if (!onTheGpu) {
@@ -84,17 +86,21 @@ void PictureOutput::drawOnSurface(const uint32_t* picture, const uint8_t* rowsCh
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             auto* pixels = static_cast<uint32_t*>(surface->pixels);
             const int pitch = surface->pitch / 4;
-            // Only the rows that changed go to the screen: the X server's
-            // work follows the picture's changes, not the window's size.
+            // Only what changed goes to the screen: the X server's work
+            // follows the picture's changes, not the window's size.
             for (const SharpScaler::RowSpan& span :
                  scaler_.Scale(picture, pixels + static_cast<size_t>(r.y) * pitch + r.x, pitch, onlyRows)) {
+                const SDL_Rect drawn{r.x + span.left, r.y + span.first, span.right - span.left,
+                                     span.last - span.first + 1};
                 // Spans a few rows apart go as one: fewer, larger sends.
                 constexpr int nearRows = 16;
                 SDL_Rect* last = changed_.empty() ? nullptr : &changed_.back();
-                if (last != nullptr && r.y + span.first - (last->y + last->h) <= nearRows)
-                    last->h = r.y + span.last + 1 - last->y;
-                else
-                    changed_.push_back({r.x, r.y + span.first, r.w, span.last - span.first + 1});
+                if (last != nullptr && drawn.y - (last->y + last->h) <= nearRows) {
+                    const int left = std::min(last->x, drawn.x), right = std::max(last->x + last->w, drawn.x + drawn.w);
+                    *last = {left, last->y, right - left, drawn.y + drawn.h - last->y};
+                } else {
+                    changed_.push_back(drawn);
+                }
             }
         } else {
             converted_.resize(static_cast<size_t>(r.w) * r.h);

@@ -192,17 +192,69 @@ TEST_P(BoardApi, LiveOnlyWithinTheRunsLengthAndItsSlackAfterTheTicket) {
         verifyAll();
         EXPECT_EQ(run(id)["category"], c.category);
     }
-    // A ticket serves one run: the same one again is open.
+    // A ticket times every run of its attempt, each by its own length; one
+    // the board never issued times none.
     now = noon;
     const std::string t = ticket();
     now += 60000;
     const std::string first = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
     const std::string again = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
+    const std::string shorter = submit("Ann", "ok-30000-0_arcade-100-0", {{"ticket", t}});
     const std::string unknown = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", "not-a-ticket"}});
     verifyAll();
     EXPECT_EQ(run(first)["category"], "live");
-    EXPECT_EQ(run(again)["category"], "open");
+    EXPECT_EQ(run(again)["category"], "live");
+    EXPECT_EQ(run(shorter)["category"], "open") << "it could have been played twice over since the ticket";
     EXPECT_EQ(run(unknown)["category"], "open");
+}
+
+// The page sends a game's run as it grows: after each round, the run so far
+// with the game's one ticket, for the round that just ended.
+TEST_P(BoardApi, AGamesRoundsSentOneByOneAreEachListedOnceAndLive) {
+    auto sent = [&](const std::string& run, int64_t round, int64_t score, const std::string& t) {
+        const ApiResponse r =
+            call("POST", "/api/runs",
+                 json{{"name", "Ann"}, {"run", run}, {"ticket", t}, {"round", round}, {"score", score}}.dump());
+        EXPECT_EQ(r.status, 202) << r.body;
+        return json::parse(r.body);
+    };
+    const std::string t = ticket();
+    now = noon + 40000;
+    const json first = sent("ok-40000-0_arcade-300-0", 0, 300, t);
+    now = noon + 71000;
+    const std::string whole = "ok-70000-0_arcade-300-0_simulation-500-0";
+    const json second = sent(whole, 1, 500, t);
+    const json beyond = sent(whole, 2, 0, t);
+    const json claimOfAnother = sent(whole, 0, 500, t);
+    verifyAll();
+
+    const json one = run(first["id"]);
+    const json two = run(second["id"]);
+    EXPECT_EQ(one["category"], "live");
+    EXPECT_EQ(two["category"], "live");
+    ASSERT_EQ(one["rounds"].size(), 1U);
+    EXPECT_EQ(one["rounds"][0]["index"], 0);
+    EXPECT_EQ(one["rounds"][0]["score"], 300);
+    ASSERT_EQ(two["rounds"].size(), 1U) << "its first round was listed with the first run";
+    EXPECT_EQ(two["rounds"][0]["index"], 1);
+    EXPECT_EQ(two["rounds"][0]["mode"], "simulation");
+    EXPECT_EQ(two["rounds"][0]["score"], 500);
+    EXPECT_TRUE(two["link"].get<std::string>().ends_with(whole)) << "the link replays the whole run";
+    EXPECT_EQ(run(beyond["id"])["status"], "refused");
+    EXPECT_EQ(run(beyond["id"])["reason"], "the run has no round 2: its rounds are 0 to 1, counted from 0");
+    EXPECT_EQ(run(claimOfAnother["id"])["reason"], claimNotReached) << "the claim is the listed round's";
+
+    EXPECT_EQ(names(board({})), (std::vector<std::string>{"Ann:300"}));
+    EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Ann:500"}));
+    EXPECT_TRUE(board({{"category", "open"}, {"rules", "any"}}).empty());
+    EXPECT_TRUE(board({{"category", "open"}, {"rules", "any"}, {"mode", "simulation"}}).empty());
+
+    // Discarding the first round leaves the second.
+    const json discard = {{"secret", first["secret"]}};
+    EXPECT_EQ(call("POST", "/api/runs/" + first["id"].get<std::string>() + "/discard", discard.dump()).status, 200);
+    EXPECT_TRUE(board({}).empty());
+    EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Ann:500"}));
+    EXPECT_EQ(run(second["id"])["rounds"].size(), 1U);
 }
 
 TEST_P(BoardApi, ADaysBoardHoldsRunsOfItsRideWithItsTickets) {
@@ -263,6 +315,9 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
         {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": -1})", {}, 400},
         {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": "9"})", {}, 400},
         {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "ticket": 5})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": -1})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": "0"})", {}, 400},
+        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": 0.5})", {}, 400},
         {"POST", "/api/runs", big, {}, 413},
         {"GET", "/api/runs", "", {}, 405},
         {"DELETE", "/api/board", "", {}, 405},
@@ -339,23 +394,29 @@ TEST_P(BoardApi, ARunIsNamedOrDiscardedOnlyWithItsSecretAndListedOnceNamed) {
     EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ed:1400", "Cy:1300", "Di:900"}));
 }
 
-// A store kept by the board before runs had secrets: opened again, it keeps
-// its runs and names the new ones.
-TEST_P(BoardApi, AStoreMadeBeforeRunsHadSecretsKeepsItsRunsAndTakesNewOnes) {
+// A store kept by the board before runs had secrets or rounds of their own,
+// whose ticket a game's first round used: opened again, it keeps its runs,
+// names the new ones and lists their rounds, live by that ticket.
+TEST_P(BoardApi, AStoreMadeBeforeRunsHadSecretsOrRoundsKeepsItsRunsAndTakesNewOnes) {
     const std::string old = submit("Ann", "ok-30000-0_arcade-900-0");
+    const std::string t = ticket();
     store.reset();
-    const char* drop = "ALTER TABLE runs DROP COLUMN secret_hash";
-    if (GetParam() == StoreKind::sqlite) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, drop, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    } else {
-        PGconn* db = PQconnectdb(location.c_str());
-        PGresult* dropped = PQexec(db, drop);
-        EXPECT_EQ(PQresultStatus(dropped), PGRES_COMMAND_OK) << PQerrorMessage(db);
-        PQclear(dropped);
-        PQfinish(db);
+    const char* const older[] = {"ALTER TABLE runs DROP COLUMN secret_hash",
+                                 "ALTER TABLE runs DROP COLUMN listed_round", "UPDATE tickets SET used = (1 = 1)"};
+    for (const char* change : older) {
+        SCOPED_TRACE(change);
+        if (GetParam() == StoreKind::sqlite) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        } else {
+            PGconn* db = PQconnectdb(location.c_str());
+            PGresult* changed = PQexec(db, change);
+            EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(db);
+            PQclear(changed);
+            PQfinish(db);
+        }
     }
     store = OpenStore(location);
     api = std::make_unique<Api>(
@@ -367,8 +428,13 @@ TEST_P(BoardApi, AStoreMadeBeforeRunsHadSecretsKeepsItsRunsAndTakesNewOnes) {
     EXPECT_EQ(call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/name", name.dump()).status, 200);
     EXPECT_EQ(call("POST", "/api/runs/" + old + "/name", R"({"secret": "", "name": "Eve"})").status, 403)
         << "a run without a secret is nobody's to rename";
+    now += 20000;
+    const std::string second = submit("Cy", "ok-20000-0_arcade-100-0_simulation-400-0", {{"ticket", t}, {"round", 1}});
     verifyAll();
     EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Bob:1300", "Ann:900"}));
+    EXPECT_EQ(run(second)["category"], "live");
+    EXPECT_EQ(run(second)["rounds"].size(), 1U);
+    EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Cy:400"}));
 }
 
 TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {

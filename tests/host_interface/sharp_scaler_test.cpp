@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -121,6 +123,119 @@ TEST(SharpScaler, OnlyChangedRowsAreDrawnAgainAndComeOutTheSame) {
     EXPECT_EQ(spans[0].first, 21);
     EXPECT_EQ(spans[0].last, 23);
     EXPECT_EQ(out, scaled(picture, w, h, toW, toH, toW));
+}
+
+// The scaler by its definition, pixel by pixel: each host pixel mixes the
+// game rows' mixes of columns.
+std::vector<uint32_t> byDefinition(const std::vector<uint32_t>& picture, int w, int h, int toW, int toH) {
+    const std::vector<ScaleTap> columns = SharpScaleTaps(w, toW), rows = SharpScaleTaps(h, toH);
+    auto across = [&](int row, int x) {
+        const ScaleTap& c = columns[static_cast<size_t>(x)];
+        const uint32_t* source = &picture[static_cast<size_t>(row) * w];
+        return MixColours(source[c.first], source[c.next], c.nextWeight);
+    };
+    std::vector<uint32_t> out(static_cast<size_t>(toW) * toH);
+    for (int y = 0; y < toH; ++y) {
+        const ScaleTap& r = rows[static_cast<size_t>(y)];
+        for (int x = 0; x < toW; ++x)
+            out[static_cast<size_t>(y) * toW + x] = MixColours(across(r.first, x), across(r.next, x), r.nextWeight);
+    }
+    return out;
+}
+
+// A picture like the game's: runs of a few colours, of any length from one
+// pixel to the whole row, rows of one colour, rows repeated below.
+std::vector<uint32_t> runsOfColours(int w, int h, unsigned seed) {
+    std::mt19937 random(seed);
+    const uint32_t colours[] = {0x000000u, 0xFFFFFFu, 0x00AA00u, 0xFFFF55u, 0x5555FFu, 0x808080u};
+    std::vector<uint32_t> picture(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = &picture[static_cast<size_t>(y) * w];
+        const unsigned kind = random() % 4;
+        if (y > 0 && kind == 0) {
+            std::copy(row - w, row, row);
+            continue;
+        }
+        for (int x = 0; x < w;) {
+            const int run = kind == 1 ? w : 1 + static_cast<int>(random() % (random() % 2 ? 3 : 20));
+            const uint32_t colour = colours[random() % 6];
+            for (int end = std::min(w, x + run); x < end; ++x) row[x] = colour;
+        }
+    }
+    return picture;
+}
+
+// Every size the window can take: whole multiples, filled at 1.8 and 3.6
+// times, odd sizes, less than twice (host rows that show no game row
+// alone), the same width, and smaller than the picture. A whole picture
+// and then pictures that change some rows come out as by the definition.
+TEST(SharpScaler, EverySizeAndEveryRedrawIsAsDefined) {
+    struct Case {
+        int w, h, toW, toH;
+    };
+    const Case cases[] = {{40, 30, 72, 54}, {40, 30, 144, 108}, {20, 15, 40, 30}, {13, 7, 29, 17}, {9, 5, 10, 7},
+                          {21, 11, 37, 23}, {20, 15, 20, 37},   {20, 15, 11, 9},  {31, 9, 30, 8},  {1, 3, 5, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.toW << "x" << c.toH);
+        SharpScaler scaler;
+        scaler.Prepare(c.w, c.h, c.toW, c.toH);
+        const int pitch = c.toW + 3;
+        std::vector<uint32_t> out(static_cast<size_t>(pitch) * c.toH, 0xDEADBEEFu);
+        auto shown = [&] {
+            std::vector<uint32_t> rows;
+            for (int y = 0; y < c.toH; ++y) {
+                const auto at = out.begin() + static_cast<ptrdiff_t>(y) * pitch;
+                rows.insert(rows.end(), at, at + c.toW);
+                EXPECT_EQ(at[c.toW], 0xDEADBEEFu) << "beyond row " << y << ": untouched";
+            }
+            return rows;
+        };
+        std::vector<uint32_t> picture = runsOfColours(c.w, c.h, 1);
+        scaler.Scale(picture.data(), out.data(), pitch);
+        ASSERT_EQ(shown(), byDefinition(picture, c.w, c.h, c.toW, c.toH));
+        // Rows drawn anew, or a pixel changed here and there (at the ends
+        // of rows too): all that changed lies in the spans that come back.
+        for (unsigned frame = 2; frame < 10; ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            const std::vector<uint32_t> next = runsOfColours(c.w, c.h, frame);
+            std::vector<uint8_t> rowsChanged(static_cast<size_t>(c.h), 0);
+            for (int y = static_cast<int>(frame) % 3; y < c.h; y += static_cast<int>(frame) % 4 + 1) {
+                const size_t at = static_cast<size_t>(y) * c.w;
+                if (frame % 2 == 0) {
+                    std::copy_n(&next[at], c.w, &picture[at]);
+                } else {
+                    const int x = y % 3 == 0 ? 0 : y % 3 == 1 ? c.w - 1 : static_cast<int>(next[at] % c.w);
+                    picture[at + x] ^= 0x5A5A5Au;
+                }
+                rowsChanged[static_cast<size_t>(y)] = 1;
+            }
+            const std::vector<uint32_t> before = shown();
+            const std::vector<SharpScaler::RowSpan> spans =
+                scaler.Scale(picture.data(), out.data(), pitch, rowsChanged.data());
+            const std::vector<uint32_t> after = shown();
+            ASSERT_EQ(after, byDefinition(picture, c.w, c.h, c.toW, c.toH));
+            for (int y = 0; y < c.toH; ++y) {
+                for (int x = 0; x < c.toW; ++x) {
+                    const size_t at = static_cast<size_t>(y) * c.toW + x;
+                    if (before[at] == after[at]) continue;
+                    const bool sent = std::any_of(spans.begin(), spans.end(), [&](const SharpScaler::RowSpan& s) {
+                        return s.first <= y && y <= s.last && s.left <= x && x < s.right;
+                    });
+                    ASSERT_TRUE(sent) << "changed at " << x << "," << y << " but not in a span";
+                }
+            }
+        }
+    }
+}
+
+// The window's own sizes, 1440 x 1080 and 2880 x 2160, with the game's picture.
+TEST(SharpScaler, TheWindowsSizesAreAsDefined) {
+    const std::vector<uint32_t> picture = runsOfColours(800, 600, 9);
+    for (int toH : {1080, 2160}) {
+        EXPECT_EQ(scaled(picture, 800, 600, toH * 4 / 3, toH, toH * 4 / 3),
+                  byDefinition(picture, 800, 600, toH * 4 / 3, toH))
+            << toH;
+    }
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host_interface/key_text.h"
+#include "host_interface/sharp_scaler.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
@@ -244,6 +246,49 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
         EXPECT_GT(fs::file_size(name), 8u) << name;
     }
     EXPECT_EQ(fs::file_size("farrowick-0003.png"), 5u);
+}
+
+// A picture drawn over the last one with its changed rows shows in the
+// window as the whole picture drawn afresh would: filled at 4:3, between
+// whole scales and at one, with a pixel changed at either end of a row, a
+// row of one colour and a row changed whole.
+TEST_F(OpenedWindow, ChangedRowsShowAsTheWholePictureWould) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    std::vector<uint32_t> picture(800 * 600);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = (i / 800) % 7 == 0 ? 0x0000AAu : (i % 13 < 4 ? 0xFFFFFFu : 0);
+    for (const auto& [w, h] : {std::pair{1440, 1080}, std::pair{1001, 700}, std::pair{800, 600}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        SDL_SetWindowSize(window, w, h);
+        poll();
+        testWindow.Present(picture.data());
+        std::vector<uint8_t> rowsChanged(600, 0);
+        for (const auto& [x, y] : {std::pair{0, 10}, std::pair{799, 11}, std::pair{400, 300}, std::pair{3, 599}}) {
+            picture[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] ^= 0x00FF00u;
+            rowsChanged[static_cast<size_t>(y)] = 1;
+        }
+        std::fill_n(picture.begin() + 200 * 800, 800, 0x445566u);
+        std::fill_n(picture.begin() + 201 * 800, 800, 0x00FF00u);
+        rowsChanged[200] = rowsChanged[201] = 1;
+        rowsChanged[450] = 1; // flagged, but the same
+        testWindow.Present(picture.data(), rowsChanged.data());
+
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->format, static_cast<uint32_t>(SDL_PIXELFORMAT_RGB888));
+        const PictureRect r = PictureRectIn(surface->w, surface->h, false);
+        SharpScaler whole;
+        whole.Prepare(800, 600, r.w, r.h);
+        std::vector<uint32_t> expected(static_cast<size_t>(r.w) * r.h);
+        whole.Scale(picture.data(), expected.data(), r.w);
+        const int pitch = surface->pitch / 4;
+        for (int y = 0; y < r.h; ++y) {
+            const uint32_t* row = static_cast<const uint32_t*>(surface->pixels) + (r.y + y) * pitch + r.x;
+            for (int x = 0; x < r.w; ++x)
+                ASSERT_EQ(row[x] & 0xFFFFFFu, expected[static_cast<size_t>(y) * r.w + x]) << x << "," << y;
+        }
+    }
 }
 
 } // namespace

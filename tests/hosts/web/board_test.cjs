@@ -2,8 +2,9 @@
 // as ./play --web starts it: a round played in the page is sent by itself
 // the moment it ends, named by the player, listed on the board as live with
 // the verifier's score, and its Watch replays it to the native program's
-// last picture; Today's ride plays the day's clock; a site with no board
-// hides the board's buttons and plays.
+// last picture; the game's next round is sent under the remembered name,
+// live too, and lists itself alone; Today's ride plays the day's clock; a
+// site with no board hides the board's buttons and plays.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,15 +23,28 @@ after(async () => {
 
 const boardAnswer = async (page, address) => page.evaluate((a) => fetch(a).then((r) => r.json()), address);
 
+// The board's verdict on a run, once it has one.
+async function verdictOf(page, id) {
+  for (;;) {
+    const run = await boardAnswer(page, `api/runs/${id}`);
+    if (run.status !== 'pending') return run;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The low-score round, then the same again in the same game: the second
+// round's round-end screen shows from 22.9 s.
+const twoRounds = [...web.lowScoreRound, [15800, 9], [22020, 0], [30500, 1], [31000, 1]];
+
 test(
-  'a round is sent at its end, named, listed as live with the verifier score, and Watch replays it',
+  "a game's rounds are each sent at their end, named, listed once as live with the verifier score, and Watch replays one",
   { timeout: 120000 },
   async () => {
     const context = await world.browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.evaluateOnNewDocument(web.fakeGamepad, web.lowScoreRound);
+    await page.evaluateOnNewDocument(web.fakeGamepad, twoRounds);
     await page.goto(world.base + '?clock=1000&mute');
     assert.equal(await page.$eval('#board-open', (b) => b.hidden), false, 'the Board button shows');
 
@@ -53,19 +67,32 @@ test(
     const id = await page.evaluate(() => document.body.dataset.boardRun);
 
     // Verified by the board's own verifier: live, the score the game gave.
-    let run;
-    for (;;) {
-      run = await boardAnswer(page, `api/runs/${id}`);
-      if (run.status !== 'pending') break;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+    const run = await verdictOf(page, id);
     assert.equal(run.status, 'verified', run.reason);
     assert.equal(run.category, 'live');
     assert.equal(run.name, 'Page Rider');
     assert.deepEqual(
-      run.rounds.map((r) => [r.mode, r.score]),
-      [['arcade', 40]],
+      run.rounds.map((r) => [r.index, r.mode, r.score]),
+      [[0, 'arcade', 40]],
     );
+
+    // The game's second round, in the run that has grown since, with the
+    // game's ticket: live as well, and only itself listed.
+    await page.waitForFunction(
+      (first) => document.body.dataset.board === 'sent' && document.body.dataset.boardRun !== first,
+      { timeout: 60000, polling: 20 },
+      id,
+    );
+    const second = await verdictOf(page, await page.evaluate(() => document.body.dataset.boardRun));
+    assert.equal(second.status, 'verified', second.reason);
+    assert.equal(second.category, 'live');
+    assert.equal(second.name, 'Page Rider');
+    assert.deepEqual(
+      second.rounds.map((r) => [r.index, r.mode, r.score]),
+      [[1, 'arcade', 40]],
+    );
+    const open = await boardAnswer(page, 'api/board?day=all&category=open');
+    assert.deepEqual(open.entries, [], 'neither round is on the open board');
     await page.close();
 
     // The board's page lists it, the player's own marked, the name as text.
