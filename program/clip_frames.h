@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "kit/scan_out.h"
 
@@ -25,9 +27,34 @@ struct ClipRect {
     friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
 
+// Rows first to last of the picture; none when last < first.
+struct ClipRows {
+    int first = 0, last = -1;
+    bool empty() const { return last < first; }
+};
+
 // The smallest rectangle holding every pixel whose colour differs between
 // two pages of 800 x 600 palette indices, each through its own colours.
 // Under one palette it compares the indices, which is faster and at most a
-// little larger.
+// little larger. With indicesChanged, also the rows from the first to the
+// last whose indices differ, which under another palette may lie outside it.
 ClipRect ChangedRect(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
-                     const ScanOutColours& nowColours);
+                     const ScanOutColours& nowColours, ClipRows* indicesChanged = nullptr);
+
+// A frame's rectangle as the GIF holds it, in a colour table of its own of
+// only the colours it shows, each once: the fewer the entries, the shorter
+// the LZW codes. Where its pixels still show what they showed before in long
+// runs (fewer changes of colour from pixel to pixel than written as they
+// are), those pixels get one entry more, unchanged, that leaves them so, and
+// the table holds only the changed pixels' colours. The table has 2, 4, ...
+// or 256 entries, as GIF tables do, the spare ones black.
+struct ClipFrameImage {
+    std::vector<uint8_t> indices; // into colours, place.w a row
+    std::vector<uint32_t> colours;
+    std::optional<uint8_t> unchanged;
+};
+
+// The rectangle place of now (800 x 600 palette indices through nowColours)
+// as image. Without before (the first frame) every pixel is new.
+void MakeClipFrameImage(const uint8_t* before, const ScanOutColours& beforeColours, const uint8_t* now,
+                        const ScanOutColours& nowColours, const ClipRect& place, ClipFrameImage& image);

@@ -42,24 +42,30 @@ void ClipOutput::add(const VideoState& card) {
     const uint8_t* now = ShownPageMemory(card);
     const ScanOutColours colours = ScanOutColoursOf(card);
     GifFrame frame;
-    frame.colours = &colours;
     frame.delayHundredths = ClipFrameDelay(frame_);
-    if (before_.empty()) {
+    const bool first = before_.empty();
+    ClipRows indicesChanged{0, screenHeight - 1};
+    if (first) {
         frame.place = {0, 0, screenWidth, screenHeight};
         before_.resize(static_cast<size_t>(screenWidth) * screenHeight);
     } else {
-        frame.place = ChangedRect(before_.data(), beforeColours_, now, colours);
+        indicesChanged = {};
+        frame.place = ChangedRect(before_.data(), beforeColours_, now, colours, &indicesChanged);
         // A frame like the one before it still takes its place in time: one
         // pixel, as it was.
         if (frame.place.empty()) frame.place = {0, 0, 1, 1};
     }
-    rectangle_.resize(static_cast<size_t>(frame.place.w) * frame.place.h);
-    for (int y = 0; y < frame.place.h; ++y)
-        std::memcpy(rectangle_.data() + static_cast<size_t>(y) * frame.place.w,
-                    now + static_cast<size_t>(frame.place.y + y) * screenWidth + frame.place.x,
-                    static_cast<size_t>(frame.place.w));
-    frame.indices = rectangle_.data();
-    std::memcpy(before_.data(), now, before_.size());
+    MakeClipFrameImage(first ? nullptr : before_.data(), beforeColours_, now, colours, frame.place, image_);
+    frame.indices = image_.indices.data();
+    frame.colours = image_.colours;
+    frame.unchanged = image_.unchanged;
+    // Only the rows whose indices changed (under another palette, an index
+    // may change outside the rectangle to one of the same colour).
+    if (!indicesChanged.empty()) {
+        const size_t at = static_cast<size_t>(indicesChanged.first) * screenWidth;
+        std::memcpy(before_.data() + at, now + at,
+                    static_cast<size_t>(indicesChanged.last - indicesChanged.first + 1) * screenWidth);
+    }
     beforeColours_ = colours;
     ++frame_;
     std::string reason;

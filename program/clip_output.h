@@ -1,7 +1,8 @@
 // --clip: the run's pictures as an animated GIF, 30 frames a second of
 // emulated time between --clip-from and --clip-to. Frame k is the picture
 // --shot would take at its time (ClipFrameNs), with the colours of the DAC
-// then; each frame holds only the rectangle that changed since the one before.
+// then; each frame holds only the rectangle that changed since the one before,
+// in a colour table of its own (MakeClipFrameImage).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "kit/scan_out.h"
 #include "kit/video_state.h"
+#include "program/clip_frames.h"
 #include "program/gif_file.h"
 
 struct ClipRequest {
@@ -56,5 +58,5 @@ private:
     int64_t frame_ = 0; // the number of the next frame
     std::vector<uint8_t> before_;  // the last frame's indices, the whole picture
     ScanOutColours beforeColours_{};
-    std::vector<uint8_t> rectangle_;
+    ClipFrameImage image_; // the frame being added
 };

@@ -1,6 +1,6 @@
-// GIF files through giflib, written as they come: the header and the first
-// frame's colours, then for every frame its delay and its rectangle, with its
-// own colour table where its colours are not the file's. The file loops.
+// GIF files through giflib, written as they come: the header, then for every
+// frame its delay, the index that leaves a pixel unchanged, its rectangle
+// and its colour table. The file loops.
 // giflib hands its bytes to an output function, which writes them into a
 // pending file of the files layer: the GIF appears whole at Finish, or not
 // at all.
@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "files/file_errors.h"
@@ -18,12 +19,15 @@
 
 namespace {
 
-ColorMapObject* colourMapOf(const ScanOutColours& colours) {
+// nullptr for a table GIF cannot hold (giflib also refuses one of a size
+// that is not a power of two).
+ColorMapObject* colourMapOf(std::span<const uint32_t> colours) {
+    if (colours.size() > 256) return nullptr;
     GifColorType entries[256];
-    for (int i = 0; i < 256; ++i)
+    for (size_t i = 0; i < colours.size(); ++i)
         entries[i] = {static_cast<GifByteType>(colours[i] >> 16), static_cast<GifByteType>(colours[i] >> 8),
                       static_cast<GifByteType>(colours[i])};
-    return GifMakeMapObject(256, entries);
+    return GifMakeMapObject(static_cast<int>(colours.size()), entries);
 }
 
 class GiflibFile : public GifEncoder {
@@ -42,22 +46,21 @@ public:
     int Create(const std::string& path, const FileOperations& operations) { return file_.Create(path, operations); }
 
     bool Add(const GifFrame& frame, std::string& error) override {
-        if (gif_ == nullptr && !begin(*frame.colours, error)) return false;
+        if (gif_ == nullptr && !begin(error)) return false;
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;
         control.DelayTime = frame.delayHundredths;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        control.TransparentColor = frame.unchanged ? *frame.unchanged : NO_TRANSPARENT_COLOR;
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
-        const bool ownColours = *frame.colours != fileColours_;
-        ColorMapObject* local = ownColours ? colourMapOf(*frame.colours) : nullptr;
-        bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
-                  EGifPutImageDesc(gif_, frame.place.x, frame.place.y, frame.place.w, frame.place.h, false, local) ==
-                      GIF_OK;
+        ColorMapObject* local = colourMapOf(frame.colours);
+        bool ok =
+            local != nullptr &&
+            EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) == GIF_OK &&
+            EGifPutImageDesc(gif_, frame.place.x, frame.place.y, frame.place.w, frame.place.h, false, local) == GIF_OK;
         if (local != nullptr) GifFreeMapObject(local);
         // giflib keeps its own copy of a frame's colours until the next frame
-        // with colours of its own, and forgets it (without freeing it) at a
-        // frame without: written out already, it is freed here.
+        // with colours of its own: written out already, it is freed here.
         if (gif_->Image.ColorMap != nullptr) {
             GifFreeMapObject(gif_->Image.ColorMap);
             gif_->Image.ColorMap = nullptr;
@@ -81,15 +84,12 @@ public:
     }
 
 private:
-    bool begin(const ScanOutColours& colours, std::string& error) {
+    bool begin(std::string& error) {
         int code = 0;
         gif_ = EGifOpen(this, &GiflibFile::write, &code);
         if (gif_ == nullptr) return failed(code, error);
         EGifSetGifVersion(gif_, true);
-        fileColours_ = colours;
-        ColorMapObject* global = colourMapOf(colours);
-        bool ok = EGifPutScreenDesc(gif_, screenWidth, screenHeight, 8, 0, global) == GIF_OK;
-        GifFreeMapObject(global);
+        bool ok = EGifPutScreenDesc(gif_, screenWidth, screenHeight, 8, 0, nullptr) == GIF_OK;
         // The application extension that makes viewers play the clip again and again.
         static const GifByteType looping[] = {1, 0, 0};
         ok = ok && EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
@@ -124,7 +124,6 @@ private:
 
     PendingFile file_;
     GifFileType* gif_ = nullptr;
-    ScanOutColours fileColours_{};
     std::vector<GifPixelType> row_;
     std::vector<GifByteType> pending_;
     int writeErrno_ = 0;

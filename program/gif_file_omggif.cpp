@@ -1,8 +1,8 @@
 // GIF files in the browser's build, encoded by the page's own encoder
 // (omggif's GifWriter, loaded by the worker of "Save clip" before the
 // program, and lent to it by hosts/web/host_services.js): for every frame
-// its delay and its rectangle, with a colour table of its own where its
-// colours are not the file's; the file loops. Each
+// its delay, the index that leaves a pixel unchanged, its rectangle and its
+// colour table; the file loops. Each
 // frame's bytes come back from the encoder at once and go into a pending
 // file of the files layer, as giflib's do natively: the GIF appears whole at
 // Finish, or not at all. Where no encoder is loaded (the page's own program,
@@ -17,8 +17,9 @@
 
 extern "C" {
 int farrowick_gif_loaded();
-int farrowick_gif_begin(int width, int height, const uint32_t* colours);
-int farrowick_gif_add(int x, int y, int w, int h, const uint8_t* indices, const uint32_t* colours, int delay);
+int farrowick_gif_begin(int width, int height);
+int farrowick_gif_add(int x, int y, int w, int h, const uint8_t* indices, const uint32_t* colours, int colourCount,
+                      int unchanged, int delay);
 void farrowick_gif_end();
 int farrowick_gif_waiting();
 void farrowick_gif_take(char* to);
@@ -41,13 +42,14 @@ public:
 
     bool Add(const GifFrame& frame, std::string& error) override {
         if (!begun_) {
-            begun_ = farrowick_gif_begin(screenWidth, screenHeight, frame.colours->data()) != 0;
+            begun_ = farrowick_gif_begin(screenWidth, screenHeight) != 0;
             if (!begun_) return failed("the GIF encoder refused the clip", error);
-            fileColours_ = *frame.colours;
         }
-        const bool ownColours = *frame.colours != fileColours_;
+        // The encoder's own "no index": -1.
+        const int unchanged = frame.unchanged ? *frame.unchanged : -1;
         if (farrowick_gif_add(frame.place.x, frame.place.y, frame.place.w, frame.place.h, frame.indices,
-                              ownColours ? frame.colours->data() : nullptr, frame.delayHundredths) == 0)
+                              frame.colours.data(), static_cast<int>(frame.colours.size()), unchanged,
+                              frame.delayHundredths) == 0)
             return failed("the GIF encoder refused a frame", error);
         return flush(error);
     }
@@ -80,7 +82,6 @@ private:
 
     PendingFile file_;
     bool begun_ = false;
-    ScanOutColours fileColours_{};
     std::vector<char> bytes_;
 };
 

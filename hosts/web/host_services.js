@@ -71,21 +71,21 @@ mergeInto(LibraryManager.library, {
   farrowick_gif_loaded: function () {
     return typeof GifWriter === 'function' ? 1 : 0;
   },
-  // Starts a file of width x height with its colours (256 entries as
-  // 0x00RRGGBB at colours), looping; 0 when the encoder refuses.
-  farrowick_gif_begin: function (width, height, colours) {
+  // Starts a file of width x height without colours of its own, looping; 0
+  // when the encoder refuses.
+  farrowick_gif_begin: function (width, height) {
     try {
-      const palette = Array.from(HEAPU32.subarray(colours >> 2, (colours >> 2) + 256));
       const buffer = new Uint8Array(1 << 16);
-      Module.farrowickGif = { writer: new GifWriter(buffer, width, height, { palette, loop: 0 }), buffer };
+      Module.farrowickGif = { writer: new GifWriter(buffer, width, height, { loop: 0 }), buffer };
       return 1;
     } catch {
       return 0;
     }
   },
-  // One frame, its indices at indices (w a row), with colours of its own
-  // (0: the file's), kept as it is under the next; 0 when the encoder refuses.
-  farrowick_gif_add: function (x, y, w, h, indices, colours, delay) {
+  // One frame, its indices at indices (w a row) into its count colours (as
+  // 0x00RRGGBB at colours), unchanged the index that leaves a pixel as it
+  // was (-1: none), kept as it is under the next; 0 when the encoder refuses.
+  farrowick_gif_add: function (x, y, w, h, indices, colours, count, unchanged, delay) {
     const gif = Module.farrowickGif;
     try {
       // An LZW code takes at most 12 bits a pixel; a frame's head and colours, less than 1 KB.
@@ -96,8 +96,14 @@ mergeInto(LibraryManager.library, {
         gif.buffer = larger;
         gif.writer.setOutputBuffer(larger);
       }
-      const palette = colours ? Array.from(HEAPU32.subarray(colours >> 2, (colours >> 2) + 256)) : undefined;
-      gif.writer.addFrame(x, y, w, h, HEAPU8.subarray(indices, indices + w * h), { palette, delay, disposal: 1 });
+      const palette = Array.from(HEAPU32.subarray(colours >> 2, (colours >> 2) + count));
+      const transparent = unchanged >= 0 ? unchanged : undefined;
+      gif.writer.addFrame(x, y, w, h, HEAPU8.subarray(indices, indices + w * h), {
+        palette,
+        delay,
+        disposal: 1,
+        transparent,
+      });
       return 1;
     } catch {
       return 0;

@@ -1,7 +1,8 @@
 // --clip: the GIF, decoded with giflib, shows at every frame exactly the
-// picture --shot takes at that frame's time, keeps time with delays of 3, 3
-// and 4 hundredths, carries its own colours where the palette changes, and
-// is refused as --shot is (a path it cannot take before the run, with
+// picture --shot takes at that frame's time (through the palette's changes,
+// each frame in a table of its own colours and leaving unchanged pixels as
+// they were), keeps time with delays of 3, 3 and 4 hundredths, and is
+// refused as --shot is (a path it cannot take before the run, with
 // status 2: tests/program/output_files_test.cpp has the rest).
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -26,12 +27,13 @@ namespace {
 using Picture = std::vector<uint32_t>;
 
 // What a viewer shows: each frame drawn over the one before, in the colours
-// of its own table or the file's.
+// of its own table or the file's, its transparent pixels left as they were.
 struct DecodedClip {
     std::vector<Picture> frames;
     std::vector<int> delays;
     std::vector<ClipRect> places;
-    int framesWithOwnColours = 0;
+    std::vector<int> tableSizes; // 0: the file's table
+    int framesLeavingPixels = 0;
 };
 
 DecodedClip decode(const std::string& path) {
@@ -52,15 +54,20 @@ DecodedClip decode(const std::string& path) {
             const SavedImage& image = gif->SavedImages[i];
             const GifImageDesc& d = image.ImageDesc;
             const ColorMapObject* map = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
-            clip.framesWithOwnColours += d.ColorMap != nullptr;
+            EXPECT_NE(map, nullptr) << "frame " << i << " has no colours";
+            if (map == nullptr) break;
+            clip.tableSizes.push_back(d.ColorMap != nullptr ? d.ColorMap->ColorCount : 0);
             GraphicsControlBlock control{};
             DGifSavedExtensionToGCB(gif, i, &control);
             EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
             clip.delays.push_back(control.DelayTime);
             clip.places.push_back({d.Left, d.Top, d.Width, d.Height});
+            clip.framesLeavingPixels += control.TransparentColor != NO_TRANSPARENT_COLOR;
             for (int y = 0; y < d.Height; ++y)
                 for (int x = 0; x < d.Width; ++x) {
-                    const GifColorType c = map->Colors[image.RasterBits[static_cast<size_t>(y) * d.Width + x]];
+                    const int index = image.RasterBits[static_cast<size_t>(y) * d.Width + x];
+                    if (index == control.TransparentColor) continue;
+                    const GifColorType c = map->Colors[index];
                     canvas[static_cast<size_t>(d.Top + y) * screenWidth + d.Left + x] =
                         static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 | c.Blue;
                 }
@@ -117,11 +124,16 @@ protected:
 
 TEST_F(Clip, EveryFrameIsTheShotAtItsTimeOnTheTitleWithItsPulsingColour) {
     expectFramesAreTheShots(0, 1500);
-    // The title's pulsing entry changes the palette: those frames carry their own colours.
-    EXPECT_GT(decode("clip.gif").framesWithOwnColours, 5);
+    // The title's pulsing entry changes the palette from frame to frame; the
+    // frames still name only the few colours they show, and leave the rest.
+    const DecodedClip clip = decode("clip.gif");
+    EXPECT_GT(clip.framesLeavingPixels, 5);
+    for (size_t k = 1; k < clip.tableSizes.size(); ++k) EXPECT_LE(clip.tableSizes[k], 16) << k;
 }
 
 TEST_F(Clip, EveryFrameIsTheShotAtItsTimeThroughARideAndACrash) {
+    // The ride's palette changes early and comes back.
+    expectFramesAreTheShots(3000, 4000);
     expectFramesAreTheShots(10000, 12000);
     // A clip starting between refreshes and at a frame's odd nanosecond.
     expectFramesAreTheShots(12345.6, 13345.6);
@@ -138,17 +150,19 @@ TEST_F(Clip, FramesFallOnEveryOtherRefreshAndKeepTime) {
     EXPECT_EQ(hundredths, 1000) << "300 frames last ten seconds";
 }
 
-TEST_F(Clip, OfATenSecondRideIsUnderAMegabyteAndHoldsOnlyWhatChanged) {
+TEST_F(Clip, OfTenSecondsOfARideOrTheTitleIsSmallAndHoldsOnlyWhatChanged) {
     std::vector<std::string> args = goldenRun();
     args.insert(args.end(), {"--clip", "ride.gif", "--clip-from", "3000", "--clip-to", "13000"});
     ASSERT_EQ(run(args), 0);
-    EXPECT_LT(fs::file_size("ride.gif"), 1'000'000u);
+    EXPECT_LT(fs::file_size("ride.gif"), 150'000u);
     const DecodedClip clip = decode("ride.gif");
     ASSERT_EQ(clip.frames.size(), 300u);
     EXPECT_EQ(clip.places[0], (ClipRect{0, 0, screenWidth, screenHeight}));
     int smaller = 0;
     for (const ClipRect& place : clip.places) smaller += place.w * place.h < screenWidth * screenHeight / 2;
     EXPECT_GT(smaller, 150) << "most frames hold less than half the picture";
+    ASSERT_EQ(run({"--headless", "--dir", "title", "--until", "10000", "--clip", "title.gif"}), 0);
+    EXPECT_LT(fs::file_size("title.gif"), 400'000u);
 }
 
 TEST_F(Clip, OfTheWholeRunByDefaultAndOfAnUnreachedTimeTheLastPicture) {
@@ -208,12 +222,79 @@ TEST(ClipRectangle, HoldsEveryPixelWhoseColourChanged) {
     ScanOutColours brighter = colours;
     brighter[2] = 0xFFFFFF;
     now = before;
-    before[100 * screenWidth + 400] = 2;
-    now[100 * screenWidth + 400] = 2;
+    for (const int x : {400, 450}) before[100 * screenWidth + x] = now[100 * screenWidth + x] = 2;
     now[200 * screenWidth + 300] = 3;
     brighter[3] = colours[1];
-    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), brighter), (ClipRect{400, 100, 1, 1}))
+    EXPECT_EQ(ChangedRect(before.data(), colours, now.data(), brighter), (ClipRect{400, 100, 51, 1}))
         << "index 3 in place of 1 shows the same colour now; index 2 got brighter";
 }
 
 } // namespace
+
+// A frame's own table: drawn over the picture before, it shows exactly the
+// picture now, from a table of the colours it shows, each once, of 2, 4, ...
+// or 256 entries; unchanged pixels in long runs are left rather than written.
+TEST(ClipFrameImage, ShowsThePictureNowFromATableOfItsOwnColours) {
+    const size_t size = static_cast<size_t>(screenWidth) * screenHeight;
+    ScanOutColours dim{}, bright{};
+    for (int i = 0; i < 256; ++i) {
+        dim[i] = static_cast<uint32_t>(i) * 0x010101u;
+        bright[i] = 0x800000u | static_cast<uint32_t>(i);
+    }
+    dim[7] = dim[3]; // two indices, one colour
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> before, now; // empty before: the first frame
+        ScanOutColours beforeColours, nowColours;
+        ClipRect place;
+        size_t entries;
+        bool leaves;
+    };
+    // A still picture of four colours in stripes, and what changes on it.
+    std::vector<uint8_t> texture(size);
+    for (size_t i = 0; i < size; ++i) texture[i] = static_cast<uint8_t>(20 + i / 4 % 4);
+    std::vector<uint8_t> plain(size, 3), twoIndices = plain, spot = texture, dots = plain, everyIndex = texture;
+    for (size_t x = 0; x < size; x += 2) twoIndices[x] = 7;
+    for (int y = 100; y < 140; ++y) spot[static_cast<size_t>(y) * screenWidth + 300] = 5;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; x += 2) dots[static_cast<size_t>(y) * screenWidth + x] = static_cast<uint8_t>(9 + x);
+    for (int x = 0; x < 768; ++x) everyIndex[x] = static_cast<uint8_t>(x / 3);
+    // A block painted over a still picture but for one pixel, of a colour shown nowhere else.
+    std::vector<uint8_t> withOne = plain, block = plain;
+    for (int y = 0; y < 10; ++y) std::fill_n(block.begin() + static_cast<ptrdiff_t>(y) * screenWidth, 100, 9);
+    withOne[50] = block[50] = 12;
+    const std::vector<Case> cases = {
+        {"the first frame, two indices of one colour",
+         {},
+         twoIndices,
+         dim,
+         dim,
+         {0, 0, screenWidth, screenHeight},
+         2,
+         false},
+        {"a spot on a still picture", texture, spot, dim, dim, {250, 90, 100, 60}, 2, true},
+        {"dots among still pixels", plain, dots, dim, dim, {0, 0, 20, 10}, 16, false},
+        {"the palette changed", spot, spot, dim, bright, {280, 80, 40, 80}, 8, false},
+        {"every colour on a still picture", texture, everyIndex, bright, bright, {0, 0, screenWidth, 10}, 256, false},
+        {"a frame like the one before", plain, plain, dim, dim, {0, 0, 1, 1}, 2, true},
+        {"a block over a still picture", withOne, block, dim, dim, {0, 0, 120, 10}, 4, false},
+    };
+    for (const Case& c : cases) {
+        ClipFrameImage image;
+        MakeClipFrameImage(c.before.empty() ? nullptr : c.before.data(), c.beforeColours, c.now.data(), c.nowColours,
+                           c.place, image);
+        EXPECT_EQ(image.colours.size(), c.entries) << c.what;
+        EXPECT_EQ(image.unchanged.has_value(), c.leaves) << c.what;
+        ASSERT_EQ(image.indices.size(), static_cast<size_t>(c.place.w) * c.place.h) << c.what;
+        int wrong = 0;
+        for (int y = 0; y < c.place.h; ++y)
+            for (int x = 0; x < c.place.w; ++x) {
+                const size_t at = static_cast<size_t>(c.place.y + y) * screenWidth + c.place.x + x;
+                const uint8_t index = image.indices[static_cast<size_t>(y) * c.place.w + x];
+                ASSERT_LT(index, image.colours.size()) << c.what;
+                const uint32_t shown = index == image.unchanged ? c.beforeColours[c.before[at]] : image.colours[index];
+                wrong += shown != c.nowColours[c.now[at]];
+            }
+        EXPECT_EQ(wrong, 0) << c.what;
+    }
+}

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,37 +50,39 @@ ssize_t writeUntilFull(int fd, const void* data, size_t size) {
     return ::write(fd, data, n);
 }
 
-// Three frames: the whole picture, a part of it in colours of its own, and
-// a part in the file's colours again.
+// Three frames: the whole picture in 256 colours, a part of it in 4 colours
+// of its own, and a part that leaves its pixels of index 1 as they were.
 struct ThreeFrames {
     ThreeFrames() {
-        for (int i = 0; i < 256; ++i) {
-            fileColours[i] = static_cast<uint32_t>(i) * 0x010101u;
-            ownColours[i] = static_cast<uint32_t>(255 - i) << 16;
-        }
+        for (int i = 0; i < 256; ++i) colours[i] = static_cast<uint32_t>(i) * 0x010101u;
         for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7 % 251);
+        for (size_t i = 0; i < few.size(); ++i) few[i] = static_cast<uint8_t>(i % 3);
     }
     bool addTo(GifEncoder& gif, std::string& error) const {
-        const GifFrame frames[] = {{{0, 0, screenWidth, screenHeight}, picture.data(), &fileColours, 3},
-                                   {{0, 0, 100, 50}, picture.data(), &ownColours, 3},
-                                   {{10, 10, 100, 50}, picture.data(), &fileColours, 4}};
+        const std::span<const uint32_t> all = colours, four = std::span(colours).first(4);
+        const GifFrame frames[] = {{{0, 0, screenWidth, screenHeight}, picture.data(), all, std::nullopt, 3},
+                                   {{0, 0, 100, 50}, few.data(), four, std::nullopt, 3},
+                                   {{10, 10, 100, 50}, few.data(), four, uint8_t{1}, 4}};
         for (const GifFrame& frame : frames)
             if (!gif.Add(frame, error)) return false;
         return true;
     }
-    ScanOutColours fileColours{}, ownColours{};
+    ScanOutColours colours{};
     std::vector<uint8_t> picture = std::vector<uint8_t>(static_cast<size_t>(screenWidth) * screenHeight);
+    std::vector<uint8_t> few = std::vector<uint8_t>(100 * 50);
 };
 
 class ClipFile : public ScratchFolder {};
 
-// A frame with colours of its own, then one without: giflib's copy of the
-// colours is freed (LeakSanitizer finds it otherwise), and the file reads back.
-TEST_F(ClipFile, TakesFramesWithAndWithoutTheirOwnColoursAndReadsBack) {
+// Frames of tables of 256 and 4 entries, one leaving pixels as they were:
+// giflib's copy of each table is freed (LeakSanitizer finds it otherwise),
+// and the file reads back as written.
+TEST_F(ClipFile, TakesFramesOfTheirOwnTablesAndReadsBack) {
     std::string error;
     std::unique_ptr<GifEncoder> gif = CreateGifFile("clip.gif", error);
     ASSERT_NE(gif, nullptr) << error;
-    ASSERT_TRUE(ThreeFrames().addTo(*gif, error)) << error;
+    const ThreeFrames written;
+    ASSERT_TRUE(written.addTo(*gif, error)) << error;
     EXPECT_FALSE(fs::exists("clip.gif")) << "the clip is in its place only when it is whole";
     ASSERT_TRUE(gif->Finish(error)) << error;
     EXPECT_EQ(filesIn("."), std::vector<std::string>{"clip.gif"});
@@ -88,9 +91,18 @@ TEST_F(ClipFile, TakesFramesWithAndWithoutTheirOwnColoursAndReadsBack) {
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(DGifSlurp(read), GIF_OK);
     ASSERT_EQ(read->ImageCount, 3);
-    EXPECT_EQ(read->SavedImages[0].ImageDesc.ColorMap, nullptr);
-    EXPECT_NE(read->SavedImages[1].ImageDesc.ColorMap, nullptr);
-    EXPECT_EQ(read->SavedImages[2].ImageDesc.ColorMap, nullptr);
+    EXPECT_EQ(read->SColorMap, nullptr);
+    const int entries[] = {256, 4, 4}, transparent[] = {NO_TRANSPARENT_COLOR, NO_TRANSPARENT_COLOR, 1};
+    for (int i = 0; i < 3; ++i) {
+        const SavedImage& image = read->SavedImages[i];
+        ASSERT_NE(image.ImageDesc.ColorMap, nullptr) << i;
+        EXPECT_EQ(image.ImageDesc.ColorMap->ColorCount, entries[i]) << i;
+        EXPECT_EQ(image.ImageDesc.ColorMap->Colors[3].Red, 3) << i;
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(read, i, &control);
+        EXPECT_EQ(control.TransparentColor, transparent[i]) << i;
+    }
+    EXPECT_TRUE(std::equal(written.few.begin(), written.few.end(), read->SavedImages[2].RasterBits));
     DGifCloseFile(read, &code);
 }
 
