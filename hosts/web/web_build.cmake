@@ -63,11 +63,8 @@ set(FARROWICK_NEVER_WAITS
   "void std::__2::__stable_sort<ProgramOutputs::ProgramOutputs*>*"
   "void std::__2::__stable_sort_move<ProgramOutputs::ProgramOutputs*>*"
   "void std::__2::stable_sort<std::__2::__wrap_iter<PendingShot*>*>*"
-  # a file written in place of another, with the lock its caller holds
-  # (plain system calls), a clip's frames and its GIF file (the worker's
-  # encoder, plain file writes)
-  "(anonymous namespace)::replace*" "(anonymous namespace)::removeLeftovers*" "(anonymous namespace)::writePendingFile*"
-  CreatePendingFile* WriteAll* SaveTargetOf* CheckWritable* FlushFolder*
+  # a clip's frames and its GIF file (the worker's encoder). Not the safe
+  # save's file work: a wait lies below it in the browser.
   ClipOutput::* "(anonymous namespace)::OmggifFile::*" CreateGifFile* MakeClipFrameImage*
   "std::__2::unique_ptr<ClipOutput*>*" "std::__2::unique_ptr<GifEncoder*>*"
   # the picture's scan-out and its scaling, pixels alone
