@@ -76,51 +76,70 @@ export function startPage({ state, share, board, createFarrowick }) {
   // The picture on the screen with sharp pixels, at the device's pixels: the
   // program scales it with the window's own scaler (host_interface/sharp_scaler.h), so
   // that a device pixel inside a game pixel is a copy of it and one on the
-  // border of two mixes them by how much of each it covers.
+  // border of two mixes them by how much of each it covers, and hands over
+  // the scaled rows in its memory (hosts/web/web_view.cpp).
   let shown = null; // the last picture: { address, w, h }
-  let viewImage = null;
-  // rows: the program's flags of the picture's changed rows, or 0 for all.
-  function drawView(rows = 0) {
+  let viewImage = null; // an ImageData over the program's scaled picture
+  // The picture drawn again whole (a new size of the canvas).
+  function drawView() {
     const module = farrowick.module;
-    if (farrowick.ended) {
+    if (farrowick.ended || (!shown && lastPicture)) {
       // the program's memory is gone: the last picture, plainly scaled
+      pictureCanvas();
       viewContext.imageSmoothingEnabled = false;
       viewContext.drawImage(picture, 0, 0, view.width, view.height);
       return;
     }
-    if (!shown || !module || !module._farrowick_view) return;
-    const address = module._farrowick_view(shown.address, shown.w, shown.h, view.width, view.height, rows);
-    if (!address) return;
-    const memory = module.HEAPU8.buffer;
+    if (shown && module && module._farrowick_view_redraw) module._farrowick_view_redraw();
+  }
+  function viewSize() {
+    return view.width * 65536 + view.height;
+  }
+  // The program's scaled picture, width x height at address in its memory:
+  // the canvas takes the spans drawn anew (at spans: their count, then each
+  // one's first and last row, and its columns left to right - 1). fresh: a new picture of the
+  // program's (w x h at pictureAddress), not the last one drawn again.
+  function show(address, width, height, spans, pictureAddress, w, h, fresh) {
+    const memory = farrowick.module.HEAPU8.buffer;
     if (
       !viewImage ||
       viewImage.data.buffer !== memory ||
       viewImage.address !== address ||
-      viewImage.width !== view.width ||
-      viewImage.height !== view.height
+      viewImage.width !== width ||
+      viewImage.height !== height
     ) {
-      viewImage = new ImageData(
-        new Uint8ClampedArray(memory, address, view.width * view.height * 4),
-        view.width,
-        view.height,
-      );
+      viewImage = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
       viewImage.address = address;
     }
-    // Only the rows drawn anew go to the canvas.
-    const spans = new Int32Array(memory, module._farrowick_view_rows());
-    for (let i = 0; i < spans[0]; i++) {
-      const first = spans[1 + 2 * i],
-        last = spans[2 + 2 * i];
-      viewContext.putImageData(viewImage, 0, 0, 0, first, view.width, last - first + 1);
+    const drawn = new Int32Array(memory, spans, 1 + 4 * new Int32Array(memory, spans, 1)[0]);
+    for (let i = 1; i < drawn.length; i += 4) {
+      const [first, last, left, right] = drawn.subarray(i, i + 4);
+      viewContext.putImageData(viewImage, 0, 0, left, first, right - left, last - first + 1);
     }
+    shown = { address: pictureAddress, w, h };
+    if (fresh) presented(pictureAddress, w, h);
   }
 
   // The game's own picture, 800 x 600, on the hidden canvas: for a screenshot,
-  // and for the page after the program's end (its memory is gone then).
+  // and for the page after the program's end, from the copy the program
+  // handed over as its host went (its memory is gone then).
   let lastPicture = null;
   function pictureCanvas() {
-    if (lastPicture) context.putImageData(lastPicture, 0, 0);
+    const module = farrowick.module;
+    if (shown && module && !farrowick.ended) {
+      const { address, w, h } = shown;
+      context.putImageData(new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, address, w * h * 4), w, h), 0, 0);
+    } else if (lastPicture) context.putImageData(lastPicture, 0, 0);
     return picture;
+  }
+  // The program's host goes: the copy of its last picture.
+  function keep(address, w, h) {
+    lastPicture = new ImageData(
+      new Uint8ClampedArray(farrowick.module.HEAPU8.slice(address, address + w * h * 4)),
+      w,
+      h,
+    );
+    shown = null;
   }
 
   // The largest 4:3 picture that fits its place, in whole device pixels.
@@ -141,22 +160,8 @@ export function startPage({ state, share, board, createFarrowick }) {
   new ResizeObserver(fitView).observe(stage);
   window.addEventListener('resize', fitView);
 
-  // The picture: the program hands over 800 x 600 RGBA in its own memory.
-  function present(address, w, h, rows) {
-    const memory = farrowick.module.HEAPU8;
-    shown = { address, w, h };
-    if (!lastPicture || lastPicture.width !== w || lastPicture.height !== h) {
-      lastPicture = new ImageData(w, h);
-      rows = 0;
-    }
-    for (let y = 0; y < h; y++) {
-      if (rows && !memory[rows + y]) continue;
-      let end = y + 1;
-      while (end < h && (!rows || memory[rows + end])) end++;
-      lastPicture.data.set(memory.subarray(address + y * w * 4, address + end * w * 4), y * w * 4);
-      y = end - 1;
-    }
-    drawView(rows);
+  // A new picture of the program's, on the canvas: 800 x 600 RGBA in its own memory.
+  function presented(address, w, h) {
     farrowick.framesPresented++;
     if (document.body.dataset.state === 'loading') {
       document.body.dataset.state = 'running';
@@ -541,7 +546,9 @@ export function startPage({ state, share, board, createFarrowick }) {
       return;
     }
     const page = (farrowick.page = {
-      present,
+      show,
+      viewSize,
+      keep,
       soundOn,
       playSamples,
       padInputs,

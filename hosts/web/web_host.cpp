@@ -15,6 +15,10 @@ constexpr double mostMsWithoutYield = 50;
 
 WebHost::WebHost(WebPage& page, const WindowHostOptions& options) : PacedHost(options.clock), page_(page) {}
 
+WebHost::~WebHost() {
+    if (presented_) page_.KeepPicture(picture_.Pixels(), screenWidth, screenHeight);
+}
+
 void WebHost::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
     if (event.kind == MachineEvent::Kind::roundEnded) page_.ShowRoundEnd(event.round);
@@ -60,8 +64,10 @@ void WebHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     typed.swap(keysWaiting_);
     readPads(typed);
     for (KeyText& key : typed) keys.push_back({std::move(key), atNs});
-    if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::rgba8888)))
+    if (picture_.Update(card, ScanOutColoursOf(card, PixelFormat::rgba8888))) {
         page_.Present(picture_.Pixels(), screenWidth, screenHeight, picture_.RowsChanged());
+        presented_ = true;
+    }
 }
 
 void WebHost::PlayTone(int hz, int64_t startNs, int64_t lengthNs) {

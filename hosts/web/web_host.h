@@ -28,6 +28,9 @@ public:
     virtual void Sleep(unsigned ms) = 0;           // the browser runs the page meanwhile
     // rows: a flag a row, set where the picture changed since the last one.
     virtual void Present(const uint32_t* rgba, int width, int height, const uint8_t* rows) = 0;
+    // The host goes, and the picture it presented last with it: the page
+    // keeps a copy of its own to show after the run (rgba as in Present).
+    virtual void KeepPicture(const uint32_t* /*rgba*/, int /*width*/, int /*height*/) {}
     // The machine's time and its screens (mode sets), which the page's
     // tests wait on in place of real time.
     virtual void ShowEmulatedTime(int64_t /*ns*/) {}
@@ -46,6 +49,9 @@ public:
 class WebHost : public PacedHost, public MachineObserver {
 public:
     WebHost(WebPage& page, const WindowHostOptions& options);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
 
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
@@ -71,6 +77,7 @@ private:
     double lastYieldMs_ = 0;
     std::vector<KeyText> keysWaiting_; // typed since the last refresh
     ShownPicture picture_; // as the canvas takes it, redone only where the card changed
+    bool presented_ = false;
     std::vector<int16_t> samples_;
     ToneTimeline timeline_;
     std::array<int, webPadCount> padInputs_{};

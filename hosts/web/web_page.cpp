@@ -8,14 +8,12 @@
 
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_keys.h"
+#include "hosts/web/web_view.h"
 
 namespace {
 
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 EM_JS(int, web_paused, (), { return Module.farrowickPage.paused() ? 1 : 0; });
-EM_JS(void, web_present, (const uint32_t* rgba, int width, int height, const uint8_t* rows), {
-    Module.farrowickPage.present(rgba, width, height, rows);
-});
 EM_JS(void, web_emulated_ms, (double ms), { Module.farrowickPage.emulatedMs = ms; });
 EM_JS(void, web_mode_set, (), { Module.farrowickPage.modesSet = (Module.farrowickPage.modesSet || 0) + 1; });
 // The page may read the run so far (farrowick_run_so_far) from inside this call.
@@ -35,8 +33,9 @@ public:
     bool Paused() override { return web_paused() != 0; }
     void Sleep(unsigned ms) override { emscripten_sleep(ms); }
     void Present(const uint32_t* rgba, int width, int height, const uint8_t* rows) override {
-        web_present(rgba, width, height, rows);
+        PresentView(rgba, width, height, rows);
     }
+    void KeepPicture(const uint32_t* rgba, int width, int height) override { KeepViewPicture(rgba, width, height); }
     void ShowEmulatedTime(int64_t ns) override { web_emulated_ms(static_cast<double>(ns) / 1e6); }
     void ShowModeSet() override { web_mode_set(); }
     void ShowRoundEnd(const RoundReport& round) override { web_round_ended(round.simulation ? 1 : 0, round.score); }

@@ -1,17 +1,19 @@
 // The picture as the page shows it: the game's 800 x 600 scaled to the
-// canvas's size in device pixels with the window's sharp scaling, for the
-// page to put on the canvas as it is.
+// canvas's size in device pixels with the window's sharp scaling, and put on
+// the canvas from here, in one call to the page a picture.
 #pragma once
 
 #include <cstdint>
 
-// The picture (width x height, the canvas's RGBA) scaled to toWidth x
-// toHeight, opaque; the pixels stay where they are until the next call.
-// With rowsChanged (a flag a picture row, or null for all), only the canvas
-// rows that show a changed row are drawn again.
-extern "C" const uint32_t* farrowick_view(const uint32_t* picture, int width, int height, int toWidth, int toHeight,
-                                          const uint8_t* rowsChanged);
+// Scales the picture (width x height, the canvas's RGBA) to the canvas and
+// puts on it the canvas rows that show a changed row (rowsChanged: a flag a
+// picture row, or null for all); all of them when the canvas's size changed.
+void PresentView(const uint32_t* picture, int width, int height, const uint8_t* rowsChanged);
 
-// The canvas rows the last farrowick_view drew: the count of spans, then
-// each span's first and last row.
-extern "C" const int32_t* farrowick_view_rows();
+// The picture's owner goes: the page keeps a copy of it (the last one
+// presented) to show after the run, and the view draws no more from it.
+void KeepViewPicture(const uint32_t* picture, int width, int height);
+
+// The last picture presented, scaled and put on the canvas whole: the page
+// calls this when the canvas changes size, between the program's waits.
+extern "C" void farrowick_view_redraw();

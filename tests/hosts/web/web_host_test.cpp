@@ -26,6 +26,10 @@ public:
         presented.assign(reinterpret_cast<const uint8_t*>(rgba),
                          reinterpret_cast<const uint8_t*>(rgba) + static_cast<size_t>(width) * height * 4);
     }
+    void KeepPicture(const uint32_t* rgba, int width, int height) override {
+        kept.assign(reinterpret_cast<const uint8_t*>(rgba),
+                    reinterpret_cast<const uint8_t*>(rgba) + static_cast<size_t>(width) * height * 4);
+    }
     bool SoundOn() override { return false; }
     double AudioSeconds() override { return 0; }
     void PlaySamples(const int16_t*, int, int, double) override { ++played; }
@@ -35,6 +39,7 @@ public:
     int sleeps = 0;
     int played = 0;
     std::vector<uint8_t> presented;
+    std::vector<uint8_t> kept;
 
 private:
     SteppedRealClock& realTime_;
@@ -65,6 +70,21 @@ TEST_F(BrowserHost, TheCanvasGetsTheBytesRedGreenBlueOpaque) {
     ASSERT_EQ(page.presented.size(), 800u * 600 * 4);
     EXPECT_EQ((std::vector<uint8_t>(page.presented.begin(), page.presented.begin() + 4)),
               (std::vector<uint8_t>{255, 130, 0, 255}));
+}
+
+TEST_F(BrowserHost, ThePageKeepsTheLastPictureAsTheHostGoes) {
+    card->dac[0] = {63, 32, 0};
+    refresh(1);
+    card->dac[0] = {0, 0, 63};
+    refresh(2);
+    host.reset();
+    ASSERT_EQ(page.kept.size(), 800u * 600 * 4);
+    EXPECT_EQ(page.kept, page.presented);
+    EXPECT_EQ((std::vector<uint8_t>(page.kept.begin(), page.kept.begin() + 4)), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    TestPage unseen{realTime}; // a host that never presented leaves the page as it was
+    std::make_unique<WebHost>(unseen, WindowHostOptions{false, 0, false, false, realTime.clock()}).reset();
+    EXPECT_TRUE(unseen.kept.empty());
 }
 
 TEST_F(BrowserHost, KeysThePageTookComeWithTheNextRefreshOnce) {
