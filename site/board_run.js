@@ -78,7 +78,7 @@ export function createBoardRun({ share, view, client = { requestTicket, submitRu
     show(
       name
         ? `Your round of ${score} points is on the board as ${name}. Name it again or discard it:`
-        : `Your round of ${score} points is on the board. Name it to have it listed, or discard it:`,
+        : `Your round of ${score} points went to the board. Name it to have it listed, or discard it:`,
       name,
     );
   }
