@@ -40,12 +40,9 @@ test(
   "a game's rounds are each sent at their end, named, listed once as live with the verifier score, and Watch replays one",
   { timeout: 120000 },
   async () => {
-    const context = await world.browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.evaluateOnNewDocument(web.fakeGamepad, twoRounds);
-    await page.goto(world.base + '?clock=1000&mute');
+    const { page, context, errors } = await web.openPage(world, 'clock=1000&mute', null, {
+      beforeLoad: [[web.fakeGamepad, twoRounds]],
+    });
     assert.equal(await page.$eval('#board-open', (b) => b.hidden), false, 'the Board button shows');
 
     // The round ends by a crash before the gamepad's B at 15 s goes on: by
@@ -123,13 +120,9 @@ test(
   "a remembered name's round is sent under it, and Discard takes it off the board",
   { timeout: 120000 },
   async () => {
-    const context = await world.browser.createBrowserContext();
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.evaluateOnNewDocument(() => localStorage.setItem('farrowick-board-name', 'Known'));
-    await page.evaluateOnNewDocument(web.fakeGamepad, web.lowScoreRound);
-    await page.goto(world.base + '?clock=1000&mute');
+    const { page, context, errors } = await web.openPage(world, 'clock=1000&mute', null, {
+      beforeLoad: [[() => localStorage.setItem('farrowick-board-name', 'Known')], [web.fakeGamepad, web.lowScoreRound]],
+    });
     await page.waitForFunction(() => document.body.dataset.board === 'sent', { timeout: 60000, polling: 20 });
     assert.match(await page.$eval('#board-panel-text', (p) => p.textContent), /on the board as Known\./);
     assert.equal(await page.$eval('#board-name', (box) => box.value), 'Known');

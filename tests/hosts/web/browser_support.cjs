@@ -146,14 +146,18 @@ function fakeGamepad(presses = []) {
   navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
 }
 
-// Opens the page with the query in a browser context of its own (its own
-// storage), or in context when one is given.
-async function openPage(world, query, context) {
+// Opens the page at the address's query ('a=1&b', or written out with its
+// '?', or a '#' fragment) in a browser context of its own (its own storage),
+// or in context when one is given; at viewport when given, after running
+// each [function, ...arguments] of beforeLoad in the new document first.
+async function openPage(world, query, context, { viewport, beforeLoad = [] } = {}) {
   const own = context || (await world.browser.createBrowserContext());
   const page = await own.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(world.base + (query ? '?' + query : ''));
+  if (viewport) await page.setViewport(viewport);
+  for (const [run, ...args] of beforeLoad) await page.evaluateOnNewDocument(run, ...args);
+  await page.goto(world.base + (!query || /^[?#]/.test(query) ? query || '' : '?' + query));
   return { page, context: own, errors };
 }
 

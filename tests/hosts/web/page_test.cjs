@@ -15,16 +15,8 @@ const { waitEmulated } = web;
 const phoneSideways = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const phoneUpright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-async function openAt(query, viewport, beforeLoad) {
-  const context = await world.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  if (viewport) await page.setViewport(viewport);
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(world.base + query);
-  return { page, context, errors };
-}
+const openAt = (query, viewport, beforeLoad) =>
+  web.openPage(world, query, null, { viewport, beforeLoad: beforeLoad ? [[beforeLoad]] : [] });
 
 // Links of the page's first kind (JSON, made in the browser before the
 // program made them), kept as they were made: they still open. A short ride,

@@ -32,14 +32,7 @@ async function shareLink(page) {
 const fragmentOf = (link) => link.slice(link.indexOf('#'));
 
 // A link's fragment opened in a browser context of its own.
-async function openLink(where, fragment) {
-  const context = await where.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(where.base + fragment);
-  return { page, context, errors };
-}
+const openLink = (where, fragment) => web.openPage(where, fragment);
 
 // The page's recording of its run (so far), as text.
 const runText = (page) => page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
