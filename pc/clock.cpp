@@ -1,6 +1,7 @@
 // The emulated clock. Each advance that passes one or more refreshes is
 // followed by one scan-out for all of them; the end of the run ends the
-// program when the clock reaches it.
+// program when the clock reaches it (or, finishing the last moment, at the
+// step after).
 #include "pc/clock.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ void SetEndOfRun(int64_t untilNs) {
 }
 
 void AdvanceClock(int64_t ns) {
+    if (pc.finishTheLastMoment && pc.nowNs >= pc.untilNs) EndProgram(ForcedEndStatus());
     if (ns > 0) pc.nowNs += ns;
     if (pc.nowNs < pc.nextEventNs) return;
     if (pc.nowNs >= RefreshNs(pc.nextRefresh)) {
@@ -30,7 +32,7 @@ void AdvanceClock(int64_t ns) {
         updateNextEvent();
         ScanOutRefreshes(first, last);
     }
-    if (pc.nowNs >= pc.untilNs) EndProgram(ForcedEndStatus());
+    if (pc.nowNs >= pc.untilNs && !pc.finishTheLastMoment) EndProgram(ForcedEndStatus());
 }
 
 void AdvanceToRefresh(int n) {

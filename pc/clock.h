@@ -15,7 +15,8 @@ void AdvanceToRefresh(int n);
 int64_t NowNs();
 double EmulatedMs();
 
-// The clock ends the program when it reaches untilNs (noEnd: never).
+// The clock ends the program when it reaches untilNs (noEnd: never), or at
+// the step after when the machine was set up to finish the last moment.
 void SetEndOfRun(int64_t untilNs);
 
 // The refreshes the display has scanned out so far.

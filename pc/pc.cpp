@@ -19,6 +19,7 @@ void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup
     pc.commandLine = setup.commandLine;
     pc.folder = setup.folder;
     pc.files = files;
+    pc.finishTheLastMoment = setup.finishTheLastMoment;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
 }

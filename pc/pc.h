@@ -14,6 +14,10 @@ struct PcSetup {
     int64_t untilNs = noEnd;   // the clock ends the program here
     std::string commandLine;   // as DOS hands it over
     DosFolder folder{};        // the game's files: the current folder unless said otherwise
+    // The game finishes what it does at the very time of untilNs, and the
+    // run ends at its next step of the clock: a watched replay sees a round's
+    // end reported at its run's end line.
+    bool finishTheLastMoment = false;
 };
 
 // The machine as at power-on, served by host and watched by observer: clock

@@ -22,6 +22,7 @@ struct PcState {
     int64_t nowNs = 0;
     int64_t nextRefresh = 1; // the first refresh not yet scanned out
     int64_t untilNs = noEnd; // the clock ends the program here
+    bool finishTheLastMoment = false; // ... at the first step after reaching it
     int64_t nextEventNs = RefreshNs(1); // the earlier of the next refresh and the end
 
     // Keyboard.

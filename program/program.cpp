@@ -31,6 +31,7 @@
 #include "program/options.h"
 #include "program/output_paths.h"
 #include "program/program_outputs.h"
+#include "program/round_end_watch.h"
 #include "program/run_link.h"
 #include "program/run_recording.h"
 #include "program/run_source.h"
@@ -125,6 +126,7 @@ struct Run {
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<RunVerifier> verifier;
     std::unique_ptr<ScriptedKeys> scripted;
+    std::unique_ptr<RoundEndWatch> watch;
     std::unique_ptr<StopOnSignal> stoppable;
     std::unique_ptr<ProgramOutputs> outputs;
     HostServices* services = nullptr; // the host the machine is served by: the last wrapper
@@ -135,6 +137,7 @@ struct Run {
         machine.reset();
         outputs.reset();
         stoppable.reset();
+        watch.reset();
         scripted.reset();
         hint.reset();
         verifier.reset();
@@ -265,6 +268,12 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     if (verify) {
         run.verifier = std::make_unique<RunVerifier>(*observer);
         observer = run.verifier.get();
+    }
+    // A replay watched in a window, to the end line its run gives.
+    if (run.scripted && run.window && !o.untilMs && script.endNs && o.clipFile.empty()) {
+        setup.finishTheLastMoment = true;
+        run.watch = std::make_unique<RoundEndWatch>(*observer, *run.scripted, *script.endNs);
+        observer = run.watch.get();
     }
     if (run.window) {
         run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,

@@ -45,5 +45,11 @@ void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t at
     ignored_.clear();
     inner().Refresh(firstRefresh, lastRefresh, atNs, card, ignored_);
     for (const ArrivingKey& key : ignored_)
-        if (key.key == KeyText(1, keyEsc)) stopped_ = true;
+        if (holding_ || key.key == KeyText(1, keyEsc)) stopped_ = true;
+}
+
+bool ScriptedKeys::KeysMayCome() {
+    if (next_ < keys_.size()) return true;
+    holding_ = hold_;
+    return holding_;
 }

@@ -2,7 +2,8 @@
 // each at the first refresh at or after it. The script plays alone, on every
 // host (the window, the page, headless): the player's own keys would change
 // the run, so this is the one place where the host's keys are left out, but
-// for Esc, which stops the replay.
+// for Esc, which stops the replay. A watch past its end line may hold at the
+// game's next wait for a key, which the viewer's key then ends.
 #pragma once
 
 #include <cstddef>
@@ -18,14 +19,23 @@ public:
 
     void Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t atNs, const VideoState& card,
                  std::vector<ArrivingKey>& keys) override;
-    bool KeysMayCome() override { return next_ < keys_.size(); }
+    // The game waits for a key with an empty keyboard: once the script's
+    // keys are through, it waits for ever only while the replay holds.
+    bool KeysMayCome() override;
     bool Closed() override { return stopped_ || inner().Closed(); }
+
+    // From now on, the game's next wait for a key after the script's last
+    // one holds the replay there, until the viewer presses any key (which
+    // ends the replay, as Esc does) or closes the window.
+    void HoldAtNextWait() { hold_ = true; }
 
 private:
     std::deque<ScheduledKey> keys_;
     size_t next_ = 0;
     std::vector<ArrivingKey> ignored_;
     bool stopped_ = false;
+    bool hold_ = false;
+    bool holding_ = false; // the game waits, held: any key of the viewer ends it
 };
 
 // The keys of a script due by refresh lastRefresh (the ones from next on),

@@ -37,6 +37,26 @@ TEST(ScriptedKeys, TheHostsKeysAreLeftOutButEscStopsTheReplay) {
     EXPECT_TRUE(replay.Closed()) << "Esc stops the replay";
 }
 
+// A watch held at the game's wait for a key: the viewer's keys are still
+// left out before the wait, and any of them ends it at the wait.
+TEST(ScriptedKeys, AHeldReplayWaitsAtTheGamesNextWaitUntilAnyKeyOfTheViewer) {
+    PressingHost player;
+    ScriptedKeys replay(player, std::deque<ScheduledKey>{{RefreshNs(1), KeyText("\r")}});
+    const VideoState card;
+    std::vector<ArrivingKey> keys;
+    replay.Refresh(1, 1, RefreshNs(1), card, keys);
+    EXPECT_FALSE(replay.KeysMayCome()) << "the script is through: a wait ends the replay";
+
+    replay.HoldAtNextWait();
+    player.pressed = {"a"};
+    replay.Refresh(2, 2, RefreshNs(2), card, keys);
+    EXPECT_FALSE(replay.Closed()) << "a key before the game waits is left out";
+    EXPECT_TRUE(replay.KeysMayCome()) << "the game waits, held";
+    replay.Refresh(3, 3, RefreshNs(3), card, keys);
+    EXPECT_TRUE(replay.Closed()) << "the viewer's key ends the held wait";
+    EXPECT_EQ(keys.size(), 1u) << "and never enters the game";
+}
+
 // A million keys at one time: no more are handed on than the buffer can
 // take at one scan-out (the rest would be dropped there), so none is copied
 // on the way, and the keys after them still come at their times.

@@ -1,0 +1,11 @@
+#include "program/round_end_watch.h"
+
+#include "pc/clock.h"
+#include "pc/pc.h"
+
+void RoundEndWatch::Notice(const MachineEvent& event) {
+    inner().Notice(event);
+    if (event.kind != MachineEvent::Kind::roundEnded || event.atNs != endNs_) return;
+    SetEndOfRun(noEnd);
+    replay_.HoldAtNextWait();
+}
