@@ -6,13 +6,13 @@
 //
 // press: { key (KeyboardEvent.key), ctrl, alt, meta, shift, onControl (a
 // button, a field or a link has the focus) }
-// state: { helpOpen, shareOpen (the Share panel or the Board's), watching (a shared run plays) }
+// state: { helpOpen, shareOpen (the Share panel or the Board's) }
 // The action, one of:
 //   'close-help', 'close-share', 'help', 'fullscreen': the page's own;
 //   'none': the key is the browser's, the page does nothing with it;
-//   'program': handed to the program, which types it when it is the game's;
-//   'ask': handed to the program only to know whether it is the game's, and
-//          not typed (a shared run plays its own keys).
+//   'program': handed to the program, which types it when it is the game's
+//              (a shared run plays its own keys: the program takes only Esc,
+//              which stops it, and any key once it holds at its round's end).
 export function pageKeyAction(press, state) {
   const plain = !press.ctrl && !press.alt && !press.meta;
   const helpKey = plain && (press.key === '?' || press.key === 'F1');
@@ -21,7 +21,7 @@ export function pageKeyAction(press, state) {
   if (press.key === 'F11' || (press.alt && !press.ctrl && !press.meta && press.key === 'Enter')) return 'fullscreen';
   if (helpKey) return 'help';
   if (press.onControl && (press.key === 'Enter' || press.key === ' ')) return 'none';
-  return state.watching ? 'ask' : 'program';
+  return 'program';
 }
 
 // The modifiers as the program takes them (farrowick_key_down).

@@ -31,12 +31,13 @@ test('each key press goes to the page, the browser or the program', () => {
     [{ key: 'Enter', onControl: true }, idle, 'none'],
     [{ key: ' ', onControl: true }, idle, 'none'],
     [{ key: 'ArrowDown', onControl: true }, idle, 'program'],
-    // Everything else to the program, which only judges it in a shared run.
+    // Everything else to the program, in a shared run too (which takes only
+    // Esc, and any key at its round's end).
     [{ key: ' ' }, idle, 'program'],
     [{ key: 'r', ctrl: true }, idle, 'program'],
     [{ key: 'Tab' }, idle, 'program'],
-    [{ key: ' ' }, { ...idle, watching: true }, 'ask'],
-    [{ key: 'Escape' }, { ...idle, watching: true }, 'ask'],
+    [{ key: ' ' }, { ...idle, watching: true }, 'program'],
+    [{ key: 'Escape' }, { ...idle, watching: true }, 'program'],
   ];
   for (const [press, state, action] of cases) {
     assert.equal(pageKeyAction(press, state), action, JSON.stringify({ press, state }));
