@@ -16,4 +16,4 @@ ctest --test-dir "$web_build" --output-on-failure
 FARROWICK_WEB_SITE="$PWD/$web_build/site" FARROWICK_NATIVE="$PWD/build/normal/farrowick" \
     NODE_PATH="$PWD/$node_tools/node_modules" \
     node --test tests/hosts/web/browser_test.cjs tests/hosts/web/share_test.cjs tests/hosts/web/page_test.cjs \
-        tests/hosts/web/board_test.cjs
+        tests/hosts/web/board_test.cjs tests/hosts/web/board_page_test.cjs

@@ -1,8 +1,8 @@
 // The board in the page, in headless Chromium against the board's own server
 // as ./play --web starts it: a round played in the page is sent by itself
 // the moment it ends, named by the player, listed on the board as live with
-// the verifier's score, and its Watch replays it to the native program's
-// last picture; the game's next round is sent under the remembered name,
+// the verifier's score, and its Watch replays it on to its round's end
+// screen; the game's next round is sent under the remembered name,
 // live too, and lists itself alone; Today's ride plays the day's clock; a
 // site with no board hides the board's buttons and plays.
 'use strict';
@@ -105,10 +105,14 @@ test(
     }));
     assert.deepEqual(row, { mine: 'mine', cells: ['1', 'Page Rider', '40', String(run.rounds[0].bestTrick)] });
 
-    // Watch: the run replayed in the page, to the native program's last picture.
-    await Promise.all([boardPage.waitForNavigation(), boardPage.click('#entries tbody a')]);
-    assert.equal(await web.waitForEnd(boardPage, 60000), '0');
-    const replayed = await web.endsAsNative(boardPage, 'the last picture of the watched run');
+    // Watch: the run, sent at its crash, replayed in the page on to its
+    // round's end screen (waiting for a key from 14.45 s), the native
+    // program's picture there; held until a key.
+    await Promise.all([boardPage.waitForNavigation(), boardPage.click('#entries tbody button')]);
+    await web.waitEmulated(boardPage, 15500);
+    const replayed = await web.endsAsNative(boardPage, 'the round-end screen of the watched run');
+    await boardPage.keyboard.press('Enter');
+    assert.equal(await web.waitForEnd(boardPage, 20000), '0');
     assert.match(replayed, /\nclock 1000\n/);
     assert.equal(await boardPage.evaluate(() => document.body.dataset.board), undefined, 'a watched run is not sent');
     assert.deepEqual(errors, []);
