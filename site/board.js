@@ -64,9 +64,13 @@ export async function watchRun(entry, { fetch: fetchRun, location }) {
   return null;
 }
 
-// When into its round a score was first reached: "8.0 s".
+// When into its round a score was first reached: "8.0 s", "27:03.5".
 export function reachedText(ms) {
-  return Number.isFinite(ms) && ms >= 0 ? `${(ms / 1000).toFixed(1)} s` : '';
+  if (!Number.isFinite(ms) || ms < 0) return '';
+  const tenths = Math.round(ms / 100);
+  if (tenths < 600) return `${(tenths / 10).toFixed(1)} s`;
+  const minutes = Math.floor(tenths / 600);
+  return `${minutes}:${((tenths % 600) / 10).toFixed(1).padStart(4, '0')}`;
 }
 
 function formatWhen(iso) {
@@ -160,7 +164,7 @@ export function roundState(round, today) {
     round.category === 'open' ? `open${round.openReason ? `: ${round.openReason}` : ''}` : round.category || '';
   const checked = category ? `checked, ${category}` : 'checked';
   if (round.reason) return `${checked}, not listed: ${round.reason}`;
-  if (!round.name) return `${checked}: give it a name to have it listed`;
+  if (!round.name) return `${checked}. Give it a name to have it listed.`;
   const place = round.place && typeof round.place === 'object' ? round.place : {};
   const places = [];
   if (Number.isInteger(place.day))

@@ -108,7 +108,7 @@ test("rows hold names as text and mark the player's own; Watch plays only this s
       id: 'a7',
       run: '/api/runs/a7/run',
     },
-    { rank: 2, name: 'Bob', score: -150, bestTrick: 0, reachedMs: 0, id: 'b8', run: '/api/runs/b8/run' },
+    { rank: 2, name: 'Bob', score: -150, bestTrick: 0, reachedMs: 1623456, id: 'b8', run: '/api/runs/b8/run' },
   ];
   const watched = [];
   const rows = rowsFor(entries, ['a7'], fakeDocument, { formatWhen: () => 'then', watch: (e) => watched.push(e.id) });
@@ -116,7 +116,7 @@ test("rows hold names as text and mark the player's own; Watch plays only this s
     rows.map((r) => [r.className, r.children.slice(0, 5).map((c) => c.textContent)]),
     [
       ['mine', ['1', '<img src=x onerror=alert(1)>', '900', '9', '8.0 s']],
-      ['', ['2', 'Bob', '-150', '0', '0.0 s']],
+      ['', ['2', 'Bob', '-150', '0', '27:03.5']],
     ],
   );
   find(rows[1], 'button').listeners.click();
@@ -144,7 +144,7 @@ test("a round's state in words", () => {
   const cases = [
     [{ status: 'pending' }, 'sent: being checked'],
     [{ status: 'refused', reason: 'a copy of a ride already sent' }, 'refused: a copy of a ride already sent'],
-    [{ status: 'verified', category: 'live', name: '' }, 'checked, live: give it a name to have it listed'],
+    [{ status: 'verified', category: 'live', name: '' }, 'checked, live. Give it a name to have it listed.'],
     [
       { status: 'verified', category: 'open', openReason: 'the ride was paused for 12 s', name: 'Al', place: null },
       'listed, open: the ride was paused for 12 s',
@@ -194,7 +194,7 @@ test('your rounds: damaged storage, the state asked with the secret, a round nam
   });
   const fresh = await askAboutRound(round, board.fetch);
   assert.deepEqual(board.calls[0].headers, { 'X-Run-Secret': round.secret });
-  assert.equal(roundState(fresh, '2027-01-04'), 'checked, live: give it a name to have it listed');
+  assert.equal(roundState(fresh, '2027-01-04'), 'checked, live. Give it a name to have it listed.');
   assert.deepEqual((await askAboutRound(round, fakeBoard({ 'GET api/runs/c3': [[404, {}]] }).fetch)).gone, true);
 
   // Named from its item: the rules first, then the board's word.

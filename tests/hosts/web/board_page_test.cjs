@@ -160,7 +160,7 @@ test('a round sent without a name is named under Your rounds, the board refusing
   const [newest, oldest] = await items();
   assert.match(
     newest,
-    /^Simulation, -150 points, 2027-01-02checked, open: the ride was paused for 12 s: give it a name/,
+    /^Simulation, -150 points, 2027-01-02checked, open: the ride was paused for 12 s\. Give it a name/,
   );
   assert.match(oldest, /^Arcade, 124 points, 2027-01-01 as Allisted 2nd of all time, live$/);
   assert.deepEqual(asked.sort(), [
