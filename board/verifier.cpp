@@ -51,9 +51,8 @@ double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs) {
 }
 
 int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs) {
-    return static_cast<int64_t>(
-               std::ceil(CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond * 1000.0)) +
-           2000;
+    return static_cast<int64_t>(std::ceil(
+        (CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond + settings.wallSecondsSlack) * 1000.0));
 }
 
 ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs) {
@@ -128,11 +127,11 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
                 (i == 0 ? outOpen : errOpen) = false;
                 continue;
             }
+            // An answer of exactly the limit is kept; one byte more ends it.
             std::string& into = i == 0 ? result.output : errors;
-            const size_t limit = i == 0 ? settings.outputLimit : errorLimit;
-            into.append(buffer, static_cast<size_t>(
-                                    std::min<ssize_t>(n, static_cast<ssize_t>(limit - std::min(limit, into.size())))));
-            if (i == 0 && into.size() >= limit) killedForOutput = true;
+            const size_t keep = i == 0 ? settings.outputLimit + 1 : errorLimit;
+            into.append(buffer, std::min(static_cast<size_t>(n), keep - std::min(keep, into.size())));
+            if (i == 0 && into.size() > settings.outputLimit) killedForOutput = true;
         }
         if (killedForOutput) break;
     }
@@ -150,6 +149,7 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
         result.detail = "the verifier ran past its deadline";
     } else if (killedForOutput) {
         result.end = ChildEnd::failed;
+        result.output.clear(); // half an answer is none
         result.detail = "the verifier wrote more than its output limit";
     } else if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
