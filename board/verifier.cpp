@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -104,20 +106,44 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     err.closeEnd(1);
 
     const int64_t deadline = NowMs() + LongestVerificationMs(settings, budgetEmulatedMs);
+    // The deadline holds after its pipes close too: a child may close them and
+    // hang. Its end is watched through a pidfd, or every 10 ms without one.
+    const int childEnd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     bool killedForTime = false;
     bool killedForOutput = false;
+    int lostSight = 0; // the errno that ended the watch
+    bool reaped = false;
+    int status = 0;
     std::string errors;
     bool outOpen = true;
     bool errOpen = true;
-    while (outOpen || errOpen) {
+    for (;;) {
+        const bool pipesClosed = !outOpen && !errOpen;
+        if (pipesClosed) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child) {
+                reaped = true;
+                break;
+            }
+            if (ended < 0 && errno != EINTR) {
+                lostSight = errno;
+                break;
+            }
+        }
         const int64_t left = deadline - NowMs();
         if (left <= 0) {
             killedForTime = true;
             break;
         }
-        pollfd fds[2] = {{outOpen ? out.end(0) : -1, POLLIN, 0}, {errOpen ? err.end(0) : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
-        if (ready < 0 && errno != EINTR) break;
+        pollfd fds[3] = {{outOpen ? out.end(0) : -1, POLLIN, 0},
+                         {errOpen ? err.end(0) : -1, POLLIN, 0},
+                         {pipesClosed ? childEnd : -1, POLLIN, 0}};
+        const int wait = pipesClosed && childEnd < 0 ? 10 : 1000;
+        const int ready = ::poll(fds, 3, static_cast<int>(std::min<int64_t>(left, wait)));
+        if (ready < 0 && errno != EINTR) {
+            lostSight = errno;
+            break;
+        }
         char buffer[8192];
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -135,16 +161,21 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
         }
         if (killedForOutput) break;
     }
-    if (killedForTime || killedForOutput) ::kill(-child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (childEnd >= 0) ::close(childEnd);
+    if (!reaped) {
+        ::kill(-child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     // Whatever it left behind in its group goes too.
     ::kill(-child, SIGKILL);
 
     const size_t lineEnd = errors.find('\n');
     result.errorLine = errors.substr(0, lineEnd);
-    if (killedForTime) {
+    if (lostSight != 0) {
+        result.end = ChildEnd::failed;
+        result.detail = "the verifier could not be watched: " + std::string(std::strerror(lostSight));
+    } else if (killedForTime) {
         result.end = ChildEnd::overTime;
         result.detail = "the verifier ran past its deadline";
     } else if (killedForOutput) {

@@ -82,6 +82,7 @@ TEST_P(VerifierFailures, AFailingVerifierIsTriedAgainAfterGrowingWaitsThenTheRun
         {"garbage", "the run could not be verified"},
         {"huge", "the run could not be verified"},
         {"sleep", "the run takes longer to replay than a run of its length"},
+        {"quiet", "the run takes longer to replay than a run of its length"},
         {"spin", "the run takes longer to replay than a run of its length"},
     };
     ASSERT_EQ(settings.maxAttempts, 4);
@@ -158,6 +159,18 @@ TEST(VerifierAnswer, OneByteOverItsLimitIsAFailureNotAnAnswer) {
     // The stand-in's 2 MB answer is over the longest answer a run can have.
     settings.outputLimit = longestVerifierAnswer;
     EXPECT_EQ(RunVerifier(settings, "huge", 60000).end, ChildEnd::failed);
+}
+
+TEST(VerifierDeadline, HoldsForAVerifierThatClosesItsOutputAndHangs) {
+    VerifierSettings settings;
+    settings.program = FARROWICK_FAKE_VERIFIER;
+    if (sanitized) settings.memoryBytes = 0;
+    settings.cpuSecondsBase = 0.2;
+    settings.cpuSecondsPerEmulatedHour = 0;
+    settings.wallSecondsPerCpuSecond = 1;
+    settings.wallSecondsSlack = 0.3;
+    const ChildResult result = RunVerifier(settings, "quiet", 60000);
+    EXPECT_EQ(result.end, ChildEnd::overTime) << result.detail;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //   damaged, bomb, version, stopped                  refused, exit 2 with the reason
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 //   exit1, huge                                      another status; an answer of 2 MB
+//   quiet                                            closes its output and error, then hangs
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
     if (run == "spin") {
         volatile unsigned long turns = 0;
         for (;;) turns = turns + 1;
+    }
+    if (run == "quiet") {
+        ::close(1);
+        ::close(2);
+        for (;;) ::pause();
     }
     if (run == "sleep") {
         for (;;) ::pause();
