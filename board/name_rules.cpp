@@ -132,24 +132,23 @@ std::optional<std::string> BoardName(std::string_view name, std::string& error) 
 std::string NameSkeleton(std::string_view boardName) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    const icu::UnicodeString folded =
-        U_SUCCESS(status) ? fold->normalize(FromUtf8(boardName), status) : icu::UnicodeString();
     const USpoofChecker* checker = SpoofChecker();
     if (U_FAILURE(status) || checker == nullptr) throw std::runtime_error("ICU cannot fold or compare names");
-    std::string utf8;
-    folded.toUTF8String(utf8);
-    std::string skeleton(utf8.size() * 4 + 16, '\0');
-    for (int tries = 0; tries < 2; ++tries) {
-        status = U_ZERO_ERROR;
-        const int32_t length = uspoof_getSkeletonUTF8(checker, 0, utf8.data(), static_cast<int32_t>(utf8.size()),
-                                                      skeleton.data(), static_cast<int32_t>(skeleton.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            skeleton.assign(static_cast<size_t>(length) + 1, '\0');
-            continue;
-        }
-        if (U_FAILURE(status)) break;
-        skeleton.resize(static_cast<size_t>(length));
-        return skeleton;
+    // UTS #39's skeleton keeps case, and gives capitals for some look-alikes
+    // ("0" becomes "O"): folding and skeleton are taken again until they
+    // change nothing. A capital I stands for l there but folds to i: the
+    // two are one letter here, so that "AIice" is "alice".
+    icu::UnicodeString key = FromUtf8(boardName);
+    for (int round = 0; round < 4; ++round) {
+        const icu::UnicodeString folded = fold->normalize(key, status);
+        icu::UnicodeString skeleton;
+        uspoof_getSkeletonUnicodeString(checker, 0, folded, skeleton, &status);
+        if (U_FAILURE(status)) throw std::runtime_error("ICU cannot work out a name's skeleton");
+        skeleton.findAndReplace(icu::UnicodeString(u'i'), icu::UnicodeString(u'l'));
+        if (skeleton == key) break;
+        key = skeleton;
     }
-    throw std::runtime_error("ICU cannot work out a name's skeleton");
+    std::string text;
+    key.toUTF8String(text);
+    return text;
 }

@@ -16,9 +16,10 @@ inline constexpr int longestNameCharacters = 24;
 // worded for a player, in error otherwise.
 std::optional<std::string> BoardName(std::string_view name, std::string& error);
 
-// The name's confusable skeleton (UTS #39) after NFKC case folding: two names
-// a reader could take for each other ("alice", "Alice", "аlice" with a
-// Cyrillic а, fullwidth or mathematical letters) have the same skeleton.
-// Meant for names BoardName kept. Throws std::runtime_error when ICU cannot
-// work it out (no memory, no data).
+// The name's confusable skeleton (UTS #39) after NFKC case folding, folded
+// again: two names a reader could take for each other ("alice", "Alice",
+// "аlice" with a Cyrillic а, "AIice" with a capital I, fullwidth or
+// mathematical letters; "B0B" and "bob") have the same skeleton. Meant for
+// names BoardName kept. Throws std::runtime_error when ICU cannot work it
+// out (no memory, no data).
 std::string NameSkeleton(std::string_view boardName);

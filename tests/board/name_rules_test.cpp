@@ -20,7 +20,8 @@ TEST(NameSkeleton, IsOneForNamesAReaderCouldTakeForEachOther) {
     const std::string mathematicalBold =
         "\xf0\x9d\x90\x9a\xf0\x9d\x90\xa5\xf0\x9d\x90\xa2\xf0\x9d\x90\x9c\xf0\x9d\x90\x9e";
     const std::vector<std::vector<std::string>> alike = {
-        {"alice", "Alice", "ALICE", cyrillicA, fullwidth, mathematicalBold},
+        {"alice", "Alice", "ALICE", cyrillicA, fullwidth, mathematicalBold, "AIice", "A1ice", "\xce\x91\xce\x99ice"},
+        {"bob", "BOB", "B0B", "b0b"},
         {"paypal", "\xd1\x80\xd0\xb0y\xd1\x80\xd0\xb0l" /* Cyrillic р and а */},
         {"rnoon", "moon"},
         {"Zo\xc3\xab", "Zoe\xcc\x88"},
@@ -32,9 +33,17 @@ TEST(NameSkeleton, IsOneForNamesAReaderCouldTakeForEachOther) {
             EXPECT_EQ(NameSkeleton(Kept(name)), NameSkeleton(group.front()));
         }
     }
-    const std::vector<std::string> different = {
-        "alice",   "alicia",  "bob",     "Zoe",   "Zoë",
-        "alice 2", "alice-2", "alice_2", "Ђорђе", "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x8d" /* 李小龍 */};
+    const std::vector<std::string> different = {"alice",
+                                                "alicia",
+                                                "bob",
+                                                "bab",
+                                                "Zoe",
+                                                "Zoë",
+                                                "alice 2",
+                                                "alice-2",
+                                                "alice_2",
+                                                "Ђорђе",
+                                                "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x8d" /* 李小龍 */};
     for (size_t i = 0; i < different.size(); ++i) {
         for (size_t j = i + 1; j < different.size(); ++j) {
             EXPECT_NE(NameSkeleton(different[i]), NameSkeleton(different[j])) << different[i] << " / " << different[j];
