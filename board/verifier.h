@@ -13,8 +13,7 @@
 // its rounds bound. A round's JSON is less than 256 bytes, and a round (its
 // ride to a crash, the round's end and the title up to the next ride) takes
 // more than 3 s of emulated time (5.5 s at the quickest of 330 rounds of
-// random play):
-// the longest run taken, 2 hours, has at most 2401.
+// random play): the longest run taken, 2 hours, has at most 2401.
 inline constexpr size_t longestVerifierAnswer = 64 * 1024 * 6 + 2401 * 256 + 4096;
 
 struct VerifierSettings {
