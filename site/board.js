@@ -8,7 +8,7 @@ const roundsKey = 'farrowick-board-rounds';
 const playerKeyKey = 'farrowick-player-key';
 const nameKey = 'farrowick-board-name';
 const longestName = 24; // characters, as the board counts them
-const mostAskedAbout = 20; // the rounds whose state one view asks the board for
+const mostAskedAbout = 20; // the newest rounds whose state one view asks the board for
 
 // The API address for a choice of board.
 export function boardAddress(choice, today) {
@@ -182,8 +182,9 @@ export function nameProblem(name) {
 }
 
 // What the board says of a round now (its secret shows it before it is
-// listed): the stored round with the board's words, or marked gone.
-export async function askAboutRound(round, fetchRun) {
+// listed): the stored round with the board's words, or marked gone. What the
+// storage keeps of it is written there too.
+export async function askAboutRound(round, fetchRun, storage = null) {
   const answer = await call(fetchRun, `api/runs/${encodeURIComponent(round.id)}`, {
     headers: { 'X-Run-Secret': String(round.secret || '') },
   });
@@ -192,8 +193,15 @@ export async function askAboutRound(round, fetchRun) {
   if (answer.status !== 200) return round;
   const said = answer.body;
   const fresh = { ...round };
-  for (const field of ['status', 'reason', 'category', 'openReason', 'place', 'name', 'day'])
+  for (const field of ['status', 'reason', 'category', 'openReason', 'place', 'name'])
     if (field in said) fresh[field] = said[field];
+  if (storage)
+    updateStoredRound(storage, round.id, {
+      status: fresh.status,
+      category: fresh.category ?? null,
+      place: fresh.place ?? null,
+      name: fresh.name || '',
+    });
   return fresh;
 }
 
@@ -278,15 +286,15 @@ export function roundItem(round, document, world, today) {
       said.textContent = `The board did not take that name: ${refused}.`;
       return;
     }
-    const fresh = await askAboutRound({ ...round, name: name }, world.fetch);
+    const fresh = await askAboutRound({ ...round, name }, world.fetch, world.storage);
     item.replaceWith(roundItem(fresh, document, world, today));
   });
   item.append(form);
   return item;
 }
 
-// Fills "Your rounds": the stored rounds newest first, those the board may
-// have more to say of (pending, or not named) asked about first.
+// Fills "Your rounds": the stored rounds newest first, the newest asked
+// about (a pending round's verdict, a place that moved).
 async function showYourRounds(document, world, today) {
   const section = document.getElementById('yours');
   const list = document.getElementById('your-rounds');
@@ -294,17 +302,9 @@ async function showYourRounds(document, world, today) {
   section.hidden = rounds.length === 0;
   if (rounds.length === 0) return;
   list.replaceChildren(...rounds.map((round) => roundItem(round, document, world, today)));
-  const asked = rounds.filter((r) => r.status === 'pending' || !r.name).slice(0, mostAskedAbout);
   await Promise.all(
-    asked.map(async (round) => {
-      const fresh = await askAboutRound(round, world.fetch);
-      if (!fresh.gone && fresh !== round)
-        updateStoredRound(world.storage, round.id, {
-          status: fresh.status,
-          category: fresh.category ?? null,
-          place: fresh.place ?? null,
-          name: fresh.name || '',
-        });
+    rounds.slice(0, mostAskedAbout).map(async (round) => {
+      const fresh = await askAboutRound(round, world.fetch, world.storage);
       const shown = document.getElementById(`round-${round.id}`);
       if (shown) shown.replaceWith(roundItem(fresh, document, world, today));
     }),

@@ -186,7 +186,10 @@ test('your rounds: damaged storage, the state asked with the secret, a round nam
     'farrowick-player-key': 'a'.repeat(32),
   });
   const board = fakeBoard({
-    'GET api/runs/c3': [[200, { id: 'c3', status: 'verified', category: 'live', name: '', place: null, reason: null }]],
+    'GET api/runs/c3': [
+      [200, { id: 'c3', status: 'verified', category: 'live', name: '', place: null, reason: null }],
+      [200, { id: 'c3', status: 'verified', category: 'live', name: 'Rider', place: { day: 1, all: 5 }, reason: null }],
+    ],
     'POST api/runs/c3/name': [
       [409, { error: 'that name is taken' }],
       [200, { id: 'c3', name: 'Rider' }],
@@ -222,7 +225,8 @@ test('your rounds: damaged storage, the state asked with the secret, a round nam
   assert.deepEqual(naming.body, { secret: round.secret, player: 'a'.repeat(32), name: 'Rider' });
   assert.equal(JSON.parse(kept.kept.get('farrowick-board-rounds'))[0].name, 'Rider', 'the name kept');
   assert.equal(kept.kept.get('farrowick-board-name'), 'Rider');
-  assert.ok(item.replacedBy, 'the item shows the named round');
+  assert.equal(item.replacedBy.children[1].textContent, 'listed 1st today and 5th of all time, live');
+  assert.deepEqual(JSON.parse(kept.kept.get('farrowick-board-rounds'))[0].place, { day: 1, all: 5 });
 
   // Without a player key, the board is not asked.
   const keyless = await nameRound(round, 'Rider', { fetch: fakeBoard({}).fetch, storage: storage() });
