@@ -170,7 +170,8 @@ export function roundState(round, today) {
   if (Number.isInteger(place.day))
     places.push(`${ordinal(place.day)} ${round.day === today ? 'today' : `on ${round.day}`}`);
   if (Number.isInteger(place.all)) places.push(`${ordinal(place.all)} of all time`);
-  return places.length ? `listed ${places.join(' and ')}, ${category}` : `listed, ${category}`;
+  const listed = places.length ? `listed ${places.join(' and ')}` : 'listed';
+  return category ? `${listed}, ${category}` : listed;
 }
 
 // A name the board would take, or why not (before asking it).
@@ -306,7 +307,11 @@ async function showYourRounds(document, world, today) {
     rounds.slice(0, mostAskedAbout).map(async (round) => {
       const fresh = await askAboutRound(round, world.fetch, world.storage);
       const shown = document.getElementById(`round-${round.id}`);
-      if (shown) shown.replaceWith(roundItem(fresh, document, world, today));
+      if (!shown) return;
+      // A name being typed stays: only the words of its state change.
+      if (shown.contains(document.activeElement) && (fresh.name === '' || fresh.name === round.name))
+        shown.querySelector('.state').textContent = roundState(fresh, today);
+      else shown.replaceWith(roundItem(fresh, document, world, today));
     }),
   );
   const chosen = world.chosen && document.getElementById(`round-${world.chosen}`);
