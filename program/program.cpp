@@ -190,6 +190,9 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     else if (script.endNs) setup.untilNs = *script.endNs;
     else if (o.headless || verify) setup.untilNs = msToNs(headlessUntilMs);
     if (verify) setup.untilNs = std::min<int64_t>(setup.untilNs, verifyLongestMs * 1'000'000);
+    // A run sent at its crash ends the moment the game reports the round's
+    // end: the verifier sees that moment through, as a watch does.
+    if (verify) setup.finishTheLastMoment = true;
     const bool headless = o.headless || verify;
     if (game.recordsFile != nullptr) {
         const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,

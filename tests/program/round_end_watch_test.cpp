@@ -136,6 +136,22 @@ TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUnti
     EXPECT_EQ(keyLines(crash), "300.000000 enter\n6533.333333 space\n");
 }
 
+// --verify sees the round of a run sent at its crash end as a run that goes
+// on past the crash does.
+TEST_F(RoundEndWatch, AVerifiedRunSentAtItsCrashHasItsRoundEnded) {
+    const std::string crash = rideCutAtItsCrash();
+    const auto roundsOf = [this](const std::string& run) {
+        writeBytes("verified.keys", run);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunGameForTest({"--verify", "verified.keys"}), 0);
+        const std::string answer = ::testing::internal::GetCapturedStdout();
+        const size_t from = answer.find("\"rounds\":"), to = answer.find(",\"records\":");
+        return from != std::string::npos && to != std::string::npos ? answer.substr(from, to - from) : answer;
+    };
+    const double crashMs = endMsOf(crash);
+    EXPECT_EQ(roundsOf(crash), roundsOf(withEndLine(crash, "end " + std::to_string(crashMs + 500))));
+}
+
 TEST_F(RoundEndWatch, ARunThatEndsElsewhereEndsAtItsLine) {
     const std::string crash = rideCutAtItsCrash();
     const double crashMs = endMsOf(crash);
