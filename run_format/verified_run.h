@@ -18,10 +18,7 @@
 #include <string_view>
 #include <vector>
 
-// How a round ended: the rider crashed (the game saves its records), the
-// player pressed Esc (the game ends at once, saving nothing), or the run's
-// end cut the machine off during it.
-enum class RoundEnding { crash, esc, cut };
+#include "run_format/round_ending.h"
 
 struct VerifiedRound {
     bool simulation = false; // "mode": "arcade" | "simulation"
