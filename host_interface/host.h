@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "kit/video_state.h"
 #include "run_format/round_ending.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host_interface/pc_keys.h"
-#include "pc/key_names.h"
+#include "run_format/key_names.h"
 #include "run_format/verified_run.h"
 #include "support/scratch_folder.h"
 #include "support/shipped_records.h"
