@@ -291,12 +291,12 @@ int answerVerification(const RunVerifier& verifier, const KeyScript& script, con
         std::cerr << "farrowick: the game stopped with an error: " << *verifier.GameError() << "\n";
         return 2;
     }
-    const VerifiedRun answer{
-        .version = script.version,
-        .clockSeconds = setup.clockAtStart,
-        .endNs = NowNs(),
-        .rounds = verifier.Rounds(),
-        .records = game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt};
+    const VerifiedRun answer{.version = script.version,
+                             .clockSeconds = setup.clockAtStart,
+                             .endNs = NowNs(),
+                             .rounds = verifier.Rounds(),
+                             .records = game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile)
+                                                                    : std::nullopt};
     std::cout << VerifiedRunJson(answer);
     return 0; // the game's own status stands
 }

@@ -90,7 +90,7 @@ TEST_F(VerifiedFacts, ACommaOnTheGroundIsAFullStopThere) {
 }
 
 TEST_F(VerifiedFacts, EveryRoundIsToldWithHowItEnded) {
-    const std::string fresh = shippedRecords();
+    const std::string& fresh = shippedRecords();
     struct Case {
         const char* what;
         std::string run;
