@@ -284,9 +284,14 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
 }
 
 // --verify's answer: the run's facts as the game reported them, or the
-// game's own error (a refusal, status 2: the same run fails the same way).
+// game's own error (a refusal, status 2: the same run fails the same way),
+// or no answer when the machine itself failed (status 1: worth another try).
 int answerVerification(const RunVerifier& verifier, const KeyScript& script, const PcSetup& setup,
                        const GameProgram& game) {
+    if (verifier.MachineFailure()) {
+        std::cerr << "farrowick: the verification failed: " << *verifier.MachineFailure() << "\n";
+        return 1;
+    }
     if (verifier.GameError()) {
         std::cerr << "farrowick: the game stopped with an error: " << *verifier.GameError() << "\n";
         return 2;
