@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::string_view marker = "#run=";
+constexpr std::string_view marker = runLinkMarker;
 const std::string linkName = "farrowick: the run link";
 constexpr std::string_view stepsName = "farrowick: the run link's keys";
 
