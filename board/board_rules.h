@@ -1,5 +1,5 @@
 // The board's rules that need no store: the day and its ride, live or open,
-// and what a name may be.
+// and (in name_rules.h) what a name may be.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/name_rules.h"
 #include "board/store.h"
 
 // The longest run the board replays, in emulated milliseconds.
@@ -23,8 +24,3 @@ int64_t ClockOfDay(std::string_view day);
 // A run is live when its ticket was issued no sooner before its arrival than
 // its emulated length, and no later than that length plus max(2 s, 5 %).
 Category CategoryOf(std::optional<int64_t> ticketIssuedMs, int64_t arrivedMs, int64_t endMs);
-
-// The name as the board keeps it: NFC, 1 to 24 letters, digits, spaces,
-// '-' or '_', without spaces at its ends. nullopt with the reason in error
-// otherwise.
-std::optional<std::string> BoardName(std::string_view name, std::string& error);

@@ -116,6 +116,10 @@ public:
     // Records the verdict and lists its rounds in one step, only while the
     // job is pending and still held by this lease; false when it was not.
     virtual bool Finish(const Job& job, const Verdict& verdict) = 0;
+    // Gives the job back, still pending and with its lease cleared, to be
+    // claimed again from notBeforeMs (a failed verifier's next try waits),
+    // only while this lease holds it; false when it did not.
+    virtual bool Postpone(const Job& job, int64_t notBeforeMs) = 0;
     virtual std::optional<RunView> Run(int64_t id) = 0;
     virtual std::vector<BoardEntry> Board(const BoardQuery& query) = 0;
     // Names the submission and the rounds it listed, or removes them all, for

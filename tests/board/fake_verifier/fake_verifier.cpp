@@ -2,8 +2,11 @@
 // run's text says what it answers.
 //   ok-END-CLOCK_MODE-SCORE-BOOSTS[-m][-dDELAY]_...  verified rounds (bestTrick = score / 10)
 //   slow-...                                         the same, after 30 ms
-//   damaged, bomb, version                           refused, exit 2 with the reason
+//   damaged, bomb, version, stopped                  refused, exit 2 with the reason
+//   latin1                                           refused with a reason that is not UTF-8
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
+//   exit1, huge                                      another status; an answer of 2 MB
+//   quiet                                            closes its output and error, then hangs
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -51,9 +54,26 @@ int main(int argc, char** argv) {
     if (run == "damaged") return Refuse("the run is damaged: it is not base64url");
     if (run == "bomb") return Refuse("the run unpacks to more than 16 MB");
     if (run == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
+    if (run == "stopped") return Refuse("the game stopped with an error: Record file damaged");
+    if (run == "latin1") return Refuse("the run is damaged: line 2, \"\xe9t\xe9\x01\", is no key");
+    if (run == "exit1") {
+        std::fputs("farrowick: something went wrong\n", stderr);
+        return 1;
+    }
+    if (run == "huge") {
+        const std::string line(2 << 20, ' ');
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::puts("{}");
+        return 0;
+    }
     if (run == "spin") {
         volatile unsigned long turns = 0;
         for (;;) turns = turns + 1;
+    }
+    if (run == "quiet") {
+        ::close(1);
+        ::close(2);
+        for (;;) ::pause();
     }
     if (run == "sleep") {
         for (;;) ::pause();
