@@ -75,8 +75,7 @@ int waitForBytes(int fd, const std::function<bool()>& stopAsked) {
 } // namespace
 
 int ReadLinesBounded(const std::string& path, size_t wholeLimit, size_t lineLimit,
-                     const std::function<bool(std::string_view line)>& onLine,
-                     const std::function<bool()>& stopAsked) {
+                     const std::function<bool(std::string_view line)>& onLine, const std::function<bool()>& stopAsked) {
     // Without waiting: a pipe opened for reading waits for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;

@@ -81,7 +81,8 @@ PageOptions PageOptionsOf(std::string_view queryText) {
     PageOptions o;
     o.args = {"--dir", std::string(pageRecordsFolder)};
     for (const char* name : {"clock", "until"})
-        if (const std::string* value = first(query, name)) o.args.insert(o.args.end(), {"--" + std::string(name), *value});
+        if (const std::string* value = first(query, name))
+            o.args.insert(o.args.end(), {"--" + std::string(name), *value});
     if (const std::string* keys = first(query, "keys")) {
         o.keysAddress = *keys;
         o.args.insert(o.args.end(), {"--keys", std::string(pageKeysFile)});

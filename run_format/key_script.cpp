@@ -147,8 +147,8 @@ public:
         const std::string aHeadLine = (w[0] == "args" ? "an " : "a ") + std::string(w[0]) + " line";
         if (head && script_.endNs) return fail(aHeadLine + " after the end line");
         if (head && firstKeyLine_ != 0)
-            return fail(aHeadLine + " after the first key line (line " +
-                        std::to_string(firstKeyLine_) + "); the head lines come before the keys");
+            return fail(aHeadLine + " after the first key line (line " + std::to_string(firstKeyLine_) +
+                        "); the head lines come before the keys");
         if (w[0] != "records") inRecords_ = false;
         if (w[0] != "args") inArgs_ = false;
         if (w[0] == "version") {
@@ -254,10 +254,13 @@ bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& 
     bool parsed = true;
     int failure = 0;
     try {
-        failure = ReadLinesBounded(path, keyScriptSizeLimit, keyScriptLineLimit, [&](std::string_view line) {
-            parsed = parser.line(line, error);
-            return parsed;
-        }, stopAsked);
+        failure = ReadLinesBounded(
+            path, keyScriptSizeLimit, keyScriptLineLimit,
+            [&](std::string_view line) {
+                parsed = parser.line(line, error);
+                return parsed;
+            },
+            stopAsked);
     } catch (const std::bad_alloc&) {
         error = named + " is too large to read";
         return false;

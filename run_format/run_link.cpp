@@ -33,8 +33,9 @@ bool keysFromSteps(const std::string& steps, std::string& keys, std::string& err
             int64_t ns = 0; // at most 15 digits: no overflow
             for (size_t i = 0; i < blank; ++i) ns = ns * 10 + (line[i] - '0');
             if (ns > runLatestEndNs - at) {
-                error = std::string(stepsName) + ":" + std::to_string(lineNumber) + ": a step that takes the run past " +
-                        std::to_string(runLatestEndMs) + " milliseconds, the latest end a run can have";
+                error = std::string(stepsName) + ":" + std::to_string(lineNumber) +
+                        ": a step that takes the run past " + std::to_string(runLatestEndMs) +
+                        " milliseconds, the latest end a run can have";
                 return false;
             }
             at += ns;

@@ -271,9 +271,9 @@ TEST_F(OutputFiles, PastTheFileSizeLimitTheRecordingKeepsItsWholeLines) {
         const std::string errors = readToEnd(said[0]);
         ::close(said[0]);
         EXPECT_EQ(ExitStatusOf(child), 1) << errors;
-        EXPECT_NE(errors.find("cannot write '" + (folder / "run.keys").string() +
-                              "' for option '--record': File too large"),
-                  std::string::npos)
+        EXPECT_NE(
+            errors.find("cannot write '" + (folder / "run.keys").string() + "' for option '--record': File too large"),
+            std::string::npos)
             << errors;
         const std::string kept = readBytes("run.keys");
         EXPECT_EQ(kept, whole.substr(0, whole.rfind('\n', limit - 1) + 1)) << limit;

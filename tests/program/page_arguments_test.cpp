@@ -20,10 +20,10 @@ TEST(PageOptions, TheAddressWordsBecomeTheProgramsOptions) {
 
     const PageOptions all =
         PageOptionsOf("?clock=1000&until=9000&keys=golden/run.keys&record&log&trace&shot=1500&shot=5000&mute");
-    EXPECT_EQ(all.args, (Args{"--dir", "/records", "--clock", "1000", "--until", "9000", "--keys", "/input/keys.txt",
-                              "--record", "/output/record.keys", "--log", "/output/events.log", "--trace",
-                              "/output/trace.csv", "--shot", "1500:/output/shot-1500.png", "--shot",
-                              "5000:/output/shot-5000.png"}));
+    EXPECT_EQ(all.args,
+              (Args{"--dir", "/records", "--clock", "1000", "--until", "9000", "--keys", "/input/keys.txt", "--record",
+                    "/output/record.keys", "--log", "/output/events.log", "--trace", "/output/trace.csv", "--shot",
+                    "1500:/output/shot-1500.png", "--shot", "5000:/output/shot-5000.png"}));
     EXPECT_EQ(all.outputs, (Args{"record.keys", "events.log", "trace.csv", "shot-1500.png", "shot-5000.png"}));
     EXPECT_EQ(all.keysAddress, "golden/run.keys");
     EXPECT_TRUE(all.muted);
@@ -63,11 +63,12 @@ TEST(PageRun, EveryRunIsRecordedIntoThePagesFileOrTheOneAskedFor) {
 }
 
 TEST(PageRun, ASharedRunReplaysItsLinkInPlaceOfThePagesKeysClockAndWords) {
-    const Args page = {"--dir", "/records", "--clock", "5", "--keys", "/input/keys.txt", "--until", "9000", "--", "--arcade"};
+    const Args page = {"--dir",           "/records", "--clock", "5",  "--keys",
+                       "/input/keys.txt", "--until",  "9000",    "--", "--arcade"};
     const PageRun shared = PageRunOf(page, "#run=abc");
     EXPECT_EQ(shared.sharedRun, "#run=abc");
-    EXPECT_EQ(shared.args, (Args{"--dir", "/records", "--until", "9000", "--keys", "#run=abc", "--record",
-                                 "/share/run.keys"}));
+    EXPECT_EQ(shared.args,
+              (Args{"--dir", "/records", "--until", "9000", "--keys", "#run=abc", "--record", "/share/run.keys"}));
     EXPECT_EQ(PageRunOf({"--clock=5", "--dir", "/records"}, "#run=x").args,
               (Args{"--dir", "/records", "--keys", "#run=x", "--record", "/share/run.keys"}));
     // Only a fragment that begins so shares a run.
@@ -80,7 +81,8 @@ TEST(PageRun, AnOptionIsSetAmongTheProgramsOwnAndAValueIsNoOption) {
               (Args{"--dir", "/records", "--clock", "99", "--", "--clock", "7"}));
     EXPECT_EQ(WithOption({"--clock=5", "--mute", "--clock", "6"}, "--clock", std::nullopt), (Args{"--mute"}));
     // The value of --dir that reads like an option is the folder's name.
-    EXPECT_EQ(WithOption({"--dir", "--clock", "--clock", "1"}, "--clock", "2"), (Args{"--dir", "--clock", "--clock", "2"}));
+    EXPECT_EQ(WithOption({"--dir", "--clock", "--clock", "1"}, "--clock", "2"),
+              (Args{"--dir", "--clock", "--clock", "2"}));
 }
 
 } // namespace
