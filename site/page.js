@@ -43,7 +43,11 @@ export function startPage({ state, share, board, createFarrowick }) {
 
   // The program's options from the URL, made by the program; the key script fetched.
   async function programArguments() {
-    calls = calls || (await programCalls(createFarrowick, wasmModule));
+    calls =
+      calls ||
+      (await programCalls(createFarrowick, wasmModule).catch((e) => {
+        throw new Error('The game failed: ' + e.message + '. Reloading the page may help.');
+      }));
     const options = calls.options(location.search);
     if (options.muted && !muted) {
       muted = true;
