@@ -4,8 +4,15 @@
 // recorded.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
 #include "program/options.h"
 #include "program/page_arguments.h"
+#include "program/page_calls.h"
 
 namespace {
 
@@ -83,6 +90,46 @@ TEST(PageRun, AnOptionIsSetAmongTheProgramsOwnAndAValueIsNoOption) {
     // The value of --dir that reads like an option is the folder's name.
     EXPECT_EQ(WithOption({"--dir", "--clock", "--clock", "1"}, "--clock", "2"),
               (Args{"--dir", "--clock", "--clock", "2"}));
+}
+
+// The page reads these answers by their names (site/options.js, share.js, page.js).
+TEST(PageCalls, AnswerInTheJsonThePageReads) {
+    using nlohmann::json;
+    const json options = json::parse(farrowick_page_options("?keys=a%20b&mute&record"));
+    EXPECT_EQ(options["args"], json({"--dir", "/records", "--keys", "/input/keys.txt", "--record", "/output/record.keys"}));
+    EXPECT_EQ(options["outputs"], json({"record.keys"}));
+    EXPECT_EQ(options["keys"], "a b");
+    EXPECT_EQ(options["muted"], true);
+    EXPECT_EQ(options["keysFile"], "/input/keys.txt");
+    EXPECT_EQ(options["outputFolder"], "/output");
+    EXPECT_EQ(options["recordsFolder"], "/records");
+    EXPECT_TRUE(json::parse(farrowick_page_options(""))["keys"].is_null());
+
+    const json shared = json::parse(farrowick_page_run(R"(["--dir","/records","--clock","5"])", "#run=abc"));
+    EXPECT_EQ(shared["args"], json({"--dir", "/records", "--keys", "#run=abc", "--record", "/share/run.keys"}));
+    EXPECT_EQ(shared["recording"], "/share/run.keys");
+    EXPECT_EQ(shared["shared"], "#run=abc");
+    EXPECT_TRUE(json::parse(farrowick_page_run("not json", ""))["shared"].is_null());
+
+    EXPECT_EQ(json::parse(farrowick_page_option(R"(["--clock","5","--mute"])", "--clock", "7")),
+              json({"--mute", "--clock", "7"}));
+    EXPECT_EQ(json::parse(farrowick_page_option(R"(["--clock","5"])", "--clock", nullptr)), json::array());
+}
+
+// The clip's worker asks where a run ends, as its replay will end.
+TEST(PageCalls, ARunsEndIsReadFromItsFile) {
+    const std::string path = ::testing::TempDir() + "/farrowick-end-" + std::to_string(::getpid()) + ".keys";
+    const std::pair<const char*, double> cases[] = {
+        {"clock 1000\n300 enter\nend 3000.5\n", 3000.5}, {"300 enter\n", -1}, {"300 Enter\nend 10\n", -1}};
+    for (const auto& [text, endMs] : cases) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+        EXPECT_EQ(farrowick_run_end_ms(path.c_str()), endMs) << text;
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(farrowick_run_end_ms(path.c_str()), -1) << "no file";
 }
 
 } // namespace
