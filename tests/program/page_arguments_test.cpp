@@ -96,7 +96,8 @@ TEST(PageRun, AnOptionIsSetAmongTheProgramsOwnAndAValueIsNoOption) {
 TEST(PageCalls, AnswerInTheJsonThePageReads) {
     using nlohmann::json;
     const json options = json::parse(farrowick_page_options("?keys=a%20b&mute&record"));
-    EXPECT_EQ(options["args"], json({"--dir", "/records", "--keys", "/input/keys.txt", "--record", "/output/record.keys"}));
+    EXPECT_EQ(options["args"],
+              json({"--dir", "/records", "--keys", "/input/keys.txt", "--record", "/output/record.keys"}));
     EXPECT_EQ(options["outputs"], json({"record.keys"}));
     EXPECT_EQ(options["keys"], "a b");
     EXPECT_EQ(options["muted"], true);
