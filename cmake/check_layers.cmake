@@ -17,7 +17,7 @@ set(allowed_hosts/headless hosts/headless host_interface kit files)
 set(allowed_hosts/sdl hosts/sdl host_interface kit files)
 set(allowed_hosts/web hosts/web host_interface kit files)
 set(allowed_program program pc host_interface hosts/headless kit files)
-set(allowed_board board files)
+set(allowed_board board run_format files)
 set(project_folders files kit host_interface pc game hosts program board tests tools bench fuzz)
 
 set(failures "")
