@@ -268,6 +268,20 @@ public:
         return true;
     }
 
+    // Parameters bound apart from the prepared queries above: retries are rare.
+    bool Postpone(const Job& job, int64_t notBeforeMs) override {
+        const std::string notBefore = std::to_string(notBeforeMs);
+        const std::string id = std::to_string(job.id);
+        const char* const values[] = {notBefore.c_str(), id.c_str(), job.leaseToken.c_str()};
+        Result postponed(
+            PQexecParams(connection_,
+                         "UPDATE runs SET lease_token = '', lease_until = $1::bigint WHERE seq = $2::bigint "
+                         "AND lease_token = $3 AND status = 'pending' RETURNING seq",
+                         3, nullptr, values, nullptr, nullptr, 0));
+        check(postponed.get(), "postponing a run");
+        return PQntuples(postponed.get()) == 1;
+    }
+
     std::optional<RunView> Run(const std::string& id) override {
         Result got = run("get_run", {id});
         if (PQntuples(got.get()) != 1) return std::nullopt;

@@ -266,6 +266,14 @@ public:
         return true;
     }
 
+    // Prepared here, not with the statements above: retries are rare.
+    bool Postpone(const Job& job, int64_t notBeforeMs) override {
+        Statement postpone(db_, "UPDATE runs SET lease_token = '', lease_until = ? "
+                                "WHERE seq = ? AND lease_token = ? AND status = 'pending'");
+        postpone.with(notBeforeMs, job.id, job.leaseToken).run();
+        return sqlite3_changes(db_) == 1;
+    }
+
     std::optional<RunView> Run(const std::string& id) override {
         auto& get = statements_->getRun.with(id);
         if (!get.step()) {

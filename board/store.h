@@ -186,6 +186,10 @@ public:
     // round whose ride was listed before is refused instead (copyReason, or
     // sentBeforeReason for the same player).
     virtual bool Finish(const Job& job, const Verdict& verdict) = 0;
+    // Gives the job back, still pending and with its lease cleared, to be
+    // claimed again from notBeforeMs (a failed verifier's next try waits),
+    // only while this lease holds it; false when it did not.
+    virtual bool Postpone(const Job& job, int64_t notBeforeMs) = 0;
     virtual std::optional<RunView> Run(const std::string& id) = 0;
     virtual std::vector<BoardEntry> Board(const BoardQuery& query) = 0;
     // Where the run's listed round stands; nullopt when it lists none under a name.

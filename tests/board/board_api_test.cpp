@@ -238,11 +238,12 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
         {"garbage", "the run could not be verified"},
     };
     settings.leaseMs = 1;
+    settings.maxAttempts = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
         const std::string id = submit("Mallory", RunOf(c.words), {{"round", 3}});
         for (int i = 0; i < settings.maxAttempts; ++i) {
-            now += 10; // past the lease of a failed attempt
+            now += 3600000; // past the wait after a failed attempt
             verifyAll();
         }
         const json refused = run(id);
