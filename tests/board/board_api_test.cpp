@@ -500,7 +500,6 @@ TEST_P(BoardApi, ANameBelongsToTheFirstPlayerWhoGivesIt) {
 }
 
 TEST_P(BoardApi, ANameThatLooksLikeAnothersIsTaken) {
-    if (NameSkeleton("\xd0\xb0lice") != NameSkeleton("alice")) GTEST_SKIP() << "names compare by case alone here";
     send({{"name", "alice"}, {"run", RunOf("arcade:100")}});
     for (const char* lookalike : {"\xd0\xb0lice", "\xef\xbd\x81lice"}) { // Cyrillic а, fullwidth ａ
         SCOPED_TRACE(lookalike);
