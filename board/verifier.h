@@ -10,10 +10,11 @@
 
 // The most a verifier's answer can be: one line of JSON whose size the
 // records the run left (at most 64 KB, each byte escaped in at most 6) and
-// its rounds bound. A round (its ride, its crash and the round's end up to
-// the next title) takes more than 5 s of emulated time, and its JSON less
-// than 256 bytes: the longest run taken, 2 hours, has fewer than 1441.
-inline constexpr size_t longestVerifierAnswer = 64 * 1024 * 6 + 1441 * 256 + 4096;
+// its rounds bound. A round's JSON is less than 256 bytes, and a round (its
+// ride to a crash, the round's end and the title up to the next ride) takes
+// more than 3 s of emulated time (5.5 s at the quickest of 330 rounds of
+// random play): the longest run taken, 2 hours, has at most 2401.
+inline constexpr size_t longestVerifierAnswer = 64 * 1024 * 6 + 2401 * 256 + 4096;
 
 struct VerifierSettings {
     std::string program;       // the game's binary; called as PROGRAM --verify RUN

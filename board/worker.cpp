@@ -1,6 +1,8 @@
 #include "board/worker.h"
 
 #include <sys/random.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,23 @@ std::string LeaseToken() {
         token += digits[b & 15];
     }
     return token;
+}
+
+// The verifier's words as a reason the stores take and a page can show: an
+// ill-formed UTF-8 sequence or a control character becomes U+FFFD.
+std::string PlainText(const std::string& text) {
+    std::string plain;
+    for (int32_t at = 0, size = static_cast<int32_t>(text.size()); at < size;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, size, c);
+        if (c < 0 || u_iscntrl(c)) {
+            plain += "\xef\xbf\xbd";
+        } else {
+            plain.append(text, static_cast<size_t>(start), static_cast<size_t>(at - start));
+        }
+    }
+    return plain;
 }
 
 } // namespace
@@ -66,6 +85,7 @@ bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardC
             judgement.verdict.reason = "the run could not be verified";
         }
     }
+    judgement.verdict.reason = PlainText(judgement.verdict.reason);
     store.Finish(*job, judgement.verdict);
     return true;
 }

@@ -64,6 +64,8 @@ TEST_P(VerifierFailures, ARunTheGameRefusesIsRefusedAtOnceAndNeverTriedAgain) {
     const Case cases[] = {
         {"version", "the run is of behaviour version 1; this game plays version 2"},
         {"stopped", "the game stopped with an error: Record file damaged"},
+        // Kept as UTF-8 text, whatever bytes the verifier wrote.
+        {"latin1", "the run is damaged: line 2, \"\xef\xbf\xbdt\xef\xbf\xbd\xef\xbf\xbd\", is no key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);

@@ -12,6 +12,7 @@
 //                     the one it ends in cut.
 //   slow ROUND ...    the same, after 30 ms
 //   version, stopped  refused, exit 2 with the reason
+//   latin1            refused with a reason that is not UTF-8
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 //   exit1, huge                                      another status; an answer of 2 MB
 //   quiet                                            closes its output and error, then hangs
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     const std::string args = script.commandLine.value_or("");
     if (args == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
     if (args == "stopped") return Refuse("the game stopped with an error: Record file damaged");
+    if (args == "latin1") return Refuse("the run is damaged: line 2, \"\xe9t\xe9\x01\", is no key");
     if (args == "exit1") {
         std::fputs("farrowick: something went wrong\n", stderr);
         return 1;
