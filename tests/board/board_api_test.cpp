@@ -206,16 +206,22 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
     std::string damaged = RunOf("arcade:100");
     damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
     damaged.resize(damaged.size() - 3);
-    std::string noEnd;
-    std::string error;
-    ASSERT_TRUE(RunLinkFragment(RunHeadLines(1000, "arcade:100", std::nullopt), noEnd, error));
+    const auto fragmentOf = [](const std::string& text) {
+        std::string fragment;
+        std::string error;
+        EXPECT_TRUE(RunLinkFragment(text, fragment, error)) << error;
+        return fragment.substr(5);
+    };
+    const std::string head = RunHeadLines(1000, "arcade:100", std::nullopt);
     const struct {
         std::string run;
         std::string says;
     } early[] = {
         {damaged, "damaged"},
         {RunOf("arcade:100", longestRunMs + 1), "the run is longer than 2 emulated hours"},
-        {noEnd.substr(5), "the run has no end line"},
+        {fragmentOf(head), "the run has no end line"},
+        {fragmentOf("version 99\n" + head.substr(head.find('\n') + 1) + "end 1000\n"), "behaviour version 99"},
+        {fragmentOf(head + "1000 enter\nclock 5\nend 2000\n"), "clock"}, // a head line after the keys
     };
     for (const auto& c : early) {
         SCOPED_TRACE(c.says);
@@ -737,7 +743,11 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
     // end): a short one, and one with a lost round and one cut off by the end.
     for (const char* name : {"simulation", "master"}) {
         SCOPED_TRACE(name);
-        const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + golden + name + "/run.keys");
+        // Recorded, as the game sends a run: with its end line.
+        const std::string record = folder + "/" + name + ".run";
+        OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/" + name + " --keys " + golden + name +
+                 "/run.keys --record " + record);
+        const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + record);
         const size_t at = link.find("#run=");
         ASSERT_NE(at, std::string::npos) << link;
         const std::string fragment = link.substr(at + 5);
@@ -750,7 +760,7 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
         const VerifiedRound& first = expected.rounds[0];
         const std::string listed = submit(name, fragment, {{"score", first.score}});
         const std::string forged =
-            submit(name, fragment, {{"score", first.score + 1}, {"player", eve}, {"name", "Eve"}});
+            send({{"run", fragment}, {"score", first.score + 1}, {"player", eve}, {"name", "Eve"}})["id"];
         verifyAll();
 
         const json verdict = run(listed);
