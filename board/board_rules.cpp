@@ -39,8 +39,8 @@ bool IsDay(std::string_view text) {
 int64_t ClockOfDay(std::string_view day, std::string_view secret) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(day.data()),
-         day.size(), digest, &size);
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+         reinterpret_cast<const unsigned char*>(day.data()), day.size(), digest, &size);
     uint64_t number = 0;
     for (int i = 0; i < 8; ++i) number = number << 8 | digest[i];
     return static_cast<int64_t>(number % 86400);

@@ -102,9 +102,10 @@ constexpr std::array queries{
     Query{"ride_owner", "SELECT player_hash FROM rides WHERE ride = $1"},
     Query{"refuse_copy", "UPDATE runs SET status = 'refused', reason = $1, category = NULL, open_reason = '', "
                          "listed = NULL WHERE seq = $2::bigint"},
-    Query{"add_entry", "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, "
-                       "when_ms, name, skeleton) VALUES($1::bigint, $2, $3, $4, $5, $6::boolean, $7::bigint, "
-                       "$8::bigint, $9::bigint, $10::bigint, $11, $12)"},
+    Query{"add_entry",
+          "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, "
+          "when_ms, name, skeleton) VALUES($1::bigint, $2, $3, $4, $5, $6::boolean, $7::bigint, "
+          "$8::bigint, $9::bigint, $10::bigint, $11, $12)"},
     Query{"drop_best", "DELETE FROM best WHERE board = $1 AND skeleton = $2"},
     Query{"add_best", "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms) SELECT $1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
@@ -255,9 +256,9 @@ public:
                                          Text(v.listed), Text(job.id), job.leaseToken});
         if (PQntuples(finished.get()) != 1) return false;
         for (const Round& r : v.rounds) {
-            run("add_round", {Text(job.id), Text(r.index), r.mode, Text(r.score), Text(r.bestTrick), Text(r.boosts),
-                              Text(r.master), Text(r.delay), Text(r.startUs), Text(r.endUs), r.ending,
-                              Text(r.reachedUs), r.ride});
+            run("add_round",
+                {Text(job.id), Text(r.index), r.mode, Text(r.score), Text(r.bestTrick), Text(r.boosts), Text(r.master),
+                 Text(r.delay), Text(r.startUs), Text(r.endUs), r.ending, Text(r.reachedUs), r.ride});
         }
         if (v.status == RunStatus::verified && v.listed && v.category) {
             PGresult* info = finished.get();
@@ -457,7 +458,8 @@ private:
         }
         run("add_entry", {Text(seq), id, r.mode, CategoryName(*v.category), v.day, Text(r.clean()), Text(r.score),
                           Text(r.bestTrick), Text(r.reachedUs), arrived, name, skeleton});
-        if (!skeleton.empty()) refreshBest(skeleton, {std::to_string(seq), player, skeleton, true, r.mode, *v.category, v.day});
+        if (!skeleton.empty())
+            refreshBest(skeleton, {std::to_string(seq), player, skeleton, true, r.mode, *v.category, v.day});
     }
 
     void refreshBest(const std::string& skeleton, const Owned& at) {
@@ -465,7 +467,8 @@ private:
         run("lock_name", {skeleton});
         for (const BoardScope& scope : BoardScopesOf(at.mode, at.category, at.day)) {
             run("drop_best", {scope.key, skeleton});
-            run("add_best", {scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, Text(scope.cleanOnly)});
+            run("add_best",
+                {scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, Text(scope.cleanOnly)});
         }
     }
 

@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        const double seeded =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double seeded = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         std::printf("seeded %d names (%d runs of %zu characters) in %.1f s\n", names, longRuns, chars, seeded);
 
         BoardQuery q;
@@ -104,8 +103,8 @@ int main(int argc, char** argv) {
             entries = store->Board(q).size();
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
         }
-        std::printf("the store's board read (%zu entries): median %.3f ms, p99 %.3f ms\n", entries,
-                    Percentile(ms, 0.5), Percentile(ms, 0.99));
+        std::printf("the store's board read (%zu entries): median %.3f ms, p99 %.3f ms\n", entries, Percentile(ms, 0.5),
+                    Percentile(ms, 0.99));
     } catch (const StoreError& e) {
         std::fprintf(stderr, "board_seed: %s\n", e.what());
         return 1;

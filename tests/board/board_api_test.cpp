@@ -156,16 +156,16 @@ TEST_P(BoardApi, ListsEachNamesBestCrashedRoundByScoreThenTimeReachedThenArrival
     EXPECT_EQ(answer["place"], (json{{"all", 2}, {"day", nullptr}}));
     ASSERT_EQ(answer["rounds"].size(), 1U);
     EXPECT_EQ(answer["rounds"][0], (json{{"index", 0},
-                                      {"mode", "arcade"},
-                                      {"score", 1200},
-                                      {"bestTrick", 120},
-                                      {"boosts", 0},
-                                      {"master", false},
-                                      {"delay", 0},
-                                      {"startMs", 300.0},
-                                      {"endMs", 60000.0},
-                                      {"ending", "crash"},
-                                      {"reachedMs", 9000.0}}));
+                                         {"mode", "arcade"},
+                                         {"score", 1200},
+                                         {"bestTrick", 120},
+                                         {"boosts", 0},
+                                         {"master", false},
+                                         {"delay", 0},
+                                         {"startMs", 300.0},
+                                         {"endMs", 60000.0},
+                                         {"ending", "crash"},
+                                         {"reachedMs", 9000.0}}));
     EXPECT_TRUE(board({}).empty()) << "none of them came with a ticket: none is live";
 }
 
@@ -284,9 +284,11 @@ TEST_P(BoardApi, ARoundIsLiveWhenItsTicketsAgeFitsItsLength) {
     };
     const Case cases[] = {
         {60000, 56999, "the round reached the board 3 s sooner than it could be ridden"},
-        {60000, 57000, nullptr}, {60000, 63000, nullptr}, // 5 % of 60 s is more than 2 s
+        {60000, 57000, nullptr},
+        {60000, 63000, nullptr}, // 5 % of 60 s is more than 2 s
         {60000, 63001, "the ride was paused for 3 s"},
-        {10000, 8000, nullptr},  {10000, 12000, nullptr}, // 2 s is more than 5 % of 10 s
+        {10000, 8000, nullptr},
+        {10000, 12000, nullptr}, // 2 s is more than 5 % of 10 s
         {10000, 22000, "the ride was paused for 12 s"},
     };
     int hash = 0;
@@ -428,17 +430,15 @@ TEST_P(BoardApi, ACopyOfARoundIsRefusedAndTheFirstStaysListed) {
     const json game = gameTicket(true);
     const json victim = played(game, "Alice", "arcade:2000", 30000);
     verifyAll();
-    const std::string link = json::parse(call("GET", "/api/runs/" + victim["id"].get<std::string>() + "/run").body)["link"];
+    const std::string link =
+        json::parse(call("GET", "/api/runs/" + victim["id"].get<std::string>() + "/run").body)["link"];
     const std::string copied = link.substr(link.find('=') + 1);
     // The copier's own tickets, the day's clock, and the link as it is.
     const json theirs = gameTicket(true);
     const std::string ticket = roundTicket(theirs);
     now += 30000;
-    const json copy = send({{"name", "Mallory"},
-                            {"player", eve},
-                            {"run", copied},
-                            {"game", theirs["ticket"]},
-                            {"roundTicket", ticket}});
+    const json copy = send(
+        {{"name", "Mallory"}, {"player", eve}, {"run", copied}, {"game", theirs["ticket"]}, {"roundTicket", ticket}});
     const json again = send({{"name", "Alice"}, {"run", copied}});
     verifyAll();
     EXPECT_EQ(run(copy["id"])["status"], "refused");
@@ -547,7 +547,7 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "run": ")" + run + "\"}", {}, 400}, // no round
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": -1, "run": ")" + run + "\"}", {}, 400},
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": 0.5, "run": ")" + run + "\"}", {}, 400},
-        {"POST", "/api/runs", R"({"round": 0, "run": ")" + run + "\"}", {}, 400},                   // no player
+        {"POST", "/api/runs", R"({"round": 0, "run": ")" + run + "\"}", {}, 400},                  // no player
         {"POST", "/api/runs", R"({"player": "abc", "round": 0, "run": ")" + run + "\"}", {}, 400}, // not a key
         {"POST", "/api/runs", big, {}, 413},
         {"POST", "/api/tickets", R"({"kind": "season"})", {}, 400},
@@ -624,8 +624,8 @@ TEST_P(BoardApi, ARunIsNamedOrDiscardedOnlyWithItsSecretAndListedOnceNamed) {
 TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     store.reset();
     api.reset();
-    const std::string fresh = GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3"
-                                                              : PostgresCluster::Get().NewDatabase();
+    const std::string fresh =
+        GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3" : PostgresCluster::Get().NewDatabase();
     const char* const old = "CREATE TABLE runs(id INTEGER PRIMARY KEY, name TEXT NOT NULL, run TEXT NOT NULL)";
     const char* const count = "SELECT COUNT(*) FROM runs";
     std::string before;
@@ -745,8 +745,8 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
         SCOPED_TRACE(name);
         // Recorded, as the game sends a run: with its end line.
         const std::string record = folder + "/" + name + ".run";
-        OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/" + name + " --keys " + golden + name +
-                 "/run.keys --record " + record);
+        OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/" + name + " --keys " + golden +
+                 name + "/run.keys --record " + record);
         const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + record);
         const size_t at = link.find("#run=");
         ASSERT_NE(at, std::string::npos) << link;

@@ -93,9 +93,9 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
         EXPECT_EQ(answer.status, c.status) << answer.body.substr(0, 200);
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }
-    const HttpAnswer accepted = Http(
-        port, "POST", "/api/runs",
-        json{{"name", "Ann"}, {"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump());
+    const HttpAnswer accepted =
+        Http(port, "POST", "/api/runs",
+             json{{"name", "Ann"}, {"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump());
     EXPECT_EQ(accepted.status, 202) << accepted.body;
     EXPECT_EQ(Http(port, "GET", "/api/board").status, 200);
     ::close(idle);
@@ -119,12 +119,10 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
             const int n = acceptedCount();
             const bool good = n % 10 != 3;
             const std::string run = RunOf(good ? "slow arcade:" + std::to_string(100 + i) : "version");
-            const HttpAnswer answer = Http(port, "POST", "/api/runs",
-                                           json{{"name", "P" + std::to_string(i)},
-                                                {"run", run},
-                                                {"round", 0},
-                                                {"player", std::string(32, 'a')}}
-                                               .dump());
+            const HttpAnswer answer = Http(
+                port, "POST", "/api/runs",
+                json{{"name", "P" + std::to_string(i)}, {"run", run}, {"round", 0}, {"player", std::string(32, 'a')}}
+                    .dump());
             if (answer.status == 202) {
                 const std::lock_guard lock(mutex);
                 accepted[json::parse(answer.body)["id"]] = good;
