@@ -39,6 +39,31 @@ const std::string ann(32, 'a');
 const std::string bob(32, 'b');
 const std::string eve(32, 'e');
 
+// The first value a statement gives, run on the store at location behind
+// the board's back ("" when none).
+std::string SqlAnswer(const std::string& location, const char* statement) {
+    std::string answer;
+    if (location.starts_with("sqlite:")) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db, statement,
+            [](void* into, int, char** values, char**) {
+                *static_cast<std::string*>(into) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &answer, nullptr);
+        sqlite3_close(db);
+    } else {
+        PGconn* db = PQconnectdb(location.c_str());
+        PGresult* r = PQexec(db, statement);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        PQfinish(db);
+    }
+    return answer;
+}
+
 class BoardApi : public BoardStoreTest {
 protected:
     void SetUp() override {
@@ -383,7 +408,9 @@ TEST_P(BoardApi, TicketsExpireAfterTheLongestRunAndItsSlack) {
     const std::string ticket = roundTicket(game);
     now += ticketLifetimeMs;
     EXPECT_EQ(call("POST", "/api/tickets", json{{"kind", "round"}, {"game", game["ticket"]}}.dump()).status, 404);
-    gameTicket(); // sweeps the expired ones away
+    gameTicket();
+    EXPECT_EQ(SqlAnswer(location, "SELECT COUNT(*) FROM game_tickets"), "1") << "the expired ones are deleted";
+    EXPECT_EQ(SqlAnswer(location, "SELECT COUNT(*) FROM round_tickets"), "0");
     const std::string id = send({{"name", "Ann"},
                                  {"run", RunOf("arcade:100", 10300, game["clock"].get<double>())},
                                  {"game", game["ticket"]},
@@ -627,30 +654,7 @@ TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     const std::string fresh =
         GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3" : PostgresCluster::Get().NewDatabase();
     const char* const old = "CREATE TABLE runs(id INTEGER PRIMARY KEY, name TEXT NOT NULL, run TEXT NOT NULL)";
-    const char* const count = "SELECT COUNT(*) FROM runs";
-    std::string before;
-    auto sql = [&](const char* statement) {
-        std::string answer;
-        if (GetParam() == StoreKind::sqlite) {
-            sqlite3* db = nullptr;
-            EXPECT_EQ(sqlite3_open(fresh.substr(7).c_str(), &db), SQLITE_OK);
-            sqlite3_exec(
-                db, statement,
-                [](void* into, int, char** values, char**) {
-                    *static_cast<std::string*>(into) = values[0] ? values[0] : "";
-                    return 0;
-                },
-                &answer, nullptr);
-            sqlite3_close(db);
-        } else {
-            PGconn* db = PQconnectdb(fresh.c_str());
-            PGresult* r = PQexec(db, statement);
-            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
-            PQclear(r);
-            PQfinish(db);
-        }
-        return answer;
-    };
+    auto sql = [&](const char* statement) { return SqlAnswer(fresh, statement); };
     sql(old);
     sql("INSERT INTO runs(id, name, run) VALUES(1, 'Ann', 'x')");
     try {
@@ -659,7 +663,7 @@ TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("made by an earlier board"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(sql(count), "1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM runs"), "1");
     EXPECT_EQ(sql("SELECT name FROM runs"), "Ann");
 }
 
