@@ -4,6 +4,7 @@
 // name, a ticket and a ride are each taken under their row's lock.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -372,6 +373,11 @@ public:
         run("rename_run", {name, skeleton, owned->seq});
         run("rename_entry", {name, skeleton, owned->seq});
         if (owned->listed) {
+            // Both names' locks in one order, so that two renames the other
+            // way round do not wait on each other.
+            for (const std::string& s : {std::min(owned->skeleton, skeleton), std::max(owned->skeleton, skeleton)}) {
+                if (!s.empty()) run("lock_name", {s});
+            }
             refreshBest(owned->skeleton, *owned);
             refreshBest(skeleton, *owned);
         }
