@@ -108,7 +108,10 @@ std::optional<CanonicalRun> Canonical(const std::string& given, std::string& err
     CanonicalRun run;
     run.endMs = *script.endNs / 1000000;
     std::string fragment;
-    if (!RunLinkFragment(RunText(script), fragment, error)) return std::nullopt;
+    if (!RunLinkFragment(RunText(script), fragment, error)) {
+        if (error.starts_with("farrowick: ")) error.erase(0, 11);
+        return std::nullopt;
+    }
     run.fragment = fragment.substr(fragment.find('=') + 1);
     // The head of a game's runs: every run of one game has the same.
     KeyScript head;
