@@ -121,9 +121,13 @@ constexpr std::array queries{
                    "WHERE board = $1 ORDER BY score DESC, reached_us, run_seq LIMIT $2::bigint"},
     Query{"entry_of_run", "SELECT run_seq, mode, category, day, clean, score, reached_us, skeleton FROM entries "
                           "WHERE run_id = $1"},
-    Query{"ahead", "SELECT COUNT(*) FROM best WHERE board = $1 AND skeleton <> $2 AND (score > $3::bigint OR "
-                   "(score = $3::bigint AND (reached_us < $4::bigint OR (reached_us = $4::bigint AND "
-                   "run_seq < $5::bigint))))"},
+    // Three ranges of the ranking's index, less the name's own best.
+    Query{"ahead", "SELECT (SELECT COUNT(*) FROM best WHERE board = $1 AND score > $3::bigint) + "
+                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us < $4::bigint) + "
+                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us = $4::bigint "
+                   "AND run_seq < $5::bigint) - (SELECT COUNT(*) FROM best WHERE board = $1 AND skeleton = $2 AND "
+                   "(score > $3::bigint OR (score = $3::bigint AND (reached_us < $4::bigint OR "
+                   "(reached_us = $4::bigint AND run_seq < $5::bigint)))))"},
     Query{"own_run", "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
                      "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = $1 AND r.secret_hash = $2 FOR UPDATE OF r"},
     Query{"rename_run", "UPDATE runs SET name = $1, skeleton = $2 WHERE seq = $3::bigint"},

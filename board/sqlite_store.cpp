@@ -434,8 +434,12 @@ private:
                         "WHERE board = ? ORDER BY score DESC, reached_us, run_seq LIMIT ?"),
               entryOfRun(db, "SELECT e.run_seq, e.mode, e.category, e.day, e.clean, e.score, e.reached_us, e.skeleton "
                              "FROM entries e WHERE e.run_id = ?"),
-              ahead(db, "SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton <> ?2 AND (score > ?3 OR "
-                        "(score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5))))"),
+              // Three ranges of the ranking's index, less the name's own best.
+              ahead(db, "SELECT (SELECT COUNT(*) FROM best WHERE board = ?1 AND score > ?3) + "
+                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us < ?4) + "
+                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us = ?4 "
+                        "AND run_seq < ?5) - (SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton = ?2 AND "
+                        "(score > ?3 OR (score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5)))))"),
               ownRun(db, "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
                          "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = ? AND r.secret_hash = ?"),
               renameRun(db, "UPDATE runs SET name = ?, skeleton = ? WHERE seq = ?"),

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         const int64_t start = 1797854400000;
         static const char base64url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
         std::set<std::string> skeletons;
+        std::string lastId;
         const auto began = std::chrono::steady_clock::now();
         for (int i = 0; i < names; ++i) {
             Submission s;
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
             s.secretHash = Sha256Hex(s.id);
             s.playerHash = Sha256Hex(s.name);
             store->Submit(s);
+            lastId = s.id;
             std::optional<Job> job = store->Claim(s.arrivedMs, 60000, "seed");
             Verdict v;
             v.status = RunStatus::verified;
@@ -105,6 +107,16 @@ int main(int argc, char** argv) {
         }
         std::printf("the store's board read (%zu entries): median %.3f ms, p99 %.3f ms\n", entries, Percentile(ms, 0.5),
                     Percentile(ms, 0.99));
+        // A run's place, as its answer gives it: ranges of the ranking's index.
+        std::vector<double> placeMs;
+        int64_t place = 0;
+        for (int i = 0; i < 200; ++i) {
+            const auto at = std::chrono::steady_clock::now();
+            place = store->PlaceOf(lastId).value_or(Place{}).all;
+            placeMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
+        }
+        std::printf("a run's place (%lld of %d): median %.3f ms, p99 %.3f ms\n", static_cast<long long>(place), names,
+                    Percentile(placeMs, 0.5), Percentile(placeMs, 0.99));
     } catch (const StoreError& e) {
         std::fprintf(stderr, "board_seed: %s\n", e.what());
         return 1;
