@@ -7,7 +7,7 @@
 #include "board/store.h"
 #include "board/verifier.h"
 
-// The reason a claim the run does not reach is refused with.
+// The reason a claim the listed round does not reach is refused with.
 inline constexpr const char* claimNotReached = "does not replay to the claimed score";
 
 struct Judgement {

@@ -60,21 +60,14 @@ int64_t RetryWaitMs(const WorkerSettings& settings, int attempt) {
 bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock) {
     const std::optional<Job> job = store.Claim(clock(), LeaseMsOf(settings), LeaseToken());
     if (!job) return false;
-    // A run with a ticket that arrived in time to be live is no longer than
-    // the time since its ticket: its CPU limit is that of a run of that
-    // length. Any other run gets that of the longest run taken, and so does
-    // one that outran the shorter limit (it cannot be live, but may be open),
-    // and any later try.
-    int64_t budget = longestRunMs;
-    if (job->ticketIssuedMs && job->attempts == 1) {
-        budget = std::clamp<int64_t>(job->arrivedMs - *job->ticketIssuedMs, 0, longestRunMs);
-    }
-    ChildResult result = RunVerifier(settings.verifier, job->run, budget);
+    // The run's end line, read when it was taken, says how long it is: its
+    // CPU limit is that of a run of that length.
+    const int64_t budget = std::clamp<int64_t>(job->runEndMs, 0, longestRunMs);
+    const ChildResult result = RunVerifier(settings.verifier, job->run, budget);
     const auto overLimits = [&result] { return result.end == ChildEnd::overCpu || result.end == ChildEnd::overTime; };
-    if (overLimits() && budget < longestRunMs) result = RunVerifier(settings.verifier, job->run, longestRunMs);
     Judgement judgement = Judge(*job, result);
-    // The verifier failed, not the run: over the longest run's limits too,
-    // since the game replays any run it takes well within them.
+    // The verifier failed, not the run: over its limits too, since the game
+    // replays a run well within the limits of its length.
     if (judgement.retry || overLimits()) {
         const std::string why = judgement.retry ? judgement.why : result.detail;
         if (job->attempts < settings.maxAttempts) {

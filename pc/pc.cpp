@@ -8,6 +8,7 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/kit_costs.h"
+#include "pc/round_report.h"
 #include "pc/run_time_error.h"
 
 void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files) {
@@ -20,6 +21,7 @@ void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup
     pc.folder = setup.folder;
     pc.files = files;
     pc.finishTheLastMoment = setup.finishTheLastMoment;
+    pc.errorsToStandardError = setup.errorsToStandardError;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
 }
@@ -37,9 +39,10 @@ int RunOnPc(void (*entry)()) {
             entry();
             return 0;
         } catch (const std::exception& failure) {
-            RunTimeError(failure.what(), "the program");
+            MachineFailure(failure.what());
         }
     } catch (const ProgramEnd& end) {
+        ReportRoundCut();
         return end.status;
     }
 }

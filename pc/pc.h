@@ -18,6 +18,7 @@ struct PcSetup {
     // run ends at its next step of the clock: a watched replay sees a round's
     // end reported at its run's end line.
     bool finishTheLastMoment = false;
+    bool errorsToStandardError = true; // the run-time's error report on standard error too (--verify says it itself)
 };
 
 // The machine as at power-on, served by host and watched by observer: clock

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "board/random_text.h"
 #include "board/worker.h"
+#include "board_runs.h"
 #include "board_stores.h"
 
 namespace {
@@ -27,19 +29,23 @@ protected:
         settings.leaseMs = 60000;
     }
 
-    int64_t submit(const std::string& run) {
+    // A run of the stand-in's words.
+    std::string submit(const std::string& words) {
         Submission s;
-        s.name = "Ann";
-        s.run = run;
+        s.id = RandomHex(12);
+        s.run = RunOf(words);
+        s.runEndMs = 60000;
         s.arrivedMs = now;
-        return store->Submit(s);
+        s.playerHash = Sha256Hex("ann");
+        EXPECT_EQ(store->Submit(s), SubmitResult::accepted);
+        return s.id;
     }
     // One worker's step with the board's clock at atMs: whether it took a run.
     bool verifyAt(int64_t atMs) {
         now = atMs;
         return VerifyOnePending(*store, settings, [this] { return now; });
     }
-    RunView view(int64_t id) {
+    RunView view(const std::string& id) {
         std::optional<RunView> v = store->Run(id);
         EXPECT_TRUE(v);
         return v.value_or(RunView{});
@@ -56,7 +62,6 @@ TEST_P(VerifierFailures, ARunTheGameRefusesIsRefusedAtOnceAndNeverTriedAgain) {
         std::string reason;
     };
     const Case cases[] = {
-        {"damaged", "the run is damaged: it is not base64url"},
         {"version", "the run is of behaviour version 1; this game plays version 2"},
         {"stopped", "the game stopped with an error: Record file damaged"},
         // Kept as UTF-8 text, whatever bytes the verifier wrote.
@@ -64,7 +69,7 @@ TEST_P(VerifierFailures, ARunTheGameRefusesIsRefusedAtOnceAndNeverTriedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
-        const int64_t id = submit(c.run);
+        const std::string id = submit(c.run);
         ASSERT_TRUE(verifyAt(now));
         const RunView refused = view(id);
         EXPECT_EQ(refused.status, RunStatus::refused);
@@ -90,7 +95,7 @@ TEST_P(VerifierFailures, AFailingVerifierIsTriedAgainAfterGrowingWaitsThenTheRun
     ASSERT_EQ(settings.maxAttempts, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
-        const int64_t id = submit(c.run);
+        const std::string id = submit(c.run);
         int64_t tried = now;
         ASSERT_TRUE(verifyAt(tried));
         for (const int64_t wait : {10000, 40000, 160000}) {
@@ -110,7 +115,7 @@ TEST_P(VerifierFailures, AFailingVerifierIsTriedAgainAfterGrowingWaitsThenTheRun
 TEST_P(VerifierFailures, ARunWhoseVerifierFailedOnceIsListedOnItsNextTry) {
     const std::string verifier = settings.verifier.program;
     settings.verifier.program = folder + "/no-such-verifier";
-    const int64_t id = submit("ok-60000-0_arcade-100-0");
+    const std::string id = submit("arcade:100");
     ASSERT_TRUE(verifyAt(now));
     EXPECT_EQ(view(id).status, RunStatus::pending);
     settings.verifier.program = verifier;
@@ -122,7 +127,7 @@ TEST_P(VerifierFailures, ARunWhoseVerifierFailedOnceIsListedOnItsNextTry) {
 }
 
 TEST_P(VerifierFailures, APostponedRunWaitsAndOnlyItsLeaseHolderCanPostponeIt) {
-    submit("ok-60000-0_arcade-100-0");
+    submit("arcade:100");
     const std::optional<Job> first = store->Claim(now, 5000, "first");
     ASSERT_TRUE(first);
     EXPECT_TRUE(store->Postpone(*first, now + 100));
@@ -148,7 +153,7 @@ TEST(VerifierAnswer, OneByteOverItsLimitIsAFailureNotAnAnswer) {
     VerifierSettings settings;
     settings.program = FARROWICK_FAKE_VERIFIER;
     if (sanitized) settings.memoryBytes = 0;
-    const std::string run = "ok-60000-0_arcade-100-0";
+    const std::string run = RunOf("arcade:100");
     const ChildResult whole = RunVerifier(settings, run, 60000);
     ASSERT_EQ(whole.end, ChildEnd::finished) << whole.detail;
     settings.outputLimit = whole.output.size();
@@ -160,7 +165,7 @@ TEST(VerifierAnswer, OneByteOverItsLimitIsAFailureNotAnAnswer) {
     EXPECT_NE(over.detail.find("output limit"), std::string::npos) << over.detail;
     // The stand-in's 2 MB answer is over the longest answer a run can have.
     settings.outputLimit = longestVerifierAnswer;
-    EXPECT_EQ(RunVerifier(settings, "huge", 60000).end, ChildEnd::failed);
+    EXPECT_EQ(RunVerifier(settings, RunOf("huge"), 60000).end, ChildEnd::failed);
 }
 
 TEST(VerifierDeadline, HoldsForAVerifierThatClosesItsOutputAndHangs) {
@@ -171,7 +176,7 @@ TEST(VerifierDeadline, HoldsForAVerifierThatClosesItsOutputAndHangs) {
     settings.cpuSecondsPerEmulatedHour = 0;
     settings.wallSecondsPerCpuSecond = 1;
     settings.wallSecondsSlack = 0.3;
-    const ChildResult result = RunVerifier(settings, "quiet", 60000);
+    const ChildResult result = RunVerifier(settings, RunOf("quiet"), 60000);
     EXPECT_EQ(result.end, ChildEnd::overTime) << result.detail;
 }
 
