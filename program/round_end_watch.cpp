@@ -5,7 +5,9 @@
 
 void RoundEndWatch::Notice(const MachineEvent& event) {
     inner().Notice(event);
-    if (event.kind != MachineEvent::Kind::roundEnded || event.atNs != endNs_) return;
+    if (event.kind != MachineEvent::Kind::roundEnded || event.round.ending != RoundEnding::crash ||
+        event.atNs != endNs_)
+        return;
     SetEndOfRun(noEnd);
     replay_.HoldAtNextWait();
 }
