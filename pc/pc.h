@@ -15,8 +15,8 @@ struct PcSetup {
     std::string commandLine;   // as DOS hands it over
     DosFolder folder{};        // the game's files: the current folder unless said otherwise
     // The game finishes what it does at the very time of untilNs, and the
-    // run ends at its next step of the clock: a watched replay sees a round's
-    // end reported at its run's end line.
+    // run ends at its next step of the clock: a watched replay and --verify
+    // see a round's end reported at its run's end line (a run sent at its crash).
     bool finishTheLastMoment = false;
     bool errorsToStandardError = true; // the run-time's error report on standard error too (--verify says it itself)
 };
