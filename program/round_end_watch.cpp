@@ -6,7 +6,7 @@
 void RoundEndWatch::Notice(const MachineEvent& event) {
     inner().Notice(event);
     if (event.kind != MachineEvent::Kind::roundEnded || event.round.ending != RoundEnding::crash ||
-        event.atNs != endNs_)
+        replay_.HasKeysAfter(event.atNs))
         return;
     SetEndOfRun(noEnd);
     replay_.HoldAtNextWait();

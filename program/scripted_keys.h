@@ -28,6 +28,8 @@ public:
     // one holds the replay there, until the viewer presses any key (which
     // ends the replay, as Esc does) or closes the window.
     void HoldAtNextWait() { hold_ = true; }
+    // Whether the script has a key timed after ns.
+    bool HasKeysAfter(int64_t ns) const { return !keys_.empty() && keys_.back().ns > ns; }
 
 private:
     std::deque<ScheduledKey> keys_;

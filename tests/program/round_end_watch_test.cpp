@@ -113,11 +113,15 @@ protected:
     }
 };
 
+// The run's end line at its crash (as the page took it), just after it (as
+// the board's client sends it) or in its flames: past its last key, nothing
+// can follow but the round's end.
 TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUntilAKey) {
     const std::string crash = rideCutAtItsCrash();
     const double crashMs = endMsOf(crash);
     ASSERT_GT(crashMs, 7000) << crash;
     ASSERT_LT(crashMs, 9000) << crash;
+    ASSERT_EQ(keyLines(crash), "300.000000 enter\n6533.333333 space\n");
 
     // Headless, unchanged: the run ends at its crash. The same ride given
     // more time shows the round's end screen, waiting for a key at 14.45 s.
@@ -126,14 +130,17 @@ TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUnti
     ASSERT_EQ(RunGameForTest({"--headless", "--keys", "crash.keys", "--record", "headless.keys"}), 0);
     EXPECT_LT(endMsOf(readBytes("headless.keys")), crashMs + 20);
     ASSERT_EQ(RunGameForTest({"--headless", "--keys", "longer.keys", "--shot", "16000:round-end.png"}), 0);
+    const PngPixels roundEnd = readPng("round-end.png");
 
-    const double watchEndMs = watchInWindow(crash);
-    EXPECT_GE(watchEndMs, 20000) << "held at the round end's wait until the viewer's key";
-    EXPECT_LT(watchEndMs, 20100);
-    const PngPixels shown = readPng("window.png"), roundEnd = readPng("round-end.png");
-    EXPECT_EQ(shown.pixels, roundEnd.pixels) << pixelDifference(shown, roundEnd);
-    EXPECT_EQ(keyLines(readBytes("watch.keys")), keyLines(crash)) << "no key of the viewer's entered the game";
-    EXPECT_EQ(keyLines(crash), "300.000000 enter\n6533.333333 space\n");
+    for (const std::string& run : {crash, withEndLine(crash, "end " + std::to_string(crashMs + 1)),
+                                   withEndLine(crash, "end " + std::to_string(crashMs + 1000))}) {
+        const double watchEndMs = watchInWindow(run);
+        EXPECT_GE(watchEndMs, 20000) << "held at the round end's wait until the viewer's key\n" << run;
+        EXPECT_LT(watchEndMs, 20100) << run;
+        const PngPixels shown = readPng("window.png");
+        EXPECT_EQ(shown.pixels, roundEnd.pixels) << pixelDifference(shown, roundEnd) << run;
+        EXPECT_EQ(keyLines(readBytes("watch.keys")), keyLines(crash)) << "no key of the viewer's entered the game";
+    }
 }
 
 // --verify sees the round of a run sent at its crash end as a run that goes
@@ -152,21 +159,23 @@ TEST_F(RoundEndWatch, AVerifiedRunSentAtItsCrashHasItsRoundEnded) {
     EXPECT_EQ(roundsOf(crash), roundsOf(withEndLine(crash, "end " + std::to_string(crashMs + 500))));
 }
 
-TEST_F(RoundEndWatch, ARunThatEndsElsewhereEndsAtItsLine) {
+// Before the crash, or with a key after it (the round's end screen taken on
+// by x at 15 s), the run ends at its line, or sooner where the game waits for
+// a key after its last one, as any replay does.
+TEST_F(RoundEndWatch, AnyOtherRunEndsAtItsLine) {
     const std::string crash = rideCutAtItsCrash();
-    const double crashMs = endMsOf(crash);
     struct Case {
-        std::string endLine;
-        double endMs;
+        std::string run;
+        double fromMs, toMs; // where the watch ends
     };
     const Case cases[] = {
-        {"end 7000", 7000},                                         // in the air
-        {"end " + std::to_string(crashMs + 1000), crashMs + 1000}, // in the flames after the crash
+        {withEndLine(crash, "end 7000"), 7000, 7020}, // in the air
+        {withEndLine(crash, "15000.000000 x\nend 16000"), 15000, 16020},
     };
     for (const Case& c : cases) {
-        const double endMs = watchInWindow(withEndLine(crash, c.endLine));
-        EXPECT_GE(endMs, c.endMs) << c.endLine;
-        EXPECT_LT(endMs, c.endMs + 20) << c.endLine;
+        const double endMs = watchInWindow(c.run);
+        EXPECT_GE(endMs, c.fromMs) << c.run;
+        EXPECT_LT(endMs, c.toMs) << c.run;
     }
 }
 
