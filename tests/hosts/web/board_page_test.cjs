@@ -3,7 +3,10 @@
 // its entry, and Watch fetches the run's link and plays the round, sent at
 // its crash, on through the crash to the round's end screen, held there
 // until a key; a round of "Your rounds" sent without a name is named there,
-// with the board's refusal said first.
+// with the board's refusal said first. And against the board's own server
+// (as ./play --web starts it, verifying with the native program): a round
+// sent just after its crash, as the board's client sends it, is listed and
+// watched to its end screen.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -187,3 +190,69 @@ test('a round sent without a name is named under Your rounds, the board refusing
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test(
+  "against the board's own server: a round sent just after its crash and named is listed, and Watch plays it to its end screen",
+  { timeout: 120000 },
+  async () => {
+    const board = await web.startBoard();
+    const there = await web.launch({ base: board.base });
+    try {
+      const api = async (address, body) => {
+        const options = body ? { method: 'POST', headers: { 'Content-Type': 'application/json' }, body } : {};
+        const response = await fetch(board.base + address, { ...options, body: body && JSON.stringify(body) });
+        return [response.status, await response.json()];
+      };
+      // Sent as the board's client sends it: the run so far, its end 1 ms after the crash.
+      const run = sentAtCrash.replace(/end .*\n$/, `end ${(crashMs + 1).toFixed(6)}\n`);
+      const [, game] = await api('api/tickets', { kind: 'game', today: false });
+      const [, round] = await api('api/tickets', { kind: 'round', game: game.ticket });
+      const player = 'ab'.repeat(16);
+      const [status, sent] = await api('api/runs', {
+        run: native(['--link'], run).slice('#run='.length),
+        round: 0,
+        game: game.ticket,
+        roundTicket: round.ticket,
+        player,
+        score: 40,
+      });
+      assert.equal(status, 202, JSON.stringify(sent));
+      assert.deepEqual(await api(`api/runs/${sent.id}/name`, { secret: sent.secret, player, name: 'Board Rider' }), [
+        200,
+        { id: sent.id, name: 'Board Rider' },
+      ]);
+      for (;;) {
+        const [, verdict] = await api(`api/runs/${sent.id}`);
+        if (verdict.status !== 'pending') {
+          assert.equal(verdict.status, 'verified', verdict.reason);
+          break;
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+
+      // Its clock is not its ticket's: listed open.
+      const context = await there.browser.createBrowserContext();
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      await page.goto(there.base + 'board.html?category=open');
+      await page.waitForFunction(() => document.querySelector('#entries tbody tr'), { timeout: 10000 });
+      assert.equal(await page.$eval('input[name="day"]:checked', (input) => input.value), 'all');
+      assert.deepEqual(
+        await page.$$eval('#entries tbody td', (cells) => cells.slice(0, 3).map((td) => td.textContent)),
+        ['1', 'Board Rider', '40'],
+      );
+      await Promise.all([page.waitForNavigation(), page.click('#entries tbody button')]);
+      await web.waitEmulated(page, roundEndWaitMs + 1000);
+      assert.equal(await page.evaluate(() => document.body.dataset.status), undefined, 'held at the wait');
+      await web.endsAsNative(page, "the round-end screen of the board's run");
+      await page.keyboard.press('Enter');
+      assert.equal(await web.waitForEnd(page, 20000), '0');
+      assert.deepEqual(errors, []);
+      await context.close();
+    } finally {
+      await there.close();
+      await board.close();
+    }
+  },
+);
