@@ -323,7 +323,13 @@ function currentChoice(form) {
   return { mode: checked('mode'), day: checked('day'), category: checked('category'), rules: checked('rules') };
 }
 
-function emptyBoardText(choice) {
+// What an empty board says: where the runs are when the other category has
+// some (a first view never says there are none when there are), and today's
+// ride when it is today's.
+export function emptyBoardText(choice, othersHere) {
+  const other = choice.category === 'live' ? 'open' : 'live';
+  if (othersHere > 0)
+    return `No ${choice.category} runs on this board yet; ${othersHere} ${other} ${othersHere === 1 ? 'run is' : 'runs are'} under ${other === 'live' ? 'Live' : 'Open'}.`;
   return choice.day === 'today'
     ? "No runs on today's board yet: ride Today's ride, or see All time."
     : 'No runs on this board yet.';
@@ -356,7 +362,15 @@ async function show(document, world, today) {
   const mine = storedRounds(world.storage).map((r) => r.id);
   body.replaceChildren(...rowsFor(entries, mine, document, { watch, chosen: world.chosen }));
   table.hidden = entries.length === 0;
-  status.textContent = entries.length === 0 ? emptyBoardText(choice) : '';
+  let others = 0;
+  if (entries.length === 0) {
+    const other = { ...choice, category: choice.category === 'live' ? 'open' : 'live' };
+    const answered = await call(world.fetch, boardAddress(other, today));
+    if (asked !== shownChoice) return false;
+    if (answered !== null && answered.status === 200 && Array.isArray(answered.body.entries))
+      others = answered.body.entries.length;
+  }
+  status.textContent = entries.length === 0 ? emptyBoardText(choice, others) : '';
   document.body.dataset.state = 'ready';
   return true;
 }

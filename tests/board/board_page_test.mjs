@@ -10,6 +10,7 @@ import {
   applyQuery,
   askAboutRound,
   boardAddress,
+  emptyBoardText,
   nameRound,
   roundItem,
   roundState,
@@ -95,6 +96,16 @@ test('the address of a board choice, and the board the page opens on', () => {
   ];
   assert.deepEqual(checkedAfter('?run=a1', rounds), { mode: 'simulation', day: 'today', category: 'open' });
   assert.deepEqual(checkedAfter('?run=b2', rounds), { mode: 'simulation', day: 'all', category: 'live' });
+
+  // An empty board says where the runs are.
+  const all = { mode: 'arcade', day: 'all', category: 'live', rules: 'clean' };
+  assert.equal(emptyBoardText(all, 0), 'No runs on this board yet.');
+  assert.equal(emptyBoardText(all, 3), 'No live runs on this board yet; 3 open runs are under Open.');
+  assert.equal(
+    emptyBoardText({ ...all, category: 'open' }, 1),
+    'No open runs on this board yet; 1 live run is under Live.',
+  );
+  assert.match(emptyBoardText({ ...all, day: 'today' }, 0), /ride Today's ride, or see All time/);
 });
 
 test("rows hold names as text and mark the player's own; Watch plays only this site's runs", async () => {

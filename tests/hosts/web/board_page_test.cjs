@@ -230,14 +230,21 @@ test(
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
 
-      // Its clock is not its ticket's: listed open.
+      // Its clock is not its ticket's: listed open, which a first view
+      // points to rather than saying that there are no runs.
       const context = await there.browser.createBrowserContext();
       const page = await context.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
-      await page.goto(there.base + 'board.html?category=open');
-      await page.waitForFunction(() => document.querySelector('#entries tbody tr'), { timeout: 10000 });
+      await page.goto(there.base + 'board.html');
+      await page.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 10000 });
       assert.equal(await page.$eval('input[name="day"]:checked', (input) => input.value), 'all');
+      assert.equal(
+        await page.$eval('#status', (p) => p.textContent),
+        'No live runs on this board yet; 1 open run is under Open.',
+      );
+      await page.click('input[name="category"][value="open"]');
+      await page.waitForFunction(() => document.querySelector('#entries tbody tr'), { timeout: 10000 });
       assert.deepEqual(
         await page.$$eval('#entries tbody td', (cells) => cells.slice(0, 3).map((td) => td.textContent)),
         ['1', 'Board Rider', '40'],
