@@ -70,7 +70,7 @@ test('the address of a board choice, and the board the page opens on', () => {
   assert.equal(boardAddress(choice, '2026-12-21'), 'api/board?mode=simulation&day=2026-12-21&category=open&rules=any');
   assert.equal(boardAddress({ ...choice, day: 'all' }, '2026-12-21').includes('day=all'), true);
 
-  // The form as board.html has it: All time checked.
+  // The form's choice after the query (board.html checks All time; the browser test sees it).
   const checkedAfter = (search, rounds = []) => {
     const state = { mode: 'arcade', day: 'all', category: 'live' };
     const form = {
@@ -86,7 +86,6 @@ test('the address of a board choice, and the board the page opens on', () => {
     applyQuery(form, search, rounds, '2027-01-04');
     return state;
   };
-  assert.deepEqual(checkedAfter(''), { mode: 'arcade', day: 'all', category: 'live' });
   assert.deepEqual(checkedAfter('?day=today'), { mode: 'arcade', day: 'today', category: 'live' });
   assert.deepEqual(checkedAfter('?day=tomorrow&mode=x'), { mode: 'arcade', day: 'all', category: 'live' });
   // A round the game's panel links to: its mode, its day's board while that is today.
