@@ -228,6 +228,16 @@ void BoardClient::submissionAnswered(Submission& s, const BoardAnswer& answer) {
         }
         return;
     }
+    if (answer.status == 409 && !s.what.name.empty()) {
+        // The remembered name is another player's now: the round goes without it, to be named anew.
+        s.what.name.clear();
+        if (s.kept) KeepRound(services_, s.what);
+        tell(s, BoardNews::Stage::sending, "not sent under that name: " + ErrorReason(answer.body, answer.status) +
+                                               "; sending it without one, to be named anew",
+             true);
+        send(static_cast<size_t>(&s - submissions_.data()));
+        return;
+    }
     if (answer.status != 202 || textIn(body, "id").empty()) {
         s.done = true;
         if (s.kept) ForgetKeptRound(services_, s.what.key);

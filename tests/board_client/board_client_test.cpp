@@ -287,6 +287,20 @@ TEST_F(BoardClientTest, ANameGivenInThePanelNamesTheRoundOnTheBoard) {
     EXPECT_EQ(board.sent.back().request.path, "/api/runs/17") << "its place asked for again";
 }
 
+TEST_F(BoardClientTest, ARememberedNameTakenMeanwhileDoesNotLoseTheRound) {
+    board.store[boardNameKey] = "Alice";
+    StartGame();
+    StartRide();
+    client.RoundEnded({false, 40, "RUN"});
+    board.Answer(LastSubmission(), 409, {{"error", "that name is taken"}});
+    client.Pump();
+    EXPECT_TRUE(board.told.back().nameTaken);
+    const auto runs = board.To("POST", "/api/runs");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_FALSE(runs[1].body().contains("name"));
+    EXPECT_EQ(runs[1].body()["roundTicket"], roundTicket);
+}
+
 TEST_F(BoardClientTest, ANameOrADiscardBeforeTheRoundIsSentGoesWithIt) {
     client.AskGameTicket(false);
     board.Answer(board.sent.back().id, 0, nullptr);
