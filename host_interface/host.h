@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "kit/video_state.h"
 
 // A key that arrived from outside, at the emulated time of the refresh it came with.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 // The controls that stand for keys.
 enum class PadInput { south, east, rightTrigger, leftTrigger, dpadUp, dpadDown, start, back };

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 enum class PcKey {
     enter, esc, backspace, tab,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 inline constexpr size_t keyBufferSize = 15;
 

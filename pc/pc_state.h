@@ -10,7 +10,7 @@
 
 #include "files/file_operations.h"
 #include "host_interface/host.h"
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "pc/dos_folder.h"
 #include "pc/machine_profile.h"
 #include "pc/trace.h"

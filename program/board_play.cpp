@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "program/run_link.h"
+#include "run_format/run_link.h"
 
 void BoardPlay::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::roundStarted) client_.RoundStarted();

@@ -1,6 +1,6 @@
 #include "program/event_log.h"
 
-#include "pc/key_names.h"
+#include "run_format/key_names.h"
 
 std::string FormatMs3(int64_t ns) {
     const int64_t us = ns / 1000;

@@ -4,7 +4,7 @@
 
 #include "files/safe_file.h"
 #include "host_interface/user_folders.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 #include "program/score_folder.h"
 
 namespace fs = std::filesystem;

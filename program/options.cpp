@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "pc/real_text.h"
+#include "run_format/real_text.h"
 #include "program/time_limits.h"
 
 namespace {
@@ -118,13 +118,6 @@ bool clipBoundsMakeSense(const Options& o, std::string& error) {
 }
 
 } // namespace
-
-std::optional<double> ParseNumber(const std::string& text) {
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    const std::optional<double> v = ReadReal(text);
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return v;
-}
 
 std::string DosCommandLine(const std::string& typed) {
     size_t start = typed.find_first_not_of(' ');

@@ -47,5 +47,5 @@ std::string UsageText();
 // z upper-cased, blanks at the end kept.
 std::string DosCommandLine(const std::string& typed);
 
-// A whole decimal number (sign, digits, fraction, exponent), finite; nothing else.
-std::optional<double> ParseNumber(const std::string& text);
+// ParseNumber: a whole decimal number, finite (the run's format reads numbers so too).
+#include "run_format/real_text.h"

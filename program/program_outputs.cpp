@@ -5,7 +5,7 @@
 #include "host_interface/png_writer.h"
 #include "kit/scan_out.h"
 #include "program/event_log.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles files, std::vector<PendingShot> shots)
     : ObserverWrapper(inner), files_(files), shots_(std::move(shots)) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 namespace {
 

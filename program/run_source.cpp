@@ -1,6 +1,6 @@
 #include "program/run_source.h"
 
-#include "program/run_link.h"
+#include "run_format/run_link.h"
 
 bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error) {
     if (IsRunLink(fileOrLink)) return ParseRunLink(fileOrLink, run, error);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 // Reads the run named by fileOrLink; false with one line saying why not.
 bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_interface/host.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 class ScriptedKeys : public ServicesWrapper {
 public:

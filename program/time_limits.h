@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "pc/machine_profile.h"
+#include "run_format/run_limits.h"
 
 inline constexpr int64_t clockRangeNs =
     (INT64_MAX - (profile::timerTickDenominator - 1)) / profile::timerTickDenominator;
@@ -17,6 +18,6 @@ inline constexpr int64_t stepRoomNs = 3600 * profile::nsPerSecond;
 static_assert(RefreshNs(32768) < stepRoomNs, "a frame delay's wait fits in the room");
 inline constexpr int64_t latestEndMs = (clockRangeNs - stepRoomNs) / 1'000'000 / 1'000'000'000 * 1'000'000'000;
 inline constexpr int64_t latestEndNs = latestEndMs * 1'000'000;
-static_assert(latestEndMs == 50'000'000'000);
+static_assert(latestEndMs == runLatestEndMs, "the run's format bounds times where the machine does");
 // The display's refresh count at the latest end stays far from overflowing too.
 static_assert(RefreshAtOrBefore(latestEndNs + stepRoomNs) < INT64_MAX / profile::nsPerSecond);

@@ -32,7 +32,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "game/app/game_main.h"
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 #include "program/score_folder.h"
 #include "program/options.h"
 #include "program/scripted_keys.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "pc/clock.h"
-#include "pc/key_names.h"
-#include "pc/real_text.h"
+#include "run_format/key_names.h"
+#include "run_format/real_text.h"
 #include "pc/trace.h"
 #include "game/ride/ride_state.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 // Keys the platform keeps for itself and never hands to the game.
 enum class HostKey { none, toggleFullscreen, screenshot, pause, scaleUp, scaleDown, saveClip };

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "host_interface/quoted_text.h"
+#include "run_format/quoted_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // waits for them as it waits for real time (ASYNCIFY: a program built
 // without it, the clip's, cannot wait and says so); and the GIF encoder that
 // the worker of "Save clip" loads before the program (omggif's GifWriter).
-// The C++ sides are host_interface/deflate_web.cpp and
+// The C++ sides are run_format/deflate_web.cpp and
 // program/gif_file_omggif.cpp.
 mergeInto(LibraryManager.library, {
   // Whether this program can wait for the page's streams, and the page has them.

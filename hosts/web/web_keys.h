@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 struct DomKeyDown {
     std::string_view key; // KeyboardEvent.key: "a", "Enter", "ArrowUp", "F11"

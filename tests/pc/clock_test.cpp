@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/clock.h"
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "pc/timer.h"
 #include "pc/speaker.h"
 #include "pc/random.h"

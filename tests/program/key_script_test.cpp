@@ -2,8 +2,8 @@
 // a recording's lines read back as the very keys and times written.
 #include <gtest/gtest.h>
 
-#include "pc/key_names.h"
-#include "program/key_script.h"
+#include "run_format/key_names.h"
+#include "run_format/key_script.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -8,7 +8,7 @@
 #include "kit/kit.h"
 #include "pc/clock.h"
 #include "pc/timer.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 #include "program/options.h"
 #include "program/time_limits.h"
 #include "support/test_machine.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_interface/host.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 #include "program/run_recording.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "host_interface/realtime_sync.h"
 
 // A fresh headless machine: clock 0, video memory zero, palette zero, empty

@@ -12,7 +12,7 @@
 #include "game/app/round_end_state.h"
 #include "game/gfx/bike_model.h"
 #include "kit/kit.h"
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "support/test_machine.h"
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"

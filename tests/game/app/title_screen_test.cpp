@@ -13,7 +13,7 @@
 #include "game/gfx/bike_model.h"
 #include "pc/clock.h"
 #include "kit/kit.h"
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "support/test_machine.h"
 #include "kit/video_state.h"
 #include "game/records/record_book.h"

@@ -10,7 +10,7 @@
 #include "game/gfx/shatter_state.h"
 #include "pc/clock.h"
 #include "kit/kit.h"
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "pc/timer.h"
 #include "pc/random.h"
 #include "support/test_machine.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "pc/random.h"
 #include "game/ride/physics.h"
 #include "ride_fixture.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 #include "host_interface/sharp_scaler.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"

@@ -16,7 +16,7 @@
 #include "host_interface/tone_timeline.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/web/web_host.h"
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 #include "support/scoped_env.h"
 #include "support/scratch_folder.h"
 #include "support/shipped_records.h"

@@ -1,5 +1,5 @@
 // The names of keys in key scripts, logs and recordings.
-#include "pc/key_names.h"
+#include "run_format/key_names.h"
 
 #include <array>
 #include <charconv>

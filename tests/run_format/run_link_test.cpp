@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "host_interface/deflate.h"
-#include "program/base64.h"
-#include "program/key_script.h"
-#include "program/run_link.h"
+#include "run_format/deflate.h"
+#include "run_format/base64.h"
+#include "run_format/key_script.h"
+#include "run_format/run_link.h"
 
 namespace {
 

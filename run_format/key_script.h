@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host_interface/key_text.h"
-#include "host_interface/quoted_text.h" // what messages quote of a script
+#include "run_format/key_text.h"
+#include "run_format/quoted_text.h" // what messages quote of a script
 
 // A key of a script in 16 bytes: a script of 16 MB holds four million.
 class ScriptKey {

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "pc/real_text.h"
+#include "run_format/real_text.h"
 
 namespace {
 

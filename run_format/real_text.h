@@ -17,6 +17,10 @@ std::string ShortestText(float v);
 // Infinity and NaN are read as from_chars reads them.
 std::optional<double> ReadReal(std::string_view text);
 
+// A whole decimal number (sign, digits, fraction, exponent), finite; nothing
+// else: no '+' in front, no infinity or NaN.
+std::optional<double> ParseNumber(const std::string& text);
+
 // The fallbacks themselves, used where the library has no conversion; the
 // tests hold them to the library's answers where it has one.
 std::string ShortestTextFallback(double v);

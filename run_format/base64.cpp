@@ -1,4 +1,4 @@
-#include "program/base64.h"
+#include "run_format/base64.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Outside text in a message: nothing of it reaches the terminal but printable
 // ASCII, and never more than 40 characters of it.
-#include "host_interface/quoted_text.h"
+#include "run_format/quoted_text.h"
 
 #include <gtest/gtest.h>
 

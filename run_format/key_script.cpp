@@ -1,18 +1,17 @@
 // Reading and writing key scripts. Times are read exactly, to the nanosecond,
 // so that a recording (written with six decimals) replays at the very refreshes
 // at which its keys came.
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 #include <array>
 #include <new>
 
 #include "files/file_errors.h"
 #include "files/line_reader.h"
-#include "pc/key_names.h"
-#include "pc/real_text.h"
-#include "program/options.h"
-#include "program/base64.h"
-#include "program/time_limits.h"
+#include "run_format/key_names.h"
+#include "run_format/base64.h"
+#include "run_format/real_text.h"
+#include "run_format/run_limits.h"
 
 namespace {
 
@@ -34,16 +33,16 @@ std::optional<int64_t> parseMs(std::string_view t) {
         if (c < '0' || c > '9') return std::nullopt;
     int64_t ms = 0;
     for (char c : whole) ms = ms * 10 + (c - '0');
-    if (ms > latestEndMs) return std::nullopt;
+    if (ms > runLatestEndMs) return std::nullopt;
     int64_t ns = 0;
     for (size_t i = 0; i < 6; ++i) ns = ns * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
     if (fraction.size() > 6 && fraction[6] >= '5') ++ns;
     const int64_t at = ms * 1'000'000 + ns;
-    if (at > latestEndNs) return std::nullopt;
+    if (at > runLatestEndNs) return std::nullopt;
     return at;
 }
 
-const std::string msRange = "(milliseconds, 0 to " + std::to_string(latestEndMs) + ")";
+const std::string msRange = "(milliseconds, 0 to " + std::to_string(runLatestEndMs) + ")";
 
 // The first few words of a line: a line of more than three words is wrong
 // whatever they are, so no more are collected.

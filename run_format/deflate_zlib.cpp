@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "host_interface/deflate.h"
+#include "run_format/deflate.h"
 
 bool Deflate(std::string_view bytes, std::string& packed) {
     z_stream stream{};

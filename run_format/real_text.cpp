@@ -1,7 +1,7 @@
 // Shortest round-trip text: the fewest significant digits that read back as
 // the same value, then fixed or scientific notation, whichever is shorter
 // (fixed on a tie), as std::to_chars chooses.
-#include "pc/real_text.h"
+#include "run_format/real_text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -189,3 +189,10 @@ std::string ShortestText(float v) { return ShortestTextFallback(v); }
 std::optional<double> ReadReal(std::string_view text) { return ReadRealFallback(text); }
 
 #endif
+
+std::optional<double> ParseNumber(const std::string& text) {
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    const std::optional<double> v = ReadReal(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}

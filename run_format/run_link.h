@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "program/key_script.h"
+#include "run_format/key_script.h"
 
 // The most characters a link's run may have, and the most it may unpack to.
 inline constexpr size_t runLinkLongest = 65536;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_interface/key_text.h"
+#include "run_format/key_text.h"
 
 std::string KeyScriptName(const KeyText& key);
 std::optional<KeyText> KeyFromScriptName(std::string_view name);

@@ -4,7 +4,7 @@
 // counted as they come and the stream is stopped as soon as they pass the
 // limit. A program that cannot wait (the clip's, which is handed its runs
 // unpacked) packs nothing and says so.
-#include "host_interface/deflate.h"
+#include "run_format/deflate.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "host_interface/quoted_text.h"
+#include "run_format/quoted_text.h"
 
 std::string QuotedForMessage(std::string_view text) {
     constexpr size_t shown = 40;

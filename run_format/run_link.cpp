@@ -1,9 +1,9 @@
-#include "program/run_link.h"
+#include "run_format/run_link.h"
 
 #include <nlohmann/json.hpp>
 
-#include "host_interface/deflate.h"
-#include "program/base64.h"
+#include "run_format/deflate.h"
+#include "run_format/base64.h"
 
 namespace {
 
