@@ -1,49 +1,27 @@
 #include "board/api.h"
 
-#include <sys/random.h>
-
 #include <nlohmann/json.hpp>
-#include <openssl/sha.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "board/board_rules.h"
+#include "board/name_rules.h"
+#include "board/random_text.h"
+#include "run_format/run_link.h"
 
 namespace {
 
 using nlohmann::json;
+
+// A run's public id: 96 random bits, in hex.
+constexpr size_t runIdBytes = 12;
 
 ApiResponse JsonResponse(int status, const json& body) {
     ApiResponse r;
     r.status = status;
     r.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     return r;
-}
-
-std::string Hex(const unsigned char* bytes, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-// 128 random bits, in hex: a ticket, or a run's secret.
-std::string RandomId() {
-    unsigned char bytes[16] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) throw StoreError("no random numbers for a ticket");
-    return Hex(bytes, sizeof bytes);
-}
-
-// What the store keeps of a secret: one who reads the store cannot name or
-// discard the runs in it.
-std::string SecretHash(const std::string& secret) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), digest);
-    return Hex(digest, sizeof digest);
 }
 
 std::string IsoTime(int64_t ms) {
@@ -57,7 +35,7 @@ std::string IsoTime(int64_t ms) {
 
 // The fragment of a share link: base64url, as the game writes it.
 bool IsRunText(const std::string& run) {
-    if (run.empty()) return false;
+    if (run.empty() || run.size() > runLinkLongest) return false;
     for (const char c : run) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
               c == '=')) {
@@ -67,19 +45,69 @@ bool IsRunText(const std::string& run) {
     return true;
 }
 
-std::string LinkOf(const std::string& run) { return "/#run=" + run; }
+std::string RunAddress(const std::string& id) { return "/api/runs/" + id + "/run"; }
+
+double Ms(int64_t us) { return static_cast<double>(us) / 1000.0; }
 
 json RoundJson(const Round& r) {
-    return {{"index", r.index},   {"mode", r.mode},     {"score", r.score}, {"bestTrick", r.bestTrick},
-            {"boosts", r.boosts}, {"master", r.master}, {"delay", r.delay}, {"endMs", r.endMs}};
+    return {{"index", r.index},      {"mode", r.mode},          {"score", r.score},     {"bestTrick", r.bestTrick},
+            {"boosts", r.boosts},    {"master", r.master},      {"delay", r.delay},     {"startMs", Ms(r.startUs)},
+            {"endMs", Ms(r.endUs)},  {"ending", r.ending},      {"reachedMs", Ms(r.reachedUs)}};
 }
 
-// A run's id from its address, or nothing for what is none.
-std::optional<int64_t> RunId(const std::string& text) {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) {
+bool IsRunId(const std::string& text) { return IsHex(text, runIdBytes * 2) && text.find_first_of("ABCDEF") == std::string::npos; }
+
+// A key or ticket in hex, as the store compares it: lower case.
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// The player's key from a body, or "" when it is missing or not 32 hex digits.
+std::string PlayerHashOf(const json& body) {
+    if (!body.contains("player") || !body["player"].is_string()) return "";
+    const std::string key = body["player"].get<std::string>();
+    return IsHex(key, 32) ? Sha256Hex(Lower(key)) : "";
+}
+
+constexpr const char* playerNeeded = "'player' is the player's key: 32 hex digits";
+constexpr const char* nameTaken = "that name is taken";
+
+// The run of a link, canonical: the program's own text of it (no comments,
+// no blank lines) in a link of its own; nullopt with the reason otherwise.
+struct CanonicalRun {
+    std::string fragment;
+    std::string headHash;
+    int64_t endMs = 0;
+};
+
+std::optional<CanonicalRun> Canonical(const std::string& given, std::string& error) {
+    KeyScript script;
+    if (!ParseRunLink("#run=" + given, script, error)) {
+        if (error.starts_with("farrowick: ")) error.erase(0, 11);
         return std::nullopt;
     }
-    return std::stoll(text);
+    if (!script.endNs) {
+        error = "the run has no end line: the board lists only runs that say where they end";
+        return std::nullopt;
+    }
+    if (*script.endNs > longestRunMs * 1000000) {
+        error = "the run is longer than 2 emulated hours";
+        return std::nullopt;
+    }
+    CanonicalRun run;
+    run.endMs = *script.endNs / 1000000;
+    std::string fragment;
+    if (!RunLinkFragment(RunText(script), fragment, error)) return std::nullopt;
+    run.fragment = fragment.substr(fragment.find('=') + 1);
+    // The head of a game's runs: every run of one game has the same.
+    KeyScript head;
+    head.version = script.version;
+    head.clockSeconds = script.clockSeconds;
+    head.commandLine = script.commandLine;
+    head.records = script.records;
+    run.headHash = Sha256Hex(RunText(head));
+    return run;
 }
 
 } // namespace
@@ -106,29 +134,27 @@ int64_t RateLimit::take(const std::string& address) {
 ApiResponse ErrorResponse(int status, const std::string& message) { return JsonResponse(status, {{"error", message}}); }
 
 Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted, int64_t boardCacheMs)
-    : store_(store), clock_(clock), submissions_(rate, clock), tickets_(rate * 4, clock),
+    : store_(store), clock_(clock), daySecret_(store.DaySecret()), submissions_(rate, clock), tickets_(rate * 4, clock),
       onSubmitted_(std::move(onSubmitted)), boardCacheMs_(boardCacheMs) {}
 
 ApiResponse Api::Handle(const ApiRequest& request) {
     try {
         const std::string& p = request.path;
+        const bool get = request.method == "GET" || request.method == "HEAD";
         if (p == "/api/tickets") {
             return request.method == "POST" ? tickets(request) : ErrorResponse(405, "use POST");
         }
         if (p == "/api/runs") return request.method == "POST" ? submit(request) : ErrorResponse(405, "use POST");
         if (p.starts_with("/api/runs/") && p.find('/', 10) != std::string::npos) {
             const size_t slash = p.find('/', 10);
+            const std::string id = p.substr(10, slash - 10);
             const std::string action = p.substr(slash + 1);
+            if (action == "run") return get ? run(id, request, true) : ErrorResponse(405, "use GET");
             if (action != "name" && action != "discard") return ErrorResponse(404, "no such address");
-            return own(p.substr(10, slash - 10), action, request);
+            return own(id, action, request);
         }
-        if (p.starts_with("/api/runs/")) {
-            return request.method == "GET" || request.method == "HEAD" ? run(p.substr(10))
-                                                                       : ErrorResponse(405, "use GET");
-        }
-        if (p == "/api/board") {
-            return request.method == "GET" || request.method == "HEAD" ? board(request) : ErrorResponse(405, "use GET");
-        }
+        if (p.starts_with("/api/runs/")) return get ? run(p.substr(10), request, false) : ErrorResponse(405, "use GET");
+        if (p == "/api/board") return get ? board(request) : ErrorResponse(405, "use GET");
         return ErrorResponse(404, "no such address");
     } catch (const StoreError& e) {
         std::fprintf(stderr, "farrowick-board: %s\n", e.what());
@@ -137,15 +163,44 @@ ApiResponse Api::Handle(const ApiRequest& request) {
 }
 
 ApiResponse Api::tickets(const ApiRequest& request) {
+    if (request.body.size() > bodyLimit) return ErrorResponse(413, "the body is larger than 64 KB");
+    // An empty body asks for a free game's ticket.
+    const json body = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
+    const std::string kind = body.contains("kind") && body["kind"].is_string() ? body["kind"].get<std::string>()
+                             : body.contains("kind")                          ? ""
+                                                                              : "game";
+    if (kind != "game" && kind != "round") return ErrorResponse(400, "'kind' is \"game\" or \"round\"");
+    if (kind == "game" && body.contains("today") && !body["today"].is_boolean()) {
+        return ErrorResponse(400, "'today' is true or false");
+    }
+    if (kind == "round" && !(body.contains("game") && body["game"].is_string() && IsHex(body["game"].get<std::string>(), 32))) {
+        return ErrorResponse(400, "'game' is the game's ticket, 32 hex digits");
+    }
     if (const int64_t wait = tickets_.take(request.address); wait > 0) {
         ApiResponse r = ErrorResponse(429, "too many tickets from this address; try again later");
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
     }
-    Ticket t{RandomId(), clock_(), ""};
-    t.day = DayOf(t.issuedMs);
-    store_.AddTicket(t);
-    return JsonResponse(200, {{"ticket", t.id}, {"day", t.day}, {"clock", ClockOfDay(t.day)}});
+    const int64_t now = clock_();
+    if (kind == "round") {
+        const RoundTicket t{RandomHex(16), Lower(body["game"].get<std::string>()), now, now + ticketLifetimeMs};
+        if (!store_.AddRoundTicket(t, now)) return ErrorResponse(404, "no such game ticket: it is unknown or expired");
+        return JsonResponse(200, {{"ticket", t.id}, {"expiresMs", t.expiresMs}});
+    }
+    GameTicket t;
+    t.id = RandomHex(16);
+    t.issuedMs = now;
+    t.expiresMs = now + ticketLifetimeMs;
+    const std::string today = DayOf(now);
+    if (body.value("today", false)) {
+        t.day = today;
+        t.clock = ClockOfDay(today, daySecret_);
+    } else {
+        t.clock = static_cast<int64_t>(RandomBelow(86400));
+    }
+    store_.AddGameTicket(t, now);
+    return JsonResponse(200, {{"ticket", t.id}, {"clock", t.clock}, {"day", today}, {"expiresMs", t.expiresMs}});
 }
 
 ApiResponse Api::submit(const ApiRequest& request) {
@@ -155,92 +210,125 @@ ApiResponse Api::submit(const ApiRequest& request) {
     if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
     Submission s;
     s.arrivedMs = arrived;
+    s.playerHash = PlayerHashOf(body);
+    if (s.playerHash.empty()) return ErrorResponse(400, playerNeeded);
     // A run sent without a name (the page sends it at the round's end) is
     // listed once its player names it.
     std::string why;
-    if (body.contains("name") && !body["name"].is_null()) {
+    if (body.contains("name") && !body["name"].is_null() && !(body["name"].is_string() && body["name"].get<std::string>().empty())) {
         if (!body["name"].is_string()) return ErrorResponse(400, "'name' is the player's name, as text");
         const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
         if (!name) return ErrorResponse(400, why);
         s.name = *name;
+        s.skeleton = NameSkeleton(s.name);
     }
     if (!body.contains("run") || !body["run"].is_string() || !IsRunText(body["run"].get<std::string>())) {
         return ErrorResponse(400, "'run' is the text after #run= in the run's link");
     }
-    s.run = body["run"].get<std::string>();
-    if (body.contains("ticket") && !body["ticket"].is_null()) {
-        if (!body["ticket"].is_string() || body["ticket"].get<std::string>().size() > 64) {
-            return ErrorResponse(400, "'ticket' is the text /api/tickets gave");
+    for (const auto& [field, into] : {std::pair{"game", &s.gameTicket}, std::pair{"roundTicket", &s.roundTicket}}) {
+        if (!body.contains(field) || body[field].is_null()) continue;
+        if (!body[field].is_string() || body[field].get<std::string>().size() > 64) {
+            return ErrorResponse(400, std::string("'") + field + "' is the text /api/tickets gave");
         }
-        s.ticket = body["ticket"].get<std::string>();
+        *into = Lower(body[field].get<std::string>());
     }
     if (body.contains("score") && !body["score"].is_null()) {
-        if (!body["score"].is_number_integer() || body["score"].get<int64_t>() < 0 ||
-            body["score"].get<int64_t>() > 1000000000) {
-            return ErrorResponse(400, "'score' is a whole number from 0");
+        if (!body["score"].is_number_integer() || body["score"].get<int64_t>() < -32768 ||
+            body["score"].get<int64_t>() > 32767) {
+            return ErrorResponse(400, "'score' is the round's score, a whole number from -32768 to 32767");
         }
         s.claimedScore = body["score"].get<int64_t>();
     }
     // The page sends a game's run as it grows, each time for the round that
     // just ended: only that round is listed.
-    if (body.contains("round") && !body["round"].is_null()) {
-        if (!body["round"].is_number_integer() || body["round"].get<int64_t>() < 0 ||
-            body["round"].get<int64_t>() > 1000000) {
-            return ErrorResponse(400, "'round' is the index of one of the run's rounds, a whole number from 0");
-        }
-        s.round = body["round"].get<int64_t>();
+    if (!body.contains("round") || !body["round"].is_number_integer() || body["round"].get<int64_t>() < 0 ||
+        body["round"].get<int64_t>() > 1000000) {
+        return ErrorResponse(400, "'round' is the index of one of the run's rounds, a whole number from 0");
     }
+    s.round = body["round"].get<int64_t>();
     if (const int64_t wait = submissions_.take(request.address); wait > 0) {
         ApiResponse r = ErrorResponse(429, "too many runs from this address; try again later");
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
     }
-    const std::string secret = RandomId();
-    s.secretHash = SecretHash(secret);
-    const int64_t id = store_.Submit(s);
+    // Refused before any replay: a link that is no run, or a run longer
+    // than the board takes.
+    const std::optional<CanonicalRun> run = Canonical(body["run"].get<std::string>(), why);
+    if (!run) return ErrorResponse(422, why);
+    s.run = run->fragment;
+    s.runHead = run->headHash;
+    s.runEndMs = run->endMs;
+    s.id = RandomHex(runIdBytes);
+    const std::string secret = RandomHex(16);
+    s.secretHash = Sha256Hex(secret);
+    if (store_.Submit(s) == SubmitResult::nameTaken) return ErrorResponse(409, nameTaken);
     if (onSubmitted_) onSubmitted_();
-    return JsonResponse(202, {{"id", std::to_string(id)}, {"secret", secret}});
+    return JsonResponse(202, {{"id", s.id}, {"secret", secret}});
 }
 
-ApiResponse Api::own(const std::string& idText, const std::string& action, const ApiRequest& request) {
+ApiResponse Api::own(const std::string& id, const std::string& action, const ApiRequest& request) {
     if (request.method != "POST") return ErrorResponse(405, "use POST");
     if (request.body.size() > bodyLimit) return ErrorResponse(413, "the body is larger than 64 KB");
-    const std::optional<int64_t> id = RunId(idText);
     const json body = json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
     if (!body.contains("secret") || !body["secret"].is_string()) {
         return ErrorResponse(400, "'secret' is the text the board gave with the run's id");
     }
-    const std::string hash = SecretHash(body["secret"].get<std::string>());
-    if (action == "discard") {
-        if (!id || !store_.Discard(*id, hash)) return ErrorResponse(403, "no run of this id has this secret");
-        return JsonResponse(200, {{"id", idText}, {"discarded", true}});
+    const std::string player = PlayerHashOf(body);
+    if (player.empty()) return ErrorResponse(400, playerNeeded);
+    const std::string hash = Sha256Hex(body["secret"].get<std::string>());
+    std::string name;
+    if (action == "name") {
+        if (!body.contains("name") || !body["name"].is_string()) return ErrorResponse(400, "a run needs a name");
+        std::string why;
+        const std::optional<std::string> kept = BoardName(body["name"].get<std::string>(), why);
+        if (!kept) return ErrorResponse(400, why);
+        name = *kept;
     }
-    if (!body.contains("name") || !body["name"].is_string()) return ErrorResponse(400, "a run needs a name");
-    std::string why;
-    const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
-    if (!name) return ErrorResponse(400, why);
-    if (!id || !store_.Rename(*id, hash, *name)) return ErrorResponse(403, "no run of this id has this secret");
-    boards_.clear(); // the new name shows at once
-    return JsonResponse(200, {{"id", idText}, {"name", *name}});
+    const OwnResult result = !IsRunId(id)        ? OwnResult::noSuchRun
+                             : action == "name" ? store_.Rename(id, hash, player, name, NameSkeleton(name))
+                                                : store_.Discard(id, hash, player);
+    switch (result) {
+    case OwnResult::noSuchRun: return ErrorResponse(403, "no run of this id has this secret");
+    case OwnResult::notThePlayers: return ErrorResponse(403, "this run is another player's");
+    case OwnResult::nameTaken: return ErrorResponse(409, nameTaken);
+    case OwnResult::done: break;
+    }
+    boards_.clear(); // the change shows at once
+    if (action == "discard") return JsonResponse(200, {{"id", id}, {"discarded", true}});
+    return JsonResponse(200, {{"id", id}, {"name", name}});
 }
 
-ApiResponse Api::run(const std::string& idText) {
-    const std::optional<int64_t> id = RunId(idText);
-    if (!id) return ErrorResponse(404, "no such run");
-    const std::optional<RunView> view = store_.Run(*id);
+ApiResponse Api::run(const std::string& id, const ApiRequest& request, bool link) {
+    const std::optional<RunView> view = IsRunId(id) ? store_.Run(id) : std::nullopt;
     if (!view) return ErrorResponse(404, "no such run");
+    const bool listed = view->status == RunStatus::verified && view->listed && !view->name.empty();
+    const bool holder = !request.runSecret.empty() && Sha256Hex(request.runSecret) == view->secretHash;
+    // A run's text goes to the board's readers once it is listed, and to its
+    // player (who holds its secret) before: never to one who only knows its id.
+    if (link) {
+        if (!listed && !holder) return ErrorResponse(403, "the run is shown once it is listed, or to its player");
+        return JsonResponse(200, {{"link", "/#run=" + view->run}});
+    }
     json rounds = json::array();
     for (const Round& r : view->rounds) rounds.push_back(RoundJson(r));
-    json body = {{"id", idText},
-                 {"name", view->name},
-                 {"status", StatusName(view->status)},
-                 {"reason", view->reason},
-                 {"rounds", rounds},
-                 {"category", view->status == RunStatus::verified ? json(CategoryName(view->category)) : json()},
-                 {"day", view->day.empty() ? json() : json(view->day)},
-                 {"when", IsoTime(view->arrivedMs)},
-                 {"link", LinkOf(view->run)}};
+    json place;
+    if (listed) {
+        if (const std::optional<Place> at = store_.PlaceOf(id)) {
+            place = {{"all", at->all}, {"day", at->day ? json(*at->day) : json()}};
+        }
+    }
+    const json body = {{"id", id},
+                       {"name", view->name},
+                       {"status", StatusName(view->status)},
+                       {"reason", view->reason},
+                       {"rounds", rounds},
+                       {"category", view->category ? json(CategoryName(*view->category)) : json()},
+                       {"openReason", view->openReason.empty() ? json() : json(view->openReason)},
+                       {"day", view->day.empty() ? json() : json(view->day)},
+                       {"place", place},
+                       {"when", IsoTime(view->arrivedMs)},
+                       {"run", listed || holder ? json(RunAddress(id)) : json()}};
     return JsonResponse(200, body);
 }
 
@@ -261,25 +349,29 @@ ApiResponse Api::board(const ApiRequest& request) {
     const std::string rules = get("rules", "clean");
     if (rules != "clean" && rules != "any") return ErrorResponse(400, "rules is clean or any");
     q.cleanOnly = rules == "clean";
-    const std::string key = q.mode + " " + day + " " + category + " " + rules;
+    const std::string key = BoardKeyOf(q);
     const int64_t now = clock_();
     if (const auto it = boards_.find(key); it != boards_.end() && now < it->second.untilMs) return it->second.response;
     json entries = json::array();
     for (const BoardEntry& e : store_.Board(q)) {
         entries.push_back({{"rank", e.rank},
+                           {"id", e.id},
                            {"name", e.name},
                            {"score", e.score},
                            {"bestTrick", e.bestTrick},
-                           {"id", std::to_string(e.id)},
-                           {"link", LinkOf(e.run)},
-                           {"when", IsoTime(e.whenMs)}});
+                           {"reachedMs", Ms(e.reachedUs)},
+                           {"category", CategoryName(e.category)},
+                           {"when", IsoTime(e.whenMs)},
+                           {"run", RunAddress(e.id)}});
     }
+    // A day's clock is told once its day has begun (dates compare as text).
+    const bool begun = day != "all" && day <= DayOf(now);
     ApiResponse response = JsonResponse(200, {{"entries", entries},
                                               {"mode", q.mode},
                                               {"day", day},
                                               {"category", category},
                                               {"rules", rules},
-                                              {"clock", day == "all" ? json() : json(ClockOfDay(day))}});
+                                              {"clock", begun ? json(ClockOfDay(day, daySecret_)) : json()}});
     if (boardCacheMs_ > 0) {
         if (boards_.size() > 1000) boards_.clear(); // one entry per board asked for, and days are many
         boards_[key] = {now + boardCacheMs_, response};

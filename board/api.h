@@ -22,7 +22,8 @@ struct ApiRequest {
     std::string path;
     std::map<std::string, std::string> query;
     std::string body;
-    std::string address; // the client's, for the rate of submissions
+    std::string address;   // the client's, for the rate of submissions
+    std::string runSecret; // the header X-Run-Secret, which shows a run's text to its holder
 };
 
 struct ApiResponse {
@@ -60,13 +61,15 @@ public:
 private:
     ApiResponse tickets(const ApiRequest& request);
     ApiResponse submit(const ApiRequest& request);
-    ApiResponse run(const std::string& id);
+    // GET /api/runs/ID, and GET /api/runs/ID/run (its link) when link is set.
+    ApiResponse run(const std::string& id, const ApiRequest& request, bool link);
     // POST /api/runs/ID/name and /api/runs/ID/discard, with the run's secret.
     ApiResponse own(const std::string& id, const std::string& action, const ApiRequest& request);
     ApiResponse board(const ApiRequest& request);
 
     Store& store_;
     BoardClock clock_;
+    std::string daySecret_;
     RateLimit submissions_;
     RateLimit tickets_;
     std::function<void()> onSubmitted_;

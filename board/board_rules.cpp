@@ -1,5 +1,7 @@
 #include "board/board_rules.h"
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -38,25 +40,26 @@ bool IsDay(std::string_view text) {
     return std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)}.ok();
 }
 
-int64_t ClockOfDay(std::string_view day) {
-    // FNV-1a of the date, then a mixing step so that neighbouring days land
-    // far apart; anyone can work it out again from the date alone.
-    uint64_t hash = 14695981039346656037ULL;
-    for (const char c : day) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 33;
-    return static_cast<int64_t>(hash % 86400);
+int64_t ClockOfDay(std::string_view day, std::string_view secret) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(day.data()),
+         day.size(), digest, &size);
+    uint64_t number = 0;
+    for (int i = 0; i < 8; ++i) number = number << 8 | digest[i];
+    return static_cast<int64_t>(number % 86400);
 }
 
-Category CategoryOf(std::optional<int64_t> ticketIssuedMs, int64_t arrivedMs, int64_t endMs) {
-    if (!ticketIssuedMs) return Category::open;
-    const int64_t elapsed = arrivedMs - *ticketIssuedMs;
-    const int64_t slack = std::max<int64_t>(2000, endMs / 20);
-    return elapsed >= endMs && elapsed <= endMs + slack ? Category::live : Category::open;
+int64_t TimingSlackMs(int64_t lengthMs) { return std::max<int64_t>(2000, lengthMs / 20); }
+
+std::string TimingProblem(int64_t ticketAgeMs, int64_t lengthMs) {
+    const int64_t slack = TimingSlackMs(lengthMs);
+    const auto seconds = [](int64_t ms) { return std::to_string((ms + 500) / 1000) + " s"; };
+    if (ticketAgeMs > lengthMs + slack) return "the ride was paused for " + seconds(ticketAgeMs - lengthMs);
+    if (ticketAgeMs < lengthMs - slack) {
+        return "the round reached the board " + seconds(lengthMs - ticketAgeMs) + " sooner than it could be ridden";
+    }
+    return "";
 }
 
 std::optional<std::string> BoardName(std::string_view name, std::string& error) {

@@ -17,12 +17,18 @@ std::string DayOf(int64_t unixMs);
 // Whether text is a real date written as YYYY-MM-DD.
 bool IsDay(std::string_view text);
 // The ride of the day: the clock (seconds since midnight, a whole number
-// from 0 to 86399) that seeds everyone's ramps on that UTC date.
-int64_t ClockOfDay(std::string_view day);
+// from 0 to 86399) that seeds everyone's ramps on that UTC date. An HMAC of
+// the date under the store's secret: nobody can work it out before its day.
+int64_t ClockOfDay(std::string_view day, std::string_view secret);
 
-// A run is live when its ticket was issued no sooner before its arrival than
-// its emulated length, and no later than that length plus max(2 s, 5 %).
-Category CategoryOf(std::optional<int64_t> ticketIssuedMs, int64_t arrivedMs, int64_t endMs);
+// How far a round's emulated length and its round ticket's age may differ
+// either way: max(2 s, 5 %).
+int64_t TimingSlackMs(int64_t lengthMs);
+// How long a ticket lasts: the longest run the board takes, and its slack.
+inline constexpr int64_t ticketLifetimeMs = longestRunMs + longestRunMs / 20;
+// Why a round is not live by its timing, in a player's words ("the ride was
+// paused for 12 s"), or "" when its round ticket's age fits its length.
+std::string TimingProblem(int64_t ticketAgeMs, int64_t lengthMs);
 
 // The name as the board keeps it: NFC, 1 to 24 letters, digits, spaces,
 // '-' or '_', without spaces at its ends. nullopt with the reason in error

@@ -113,6 +113,9 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
     request.path = path;
     request.body = std::move(upload->body);
     request.address = ClientAddress(connection);
+    if (const char* secret = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Run-Secret")) {
+        request.runSecret = secret;
+    }
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, CollectQuery, &request.query);
     return Send(connection, context->api->Handle(request));
 }

@@ -1,11 +1,9 @@
 #include "board/judge.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <cmath>
+#include <string>
 
 #include "board/board_rules.h"
+#include "run_format/verified_run.h"
 
 namespace {
 
@@ -16,81 +14,100 @@ Verdict Refused(std::string reason) {
     return v;
 }
 
-int64_t Whole(const nlohmann::json& value, const char* what) {
-    if (!value.is_number()) throw std::invalid_argument(std::string(what) + " is not a number");
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || std::fabs(number) > 9e15)
-        throw std::invalid_argument(std::string(what) + " is out of range");
-    return static_cast<int64_t>(std::llround(number));
+Round RoundOf(const VerifiedRound& r, int64_t index) {
+    Round round;
+    round.index = index;
+    round.mode = r.simulation ? "simulation" : "arcade";
+    round.score = r.score;
+    round.bestTrick = r.bestTrick;
+    round.boosts = r.boosts;
+    round.master = r.master;
+    round.delay = r.delay;
+    round.startUs = r.startNs / 1000;
+    round.endUs = r.endNs / 1000;
+    round.ending = RoundEndingName(r.ending);
+    round.reachedUs = r.reachedNs / 1000;
+    round.ride = r.ride;
+    return round;
 }
 
-// A master word is there when the verifier names one (a non-empty word, true,
-// or a number other than 0).
-bool Present(const nlohmann::json& value) {
-    if (value.is_null()) return false;
-    if (value.is_boolean()) return value.get<bool>();
-    if (value.is_string()) return !value.get<std::string>().empty();
-    if (value.is_number()) return value.get<double>() != 0;
-    return true;
+std::string NotListedReason(const Round& r) {
+    const std::string which = "round " + std::to_string(r.index);
+    if (r.ending == "esc") {
+        return which + " ended with Esc, for which the game keeps no score: it can be watched, but is on no board";
+    }
+    return which + " had not ended when the run did: only a round that ended in a crash is listed";
 }
 
-Verdict FromAnswer(const Job& job, const nlohmann::json& answer) {
+Verdict FromAnswer(const Job& job, const VerifiedRun& answer) {
     Verdict v;
     v.status = RunStatus::verified;
-    v.endMs = Whole(answer.at("endMs"), "endMs");
-    if (v.endMs > longestRunMs) return Refused("the run is longer than 2 emulated hours");
-    for (const nlohmann::json& r : answer.at("rounds")) {
-        Round round;
-        round.mode = r.at("mode").get<std::string>();
-        if (round.mode != "arcade" && round.mode != "simulation") throw std::invalid_argument("unknown mode");
-        round.score = Whole(r.at("score"), "score");
-        round.bestTrick = Whole(r.at("bestTrick"), "bestTrick");
-        round.boosts = Whole(r.at("boosts"), "boosts");
-        round.master = Present(r.value("master", nlohmann::json()));
-        round.delay = r.contains("delay") && !r.at("delay").is_null() ? Whole(r.at("delay"), "delay") : 0;
-        // A round the run stopped in the middle of has no end of its own.
-        round.endMs = r.contains("endMs") && !r.at("endMs").is_null() ? Whole(r.at("endMs"), "endMs") : v.endMs;
-        round.index = static_cast<int64_t>(v.rounds.size());
-        v.rounds.push_back(round);
+    v.endMs = answer.endNs / 1000000;
+    if (answer.endNs > longestRunMs * 1000000) return Refused("the run is longer than 2 emulated hours");
+    for (const VerifiedRound& r : answer.rounds) v.rounds.push_back(RoundOf(r, static_cast<int64_t>(v.rounds.size())));
+    const auto count = static_cast<int64_t>(v.rounds.size());
+    if (job.round >= count) {
+        return Refused("the run has no round " + std::to_string(job.round) +
+                       (count == 0 ? ": it has no rounds"
+                                   : ": its rounds are 0 to " + std::to_string(count - 1) + ", counted from 0"));
     }
-    // A run sent for one of its rounds lists that round alone: the rounds
-    // before it were sent, each for itself, when they ended.
-    if (job.round) {
-        const auto count = static_cast<int64_t>(v.rounds.size());
-        if (*job.round >= count) {
-            return Refused("the run has no round " + std::to_string(*job.round) +
-                           (count == 0 ? ": it has no rounds"
-                                       : ": its rounds are 0 to " + std::to_string(count - 1) + ", counted from 0"));
-        }
-        const Round listed = v.rounds[static_cast<size_t>(*job.round)];
-        v.rounds = {listed};
+    const Round& listed = v.rounds[static_cast<size_t>(job.round)];
+    if (job.claimedScore && listed.score < *job.claimedScore) {
+        Verdict refused = Refused(claimNotReached);
+        refused.rounds = v.rounds;
+        return refused;
     }
-    if (job.claimedScore) {
-        int64_t best = -1;
-        for (const Round& r : v.rounds) best = std::max(best, r.score);
-        if (best < *job.claimedScore) return Refused(claimNotReached);
+    if (listed.ending != "crash") {
+        v.reason = NotListedReason(listed);
+        return v;
     }
-    v.category = CategoryOf(job.ticketIssuedMs, job.arrivedMs, v.endMs);
+    v.listed = job.round;
+    v.openReason = OpenReasonOf(job, answer.clockSeconds, listed);
+    v.category = v.openReason.empty() ? Category::live : Category::open;
     // The day's ride exactly: a clock of 1000.25 is not the ride of 1000.
-    const nlohmann::json& clock = answer.at("clock");
-    if (!clock.is_number()) throw std::invalid_argument("clock is not a number");
-    if (!job.ticketDay.empty() && clock.get<double>() == static_cast<double>(ClockOfDay(job.ticketDay))) {
-        v.day = job.ticketDay;
+    if (job.game == TicketState::valid && !job.gameDay.empty() &&
+        answer.clockSeconds == static_cast<double>(job.gameClock)) {
+        v.day = job.gameDay;
     }
     return v;
 }
 
 } // namespace
 
+std::string OpenReasonOf(const Job& job, double runClock, const Round& round) {
+    switch (job.game) {
+    case TicketState::none: return "the game had no ticket from this board";
+    case TicketState::unknown: return "the game's ticket is not one this board gave, or it had expired";
+    case TicketState::otherGame:
+    case TicketState::used: return "the game's ticket had already served another game";
+    case TicketState::valid: break;
+    }
+    if (runClock != static_cast<double>(job.gameClock)) return "the run's clock is not the one its game's ticket gave";
+    switch (job.roundTicket) {
+    case TicketState::none: return "the round was sent without its round ticket";
+    case TicketState::unknown: return "the round's ticket is not one this board gave, or it had expired";
+    case TicketState::otherGame: return "the round's ticket is another game's";
+    case TicketState::used: return "the round's ticket already came with another round";
+    case TicketState::valid: break;
+    }
+    const int64_t lengthMs = (round.endUs - round.startUs) / 1000;
+    return TimingProblem(job.arrivedMs - job.roundIssuedMs, lengthMs);
+}
+
 Judgement Judge(const Job& job, const ChildResult& result) {
     Judgement j;
     switch (result.end) {
-    case ChildEnd::finished: try { j.verdict = FromAnswer(job, nlohmann::json::parse(result.output));
-        } catch (const std::exception& e) {
+    case ChildEnd::finished: {
+        VerifiedRun answer;
+        std::string error;
+        if (!ReadVerifiedRunJson(result.output, answer, error)) {
             j.retry = true;
-            j.why = std::string("the verifier's answer cannot be read: ") + e.what();
+            j.why = "the verifier's answer cannot be read: " + error;
+            return j;
         }
+        j.verdict = FromAnswer(job, answer);
         return j;
+    }
     case ChildEnd::refused: {
         std::string reason = result.errorLine.substr(0, 300);
         if (reason.starts_with("farrowick: ")) reason.erase(0, 11);

@@ -7,7 +7,7 @@
 #include "board/store.h"
 #include "board/verifier.h"
 
-// The reason a claim the run does not reach is refused with.
+// The reason a claim the listed round does not reach is refused with.
 inline constexpr const char* claimNotReached = "does not replay to the claimed score";
 
 struct Judgement {
@@ -17,3 +17,8 @@ struct Judgement {
 };
 
 Judgement Judge(const Job& job, const ChildResult& result);
+
+// Why a verified round is open rather than live, in a player's words, or ""
+// when it is live: its run's clock is its game ticket's, and its round
+// ticket's age fits its length.
+std::string OpenReasonOf(const Job& job, double runClock, const Round& round);

@@ -1,34 +1,60 @@
 // The embedded store: one SQLite file in WAL mode, synchronous=FULL so that
-// a commit is on the disk before a submission is answered. Claims take the
-// write lock first (BEGIN IMMEDIATE), so two workers never claim one run.
+// a commit is on the disk before a submission is answered. Every change
+// takes the write lock first (BEGIN IMMEDIATE), so two workers never claim
+// one run and two submissions never take one name.
 #include <sqlite3.h>
 
 #include <string>
 #include <utility>
 
+#include "board/random_text.h"
 #include "board/store.h"
 
 namespace {
 
 constexpr int busyTimeoutMs = 10000;
 
+// Times of rounds in emulated microseconds. best holds each name's best
+// listed round on each board (see BoardScopesOf): a board read takes its
+// first rows by the ranking, whatever the number of names or the size of
+// the runs.
 const char* const schema = R"(
-CREATE TABLE IF NOT EXISTS tickets(
-    id TEXT PRIMARY KEY, issued_ms INTEGER NOT NULL, day TEXT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS runs(
-    id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, run TEXT NOT NULL, claimed_score INTEGER,
-    ticket_issued_ms INTEGER, ticket_day TEXT NOT NULL DEFAULT '', arrived_ms INTEGER NOT NULL,
-    status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT NOT NULL DEFAULT 'open',
-    day TEXT NOT NULL DEFAULT '', end_ms INTEGER NOT NULL DEFAULT 0, lease_token TEXT NOT NULL DEFAULT '',
-    lease_until INTEGER NOT NULL DEFAULT 0, attempts INTEGER NOT NULL DEFAULT 0,
-    secret_hash TEXT NOT NULL DEFAULT '', listed_round INTEGER);
-CREATE INDEX IF NOT EXISTS runs_pending ON runs(status, id);
-CREATE TABLE IF NOT EXISTS rounds(
-    run_id INTEGER NOT NULL REFERENCES runs(id), idx INTEGER NOT NULL, mode TEXT NOT NULL, score INTEGER NOT NULL,
+CREATE TABLE board_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE game_tickets(
+    id TEXT PRIMARY KEY, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL, clock INTEGER NOT NULL,
+    day TEXT NOT NULL, run_head TEXT NOT NULL DEFAULT '');
+CREATE INDEX game_tickets_expiry ON game_tickets(expires_ms);
+CREATE TABLE round_tickets(
+    id TEXT PRIMARY KEY, game TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,
+    used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX round_tickets_expiry ON round_tickets(expires_ms);
+CREATE TABLE names(skeleton TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
+CREATE TABLE runs(
+    seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, skeleton TEXT NOT NULL,
+    run TEXT NOT NULL, run_end_ms INTEGER NOT NULL, claimed_score INTEGER, round INTEGER NOT NULL,
+    arrived_ms INTEGER NOT NULL, game_state TEXT NOT NULL, game_clock INTEGER NOT NULL, game_day TEXT NOT NULL,
+    round_state TEXT NOT NULL, round_issued_ms INTEGER NOT NULL, secret_hash TEXT NOT NULL, player_hash TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT,
+    open_reason TEXT NOT NULL DEFAULT '', day TEXT NOT NULL DEFAULT '', end_ms INTEGER NOT NULL DEFAULT 0,
+    listed INTEGER, lease_token TEXT NOT NULL DEFAULT '', lease_until INTEGER NOT NULL DEFAULT 0,
+    attempts INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX runs_pending ON runs(status, seq);
+CREATE TABLE rounds(
+    run_seq INTEGER NOT NULL, idx INTEGER NOT NULL, mode TEXT NOT NULL, score INTEGER NOT NULL,
     best_trick INTEGER NOT NULL, boosts INTEGER NOT NULL, master INTEGER NOT NULL, delay INTEGER NOT NULL,
-    end_ms INTEGER NOT NULL, clean INTEGER NOT NULL, category TEXT NOT NULL, day TEXT NOT NULL, name TEXT NOT NULL,
-    when_ms INTEGER NOT NULL, PRIMARY KEY(run_id, idx));
-CREATE INDEX IF NOT EXISTS rounds_board ON rounds(mode, category, score DESC);
+    start_us INTEGER NOT NULL, end_us INTEGER NOT NULL, ending TEXT NOT NULL, reached_us INTEGER NOT NULL,
+    ride TEXT NOT NULL, PRIMARY KEY(run_seq, idx));
+CREATE TABLE rides(ride TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
+CREATE TABLE entries(
+    run_seq INTEGER PRIMARY KEY, run_id TEXT NOT NULL, mode TEXT NOT NULL, category TEXT NOT NULL, day TEXT NOT NULL,
+    clean INTEGER NOT NULL, score INTEGER NOT NULL, best_trick INTEGER NOT NULL, reached_us INTEGER NOT NULL,
+    when_ms INTEGER NOT NULL, name TEXT NOT NULL, skeleton TEXT NOT NULL);
+CREATE INDEX entries_name ON entries(skeleton, mode, category);
+CREATE TABLE best(
+    board TEXT NOT NULL, skeleton TEXT NOT NULL, run_seq INTEGER NOT NULL, run_id TEXT NOT NULL, name TEXT NOT NULL,
+    score INTEGER NOT NULL, best_trick INTEGER NOT NULL, reached_us INTEGER NOT NULL, category TEXT NOT NULL,
+    when_ms INTEGER NOT NULL, PRIMARY KEY(board, skeleton));
+CREATE INDEX best_rank ON best(board, score DESC, reached_us, run_seq);
 )";
 
 class Statement {
@@ -80,7 +106,13 @@ private:
     void bind(int index, const std::string& value) {
         sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     }
-    void bind(int index, const char* value) { sqlite3_bind_text(statement_, index, value, -1, SQLITE_TRANSIENT); }
+    void bind(int index, const char* value) {
+        if (value == nullptr) {
+            sqlite3_bind_null(statement_, index);
+        } else {
+            sqlite3_bind_text(statement_, index, value, -1, SQLITE_TRANSIENT);
+        }
+    }
     void bind(int index, const std::optional<int64_t>& value) {
         if (value) {
             sqlite3_bind_int64(statement_, index, *value);
@@ -93,9 +125,13 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+RunStatus StatusOf(const std::string& text) {
+    return text == "verified" ? RunStatus::verified : text == "refused" ? RunStatus::refused : RunStatus::pending;
+}
+
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(const std::string& path) {
+    explicit SqliteStore(const std::string& path) : path_(path) {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
@@ -106,9 +142,7 @@ public:
             sqlite3_busy_timeout(db_, busyTimeoutMs);
             execute("PRAGMA journal_mode=WAL");
             execute("PRAGMA synchronous=FULL");
-            execute("PRAGMA foreign_keys=ON");
-            execute(schema);
-            addColumnOfLaterVersions();
+            makeOrCheckSchema();
             statements_.emplace(db_);
         } catch (...) {
             statements_.reset();
@@ -123,26 +157,66 @@ public:
         sqlite3_close(db_);
     }
 
-    void AddTicket(const Ticket& ticket) override {
-        statements_->addTicket.with(ticket.id, ticket.issuedMs, ticket.day).run();
+    std::string DaySecret() override { return daySecret_; }
+
+    void AddGameTicket(const GameTicket& t, int64_t nowMs) override {
+        Transaction transaction(*this);
+        statements_->dropOldGameTickets.with(nowMs).run();
+        statements_->dropOldRoundTickets.with(nowMs).run();
+        statements_->addGameTicket.with(t.id, t.issuedMs, t.expiresMs, t.clock, t.day).run();
+        transaction.commit();
     }
 
-    int64_t Submit(const Submission& s) override {
+    bool AddRoundTicket(const RoundTicket& t, int64_t nowMs) override {
         Transaction transaction(*this);
-        std::optional<int64_t> issued;
-        std::string day;
-        if (!s.ticket.empty()) {
-            auto& use = statements_->findTicket.with(s.ticket);
-            if (use.step()) {
-                issued = use.integer(0);
-                day = use.text(1);
-            }
-            use.done();
-        }
-        statements_->addRun.with(s.name, s.run, s.claimedScore, issued, day, s.round, s.arrivedMs, s.secretHash).run();
-        const int64_t id = sqlite3_last_insert_rowid(db_);
+        auto& game = statements_->findGameTicket.with(t.game, nowMs);
+        const bool found = game.step();
+        game.done();
+        if (!found) return false;
+        statements_->addRoundTicket.with(t.id, t.game, t.issuedMs, t.expiresMs).run();
         transaction.commit();
-        return id;
+        return true;
+    }
+
+    SubmitResult Submit(const Submission& s) override {
+        Transaction transaction(*this);
+        if (!s.skeleton.empty() && !takeName(s.skeleton, s.playerHash)) return SubmitResult::nameTaken;
+        TicketState game = TicketState::none;
+        int64_t clock = 0;
+        std::string day;
+        if (!s.gameTicket.empty()) {
+            auto& find = statements_->findGameTicket.with(s.gameTicket, s.arrivedMs);
+            game = TicketState::unknown;
+            if (find.step()) {
+                clock = find.integer(0);
+                day = find.text(1);
+                const std::string head = find.text(2);
+                game = head.empty() || head == s.runHead ? TicketState::valid : TicketState::otherGame;
+                find.done();
+                if (head.empty()) statements_->bindGameTicket.with(s.runHead, s.gameTicket).run();
+            }
+            find.done();
+        }
+        TicketState round = TicketState::none;
+        int64_t issued = 0;
+        if (!s.roundTicket.empty()) {
+            auto& find = statements_->findRoundTicket.with(s.roundTicket, s.arrivedMs);
+            round = TicketState::unknown;
+            if (find.step()) {
+                const bool ofThisGame = find.text(0) == s.gameTicket && game == TicketState::valid;
+                const bool used = find.integer(1) != 0;
+                issued = find.integer(2);
+                round = !ofThisGame ? TicketState::otherGame : used ? TicketState::used : TicketState::valid;
+            }
+            find.done();
+            if (round == TicketState::valid) statements_->useRoundTicket.with(s.roundTicket).run();
+        }
+        statements_->addRun
+            .with(s.id, s.name, s.skeleton, s.run, s.runEndMs, s.claimedScore, s.round, s.arrivedMs,
+                  TicketStateName(game), clock, day, TicketStateName(round), issued, s.secretHash, s.playerHash)
+            .run();
+        transaction.commit();
+        return SubmitResult::accepted;
     }
 
     std::optional<Job> Claim(int64_t nowMs, int64_t leaseMs, const std::string& leaseToken) override {
@@ -156,12 +230,16 @@ public:
         Job job;
         job.id = pick.integer(0);
         job.run = pick.text(1);
-        if (!pick.isNull(2)) job.claimedScore = pick.integer(2);
-        if (!pick.isNull(3)) job.ticketIssuedMs = pick.integer(3);
-        job.ticketDay = pick.text(4);
+        job.runEndMs = pick.integer(2);
+        if (!pick.isNull(3)) job.claimedScore = pick.integer(3);
+        job.round = pick.integer(4);
         job.arrivedMs = pick.integer(5);
-        job.attempts = static_cast<int>(pick.integer(6)) + 1;
-        if (!pick.isNull(7)) job.round = pick.integer(7);
+        job.game = TicketStateOf(pick.text(6));
+        job.gameClock = pick.integer(7);
+        job.gameDay = pick.text(8);
+        job.roundTicket = TicketStateOf(pick.text(9));
+        job.roundIssuedMs = pick.integer(10);
+        job.attempts = static_cast<int>(pick.integer(11)) + 1;
         job.leaseToken = leaseToken;
         pick.done();
         statements_->leaseJob.with(leaseToken, nowMs + leaseMs, job.id).run();
@@ -171,130 +249,193 @@ public:
 
     bool Finish(const Job& job, const Verdict& v) override {
         Transaction transaction(*this);
-        const bool verified = v.status == RunStatus::verified;
+        const char* category = v.category ? CategoryName(*v.category) : nullptr;
         statements_->finishJob
-            .with(StatusName(v.status), v.reason, CategoryName(v.category), v.day, v.endMs, job.id, job.leaseToken)
+            .with(StatusName(v.status), v.reason, category, v.openReason, v.day, v.endMs, v.listed, job.id,
+                  job.leaseToken)
             .run();
         if (sqlite3_changes(db_) != 1) return false;
-        if (verified) {
-            std::string name;
-            int64_t arrived = 0;
-            auto& info = statements_->runInfo.with(job.id);
-            if (info.step()) {
-                name = info.text(0);
-                arrived = info.integer(1);
-            }
-            info.done();
-            for (const Round& r : v.rounds) {
-                const bool clean = r.boosts == 0 && !r.master && r.delay == 0;
-                statements_->addRound
-                    .with(job.id, r.index, r.mode, r.score, r.bestTrick, r.boosts, r.master, r.delay, r.endMs, clean,
-                          CategoryName(v.category), v.day, name, arrived)
-                    .run();
-            }
+        for (const Round& r : v.rounds) {
+            statements_->addRound
+                .with(job.id, r.index, r.mode, r.score, r.bestTrick, r.boosts, r.master, r.delay, r.startUs, r.endUs,
+                      r.ending, r.reachedUs, r.ride)
+                .run();
         }
+        if (v.status == RunStatus::verified && v.listed && v.category) list(job.id, v);
         transaction.commit();
         return true;
     }
 
-    std::optional<RunView> Run(int64_t id) override {
+    std::optional<RunView> Run(const std::string& id) override {
         auto& get = statements_->getRun.with(id);
         if (!get.step()) {
             get.done();
             return std::nullopt;
         }
         RunView view;
+        const int64_t seq = get.integer(0);
         view.id = id;
-        view.name = get.text(0);
-        view.run = get.text(1);
-        const std::string status = get.text(2);
-        view.status = status == "verified"  ? RunStatus::verified
-                      : status == "refused" ? RunStatus::refused
-                                            : RunStatus::pending;
-        view.reason = get.text(3);
-        view.category = get.text(4) == "live" ? Category::live : Category::open;
-        view.day = get.text(5);
-        view.arrivedMs = get.integer(6);
+        view.name = get.text(1);
+        view.run = get.text(2);
+        view.secretHash = get.text(3);
+        view.playerHash = get.text(4);
+        view.status = StatusOf(get.text(5));
+        view.reason = get.text(6);
+        if (!get.isNull(7)) view.category = get.text(7) == "live" ? Category::live : Category::open;
+        view.openReason = get.text(8);
+        view.day = get.text(9);
+        view.arrivedMs = get.integer(10);
+        if (!get.isNull(11)) view.listed = get.integer(11);
         get.done();
-        auto& rounds = statements_->getRounds.with(id);
+        auto& rounds = statements_->getRounds.with(seq);
         while (rounds.step()) {
-            view.rounds.push_back({rounds.text(0), rounds.integer(1), rounds.integer(2), rounds.integer(3),
-                                   rounds.integer(4) != 0, rounds.integer(5), rounds.integer(6), rounds.integer(7)});
+            view.rounds.push_back({rounds.integer(0), rounds.text(1), rounds.integer(2), rounds.integer(3),
+                                   rounds.integer(4), rounds.integer(5) != 0, rounds.integer(6), rounds.integer(7),
+                                   rounds.integer(8), rounds.text(9), rounds.integer(10), rounds.text(11)});
         }
         return view;
     }
 
     std::vector<BoardEntry> Board(const BoardQuery& q) override {
-        auto& board = statements_->board.with(q.mode, CategoryName(q.category), q.day, q.cleanOnly,
-                                              static_cast<int64_t>(q.limit));
+        auto& board = statements_->board.with(BoardKeyOf(q), static_cast<int64_t>(q.limit));
         std::vector<BoardEntry> entries;
         while (board.step()) {
             BoardEntry e;
             e.rank = static_cast<int>(entries.size()) + 1;
-            e.name = board.text(0);
-            e.score = board.integer(1);
-            e.bestTrick = board.integer(2);
-            e.id = board.integer(3);
-            e.whenMs = board.integer(4);
-            e.run = board.text(5);
+            e.id = board.text(0);
+            e.name = board.text(1);
+            e.score = board.integer(2);
+            e.bestTrick = board.integer(3);
+            e.reachedUs = board.integer(4);
+            e.category = board.text(5) == "live" ? Category::live : Category::open;
+            e.whenMs = board.integer(6);
             entries.push_back(std::move(e));
         }
         return entries;
     }
 
-    bool Rename(int64_t id, const std::string& secretHash, const std::string& name) override {
-        Transaction transaction(*this);
-        statements_->renameRun.with(name, id, secretHash).run();
-        if (sqlite3_changes(db_) != 1) return false;
-        statements_->renameRounds.with(name, id).run();
-        transaction.commit();
-        return true;
+    std::optional<Place> PlaceOf(const std::string& id) override {
+        auto& entry = statements_->entryOfRun.with(id);
+        if (!entry.step()) {
+            entry.done();
+            return std::nullopt;
+        }
+        const int64_t seq = entry.integer(0);
+        BoardQuery q;
+        q.mode = entry.text(1);
+        q.category = entry.text(2) == "live" ? Category::live : Category::open;
+        const std::string day = entry.text(3);
+        q.cleanOnly = entry.integer(4) != 0;
+        const int64_t score = entry.integer(5);
+        const int64_t reached = entry.integer(6);
+        const std::string skeleton = entry.text(7);
+        entry.done();
+        if (skeleton.empty()) return std::nullopt;
+        auto rank = [&](const BoardQuery& on) {
+            auto& ahead = statements_->ahead.with(BoardKeyOf(on), skeleton, score, reached, seq);
+            ahead.step();
+            const int64_t count = ahead.integer(0);
+            ahead.done();
+            return count + 1;
+        };
+        Place place;
+        place.all = rank(q);
+        if (!day.empty()) {
+            q.day = day;
+            place.day = rank(q);
+        }
+        return place;
     }
 
-    bool Discard(int64_t id, const std::string& secretHash) override {
+    OwnResult Rename(const std::string& id, const std::string& secretHash, const std::string& playerHash,
+                     const std::string& name, const std::string& skeleton) override {
         Transaction transaction(*this);
-        auto& owned = statements_->ownRun.with(id, secretHash);
-        const bool found = owned.step();
-        owned.done();
-        if (!found) return false;
-        statements_->dropRounds.with(id).run();
-        statements_->dropRun.with(id).run();
+        const std::optional<Owned> owned = own(id, secretHash);
+        if (!owned) return OwnResult::noSuchRun;
+        if (owned->player != playerHash) return OwnResult::notThePlayers;
+        if (!takeName(skeleton, playerHash)) return OwnResult::nameTaken;
+        statements_->renameRun.with(name, skeleton, owned->seq).run();
+        statements_->renameEntry.with(name, skeleton, owned->seq).run();
+        if (owned->listed) {
+            refreshBest(owned->skeleton, *owned);
+            refreshBest(skeleton, *owned);
+        }
         transaction.commit();
-        return true;
+        return OwnResult::done;
+    }
+
+    OwnResult Discard(const std::string& id, const std::string& secretHash, const std::string& playerHash) override {
+        Transaction transaction(*this);
+        const std::optional<Owned> owned = own(id, secretHash);
+        if (!owned) return OwnResult::noSuchRun;
+        if (owned->player != playerHash) return OwnResult::notThePlayers;
+        statements_->dropEntry.with(owned->seq).run();
+        statements_->dropRounds.with(owned->seq).run();
+        statements_->dropRun.with(owned->seq).run();
+        if (owned->listed) refreshBest(owned->skeleton, *owned);
+        transaction.commit();
+        return OwnResult::done;
     }
 
 private:
     struct Statements {
         explicit Statements(sqlite3* db)
             : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
-              addTicket(db, "INSERT INTO tickets(id, issued_ms, day) VALUES(?, ?, ?)"),
-              findTicket(db, "SELECT issued_ms, day FROM tickets WHERE id = ?"),
-              addRun(db, "INSERT INTO runs(name, run, claimed_score, ticket_issued_ms, ticket_day, listed_round, "
-                         "arrived_ms, secret_hash) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"),
-              pickJob(db, "SELECT id, run, claimed_score, ticket_issued_ms, ticket_day, arrived_ms, attempts, "
-                          "listed_round FROM runs WHERE status = 'pending' AND lease_until <= ? ORDER BY id LIMIT 1"),
-              leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE id = ?"),
-              finishJob(db, "UPDATE runs SET status = ?, reason = ?, category = ?, day = ?, end_ms = ?, "
-                            "lease_token = '' WHERE id = ? AND lease_token = ? AND status = 'pending'"),
-              runInfo(db, "SELECT name, arrived_ms FROM runs WHERE id = ?"),
-              addRound(db, "INSERT INTO rounds(run_id, idx, mode, score, best_trick, boosts, master, delay, end_ms, "
-                           "clean, category, day, name, when_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              getRun(db, "SELECT name, run, status, reason, category, day, arrived_ms FROM runs WHERE id = ?"),
-              getRounds(db, "SELECT mode, score, best_trick, boosts, master, delay, end_ms, idx FROM rounds "
-                            "WHERE run_id = ? ORDER BY idx"),
-              board(db, "SELECT name, score, best_trick, run_id, when_ms, run FROM ("
-                        " SELECT r.name, r.score, r.best_trick, r.run_id, r.when_ms, u.run, ROW_NUMBER() OVER ("
-                        "  PARTITION BY r.name ORDER BY r.score DESC, r.best_trick DESC, r.when_ms, r.run_id, r.idx) n"
-                        " FROM rounds r JOIN runs u ON u.id = r.run_id"
-                        " WHERE r.mode = ?1 AND r.category = ?2 AND (?3 = '' OR r.day = ?3) AND (?4 = 0 OR r.clean = 1)"
-                        " AND r.name <> ''"
-                        ") WHERE n = 1 ORDER BY score DESC, best_trick DESC, when_ms, run_id LIMIT ?5"),
-              renameRun(db, "UPDATE runs SET name = ? WHERE id = ? AND secret_hash = ? AND secret_hash <> ''"),
-              renameRounds(db, "UPDATE rounds SET name = ? WHERE run_id = ?"),
-              ownRun(db, "SELECT 1 FROM runs WHERE id = ? AND secret_hash = ? AND secret_hash <> ''"),
-              dropRounds(db, "DELETE FROM rounds WHERE run_id = ?"), dropRun(db, "DELETE FROM runs WHERE id = ?") {}
-        Statement begin, commit, rollback, addTicket, findTicket, addRun, pickJob, leaseJob, finishJob, runInfo,
-            addRound, getRun, getRounds, board, renameRun, renameRounds, ownRun, dropRounds, dropRun;
+              dropOldGameTickets(db, "DELETE FROM game_tickets WHERE expires_ms <= ?"),
+              dropOldRoundTickets(db, "DELETE FROM round_tickets WHERE expires_ms <= ?"),
+              addGameTicket(db, "INSERT INTO game_tickets(id, issued_ms, expires_ms, clock, day) VALUES(?, ?, ?, ?, ?)"),
+              findGameTicket(db, "SELECT clock, day, run_head FROM game_tickets WHERE id = ? AND expires_ms > ?"),
+              bindGameTicket(db, "UPDATE game_tickets SET run_head = ? WHERE id = ?"),
+              addRoundTicket(db, "INSERT INTO round_tickets(id, game, issued_ms, expires_ms) VALUES(?, ?, ?, ?)"),
+              findRoundTicket(db, "SELECT game, used, issued_ms FROM round_tickets WHERE id = ? AND expires_ms > ?"),
+              useRoundTicket(db, "UPDATE round_tickets SET used = 1 WHERE id = ?"),
+              nameOwner(db, "SELECT player_hash FROM names WHERE skeleton = ?"),
+              addName(db, "INSERT INTO names(skeleton, player_hash) VALUES(?, ?)"),
+              addRun(db, "INSERT INTO runs(id, name, skeleton, run, run_end_ms, claimed_score, round, arrived_ms, "
+                         "game_state, game_clock, game_day, round_state, round_issued_ms, secret_hash, player_hash) "
+                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              pickJob(db, "SELECT seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, "
+                          "game_day, round_state, round_issued_ms, attempts FROM runs "
+                          "WHERE status = 'pending' AND lease_until <= ? ORDER BY seq LIMIT 1"),
+              leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE seq = ?"),
+              finishJob(db, "UPDATE runs SET status = ?, reason = ?, category = ?, open_reason = ?, day = ?, "
+                            "end_ms = ?, listed = ?, lease_token = '' "
+                            "WHERE seq = ? AND lease_token = ? AND status = 'pending'"),
+              addRound(db, "INSERT INTO rounds(run_seq, idx, mode, score, best_trick, boosts, master, delay, start_us, "
+                           "end_us, ending, reached_us, ride) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              rideOwner(db, "SELECT player_hash FROM rides WHERE ride = ?"),
+              addRide(db, "INSERT INTO rides(ride, player_hash) VALUES(?, ?)"),
+              refuseCopy(db, "UPDATE runs SET status = 'refused', reason = ?, category = NULL, open_reason = '', "
+                             "listed = NULL WHERE seq = ?"),
+              runInfo(db, "SELECT id, name, skeleton, arrived_ms, player_hash FROM runs WHERE seq = ?"),
+              addEntry(db, "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, "
+                           "reached_us, when_ms, name, skeleton) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              dropBest(db, "DELETE FROM best WHERE board = ? AND skeleton = ?"),
+              addBest(db, "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
+                          "category, when_ms) SELECT ?1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
+                          "category, when_ms FROM entries WHERE skeleton = ?2 AND mode = ?3 AND category = ?4 "
+                          "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) "
+                          "ORDER BY score DESC, reached_us, run_seq LIMIT 1"),
+              getRun(db, "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
+                         "arrived_ms, listed FROM runs WHERE id = ?"),
+              getRounds(db, "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
+                            "reached_us, ride FROM rounds WHERE run_seq = ? ORDER BY idx"),
+              board(db, "SELECT run_id, name, score, best_trick, reached_us, category, when_ms FROM best "
+                        "WHERE board = ? ORDER BY score DESC, reached_us, run_seq LIMIT ?"),
+              entryOfRun(db, "SELECT e.run_seq, e.mode, e.category, e.day, e.clean, e.score, e.reached_us, e.skeleton "
+                             "FROM entries e WHERE e.run_id = ?"),
+              ahead(db, "SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton <> ?2 AND (score > ?3 OR "
+                        "(score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5))))"),
+              ownRun(db, "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
+                         "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = ? AND r.secret_hash = ?"),
+              renameRun(db, "UPDATE runs SET name = ?, skeleton = ? WHERE seq = ?"),
+              renameEntry(db, "UPDATE entries SET name = ?, skeleton = ? WHERE run_seq = ?"),
+              dropEntry(db, "DELETE FROM entries WHERE run_seq = ?"),
+              dropRounds(db, "DELETE FROM rounds WHERE run_seq = ?"), dropRun(db, "DELETE FROM runs WHERE seq = ?") {}
+        Statement begin, commit, rollback, dropOldGameTickets, dropOldRoundTickets, addGameTicket, findGameTicket,
+            bindGameTicket, addRoundTicket, findRoundTicket, useRoundTicket, nameOwner, addName, addRun, pickJob,
+            leaseJob, finishJob, addRound, rideOwner, addRide, refuseCopy, runInfo, addEntry, dropBest, addBest, getRun,
+            getRounds, board, entryOfRun, ahead, ownRun, renameRun, renameEntry, dropEntry, dropRounds, dropRun;
     };
 
     // Rolled back unless committed: a failure half way keeps nothing.
@@ -321,23 +462,121 @@ private:
         bool done_ = false;
     };
 
-    // A store made by an earlier board gets the columns added since: runs'
-    // secrets, then the one round a run was sent for. (Its tickets keep their
-    // "used" column, which nothing reads any more: a ticket times all the
-    // runs of its attempt.)
-    void addColumnOfLaterVersions() {
-        const struct {
-            const char* name;
-            const char* add;
-        } columns[] = {
-            {"secret_hash", "ALTER TABLE runs ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''"},
-            {"listed_round", "ALTER TABLE runs ADD COLUMN listed_round INTEGER"},
-        };
-        Statement has(db_, "SELECT 1 FROM pragma_table_info('runs') WHERE name = ?");
-        for (const auto& column : columns) {
-            const bool found = has.with(column.name).step();
-            has.done();
-            if (!found) execute(column.add);
+    // A run as its owner names or discards it, with its listed round's board.
+    struct Owned {
+        int64_t seq = 0;
+        std::string player;
+        std::string skeleton;
+        bool listed = false;
+        std::string mode;
+        Category category = Category::open;
+        std::string day;
+    };
+
+    std::optional<Owned> own(const std::string& id, const std::string& secretHash) {
+        auto& get = statements_->ownRun.with(id, secretHash);
+        if (!get.step()) {
+            get.done();
+            return std::nullopt;
+        }
+        Owned o;
+        o.seq = get.integer(0);
+        o.player = get.text(1);
+        o.skeleton = get.text(2);
+        o.listed = !get.isNull(3);
+        o.mode = get.text(3);
+        o.category = get.text(4) == "live" ? Category::live : Category::open;
+        o.day = get.text(5);
+        get.done();
+        return o;
+    }
+
+    // False when another player owns the name; the first to give it takes it.
+    bool takeName(const std::string& skeleton, const std::string& playerHash) {
+        auto& owner = statements_->nameOwner.with(skeleton);
+        if (owner.step()) {
+            const bool ours = owner.text(0) == playerHash;
+            owner.done();
+            return ours;
+        }
+        owner.done();
+        statements_->addName.with(skeleton, playerHash).run();
+        return true;
+    }
+
+    void list(int64_t seq, const Verdict& v) {
+        const Round& r = v.rounds.at(static_cast<size_t>(*v.listed));
+        auto& info = statements_->runInfo.with(seq);
+        info.step();
+        const std::string id = info.text(0);
+        const std::string name = info.text(1);
+        const std::string skeleton = info.text(2);
+        const int64_t arrived = info.integer(3);
+        const std::string player = info.text(4);
+        info.done();
+        auto& ride = statements_->rideOwner.with(r.ride);
+        if (ride.step()) {
+            const std::string first = ride.text(0);
+            ride.done();
+            statements_->refuseCopy.with(first == player ? sentBeforeReason : copyReason, seq).run();
+            return;
+        }
+        ride.done();
+        statements_->addRide.with(r.ride, player).run();
+        statements_->addEntry
+            .with(seq, id, r.mode, CategoryName(*v.category), v.day, r.clean(), r.score, r.bestTrick, r.reachedUs,
+                  arrived, name, skeleton)
+            .run();
+        if (!skeleton.empty()) refreshBest(skeleton, {seq, player, skeleton, true, r.mode, *v.category, v.day});
+    }
+
+    // The name's best round again on each board its listed round is on.
+    void refreshBest(const std::string& skeleton, const Owned& at) {
+        if (skeleton.empty()) return;
+        for (const BoardScope& scope : BoardScopesOf(at.mode, at.category, at.day)) {
+            statements_->dropBest.with(scope.key, skeleton).run();
+            statements_->addBest
+                .with(scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, scope.cleanOnly)
+                .run();
+        }
+    }
+
+    // A new file gets the tables; one of this schema is used as it is; any
+    // other is left untouched, with a message.
+    void makeOrCheckSchema() {
+        execute("BEGIN IMMEDIATE");
+        try {
+            Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+            bool any = false;
+            bool meta = false;
+            while (tables.step()) {
+                any = true;
+                meta = meta || tables.text(0) == "board_meta";
+            }
+            if (!any) {
+                execute(schema);
+                Statement add(db_, "INSERT INTO board_meta(key, value) VALUES(?, ?)");
+                add.with("schema", std::to_string(storeSchema)).run();
+                add.with("day_secret", RandomHex(32)).run();
+            } else if (!meta) {
+                throw StoreError("the board's store " + path_ +
+                                 " was made by an earlier board, whose runs this one cannot take: move it aside, or "
+                                 "give another --data folder");
+            }
+            Statement get(db_, "SELECT key, value FROM board_meta");
+            std::string version;
+            while (get.step()) {
+                if (get.text(0) == "schema") version = get.text(1);
+                if (get.text(0) == "day_secret") daySecret_ = get.text(1);
+            }
+            if (version != std::to_string(storeSchema)) {
+                throw StoreError("the board's store " + path_ + " has schema " + version + "; this board keeps schema " +
+                                 std::to_string(storeSchema) + ": move it aside, or give another --data folder");
+            }
+            execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
     }
 
@@ -350,7 +589,9 @@ private:
         }
     }
 
+    std::string path_;
     sqlite3* db_ = nullptr;
+    std::string daySecret_;
     std::optional<Statements> statements_;
 };
 

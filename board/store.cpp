@@ -18,3 +18,39 @@ const char* StatusName(RunStatus status) {
 }
 
 const char* CategoryName(Category category) { return category == Category::live ? "live" : "open"; }
+
+const char* TicketStateName(TicketState state) {
+    switch (state) {
+    case TicketState::none: return "none";
+    case TicketState::unknown: return "unknown";
+    case TicketState::otherGame: return "other";
+    case TicketState::used: return "used";
+    case TicketState::valid: return "valid";
+    }
+    return "none";
+}
+
+TicketState TicketStateOf(const std::string& name) {
+    for (const TicketState s : {TicketState::unknown, TicketState::otherGame, TicketState::used, TicketState::valid}) {
+        if (name == TicketStateName(s)) return s;
+    }
+    return TicketState::none;
+}
+
+std::vector<BoardScope> BoardScopesOf(const std::string& mode, Category category, const std::string& day) {
+    std::vector<std::string> days{""};
+    if (!day.empty()) days.push_back(day);
+    std::vector<BoardScope> scopes;
+    for (const std::string& d : days) {
+        for (const bool clean : {false, true}) {
+            const BoardQuery q{mode, d, category, clean, 0};
+            scopes.push_back({BoardKeyOf(q), d, clean});
+        }
+    }
+    return scopes;
+}
+
+std::string BoardKeyOf(const BoardQuery& q) {
+    return q.mode + "/" + CategoryName(q.category) + "/" + (q.day.empty() ? "all" : q.day) + "/" +
+           (q.cleanOnly ? "clean" : "any");
+}

@@ -34,16 +34,10 @@ int64_t LeaseMsOf(const WorkerSettings& settings) {
 bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock) {
     const std::optional<Job> job = store.Claim(clock(), LeaseMsOf(settings), LeaseToken());
     if (!job) return false;
-    // A run with a ticket that arrived in time to be live is no longer than
-    // the time since its ticket: its CPU limit is that of a run of that
-    // length. Any other run gets that of the longest run taken, and so does
-    // one that outran the shorter limit (it cannot be live, but may be open).
-    int64_t budget = longestRunMs;
-    if (job->ticketIssuedMs) budget = std::clamp<int64_t>(job->arrivedMs - *job->ticketIssuedMs, 0, longestRunMs);
-    ChildResult result = RunVerifier(settings.verifier, job->run, budget);
-    if ((result.end == ChildEnd::overCpu || result.end == ChildEnd::overTime) && budget < longestRunMs) {
-        result = RunVerifier(settings.verifier, job->run, longestRunMs);
-    }
+    // The run's end line, read when it was taken, says how long it is: its
+    // CPU limit is that of a run of that length.
+    const int64_t budget = std::clamp<int64_t>(job->runEndMs, 0, longestRunMs);
+    const ChildResult result = RunVerifier(settings.verifier, job->run, budget);
     Judgement judgement = Judge(*job, result);
     if (judgement.retry) {
         std::fprintf(stderr, "farrowick-board: run %lld, attempt %d: %s\n", static_cast<long long>(job->id),

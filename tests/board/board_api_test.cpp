@@ -1,10 +1,11 @@
 // The board end to end in one process: the API, a store of each kind, the
 // workers' step and a verifier child, with the board's clock set by the test.
+// The runs are real links; the stand-in verifier (fake_verifier) answers
+// what their args line says.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -14,12 +15,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 
 #include "board/api.h"
 #include "board/board_rules.h"
 #include "board/judge.h"
+#include "board/name_rules.h"
 #include "board/worker.h"
+#include "board_runs.h"
 #include "board_stores.h"
+#include "run_format/run_link.h"
+#include "run_format/verified_run.h"
 
 namespace {
 
@@ -27,6 +33,11 @@ using nlohmann::json;
 
 // 2026-12-21 12:00:00 UTC.
 constexpr int64_t noon = 1797854400000;
+
+// Players' keys.
+const std::string ann(32, 'a');
+const std::string bob(32, 'b');
+const std::string eve(32, 'e');
 
 class BoardApi : public BoardStoreTest {
 protected:
@@ -45,22 +56,51 @@ protected:
     }
 
     ApiResponse call(const std::string& method, const std::string& path, const std::string& body = "",
-                     std::map<std::string, std::string> query = {}) {
-        return api->Handle({method, path, std::move(query), body, "192.0.2.1"});
+                     std::map<std::string, std::string> query = {}, const std::string& secret = "") {
+        return api->Handle({method, path, std::move(query), body, "192.0.2.1", secret});
     }
-    std::string ticket() { return json::parse(call("POST", "/api/tickets").body)["ticket"]; }
+    // A submission: the player's key and round 0 unless the body says otherwise.
+    json send(json body, int status = 202) {
+        if (!body.contains("player")) body["player"] = ann;
+        if (!body.contains("round")) body["round"] = 0;
+        const ApiResponse r = call("POST", "/api/runs", body.dump());
+        EXPECT_EQ(r.status, status) << r.body;
+        return json::parse(r.body);
+    }
     std::string submit(const std::string& name, const std::string& run, json extra = json::object()) {
         extra["name"] = name;
         extra["run"] = run;
-        const ApiResponse r = call("POST", "/api/runs", extra.dump());
-        EXPECT_EQ(r.status, 202) << r.body;
-        return json::parse(r.body).value("id", "");
+        return send(extra).value("id", "");
+    }
+    json gameTicket(bool today = false) {
+        const ApiResponse r = call("POST", "/api/tickets", json{{"kind", "game"}, {"today", today}}.dump());
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body);
+    }
+    std::string roundTicket(const json& game) {
+        const ApiResponse r = call("POST", "/api/tickets", json{{"kind", "round"}, {"game", game["ticket"]}}.dump());
+        EXPECT_EQ(r.status, 200) << r.body;
+        return json::parse(r.body).value("ticket", "");
+    }
+    // A round played as the page plays it: a round ticket at its start, sent
+    // lengthMs later (its emulated length, from 300 ms into the run).
+    json played(const json& game, const std::string& name, const std::string& words, int64_t lengthMs,
+                const std::string& player = ann, int64_t arrivesAfter = -1) {
+        const std::string ticket = roundTicket(game);
+        now += arrivesAfter < 0 ? lengthMs : arrivesAfter;
+        return send({{"name", name},
+                     {"player", player},
+                     {"run", RunOf(words, 300 + lengthMs, game["clock"].get<double>())},
+                     {"game", game["ticket"]},
+                     {"roundTicket", ticket}});
     }
     void verifyAll() {
         while (VerifyOnePending(*store, settings, [this] { return now; })) {
         }
     }
-    json run(const std::string& id) { return json::parse(call("GET", "/api/runs/" + id).body); }
+    json run(const std::string& id, const std::string& secret = "") {
+        return json::parse(call("GET", "/api/runs/" + id, "", {}, secret).body);
+    }
     json board(std::map<std::string, std::string> query) {
         const ApiResponse r = call("GET", "/api/board", "", std::move(query));
         EXPECT_EQ(r.status, 200) << r.body;
@@ -72,6 +112,10 @@ protected:
             out.push_back(e["name"].get<std::string>() + ":" + std::to_string(e["score"].get<int>()));
         return out;
     }
+    std::vector<std::string> open(std::map<std::string, std::string> query = {}) {
+        query["category"] = "open";
+        return names(board(query));
+    }
 
     int64_t now = noon;
     std::unique_ptr<Store> store;
@@ -79,73 +123,124 @@ protected:
     WorkerSettings settings;
 };
 
-TEST_P(BoardApi, ListsEachPlayersBestRoundWithTheVerifiersScores) {
-    const std::string clock = std::to_string(ClockOfDay(DayOf(noon)));
-    // The claim is lower than what the run reaches: the listed score is the verifier's.
-    const std::string a =
-        submit("Ann", "ok-90000-" + clock + "_arcade-1200-0_arcade-1500-0_simulation-700-0", {{"score", 1000}});
-    const std::string b = submit("Bob", "ok-30000-" + clock + "_arcade-1300-0");
-    const std::string c = submit("Ann", "ok-30000-" + clock + "_arcade-900-0");
+// Negative scores are listed below zero; ties go to the round that reached
+// its score sooner, then to the one that came first.
+TEST_P(BoardApi, ListsEachNamesBestCrashedRoundByScoreThenTimeReachedThenArrival) {
+    const std::string a = submit("Ann", RunOf("arcade:1200:r9000"), {{"score", 1000}});
+    submit("Ann", RunOf("arcade:900"));
+    submit("Bob", RunOf("arcade:-150"), {{"player", bob}, {"score", -150}});
+    submit("Cy", RunOf("arcade:1200:r8000"), {{"player", eve}});
+    submit("Di", RunOf("arcade:1200:r9000", 60000, 1001), {{"player", std::string(32, 'd')}});
+    submit("Ed", RunOf("arcade:-300"), {{"player", std::string(32, 'f')}});
+    submit("Flo", RunOf("simulation:700"), {{"player", std::string(32, '1')}});
     EXPECT_EQ(run(a)["status"], "pending");
     verifyAll();
 
-    const json ann = run(a);
-    EXPECT_EQ(ann["status"], "verified");
-    EXPECT_EQ(ann["category"], "open");
-    ASSERT_EQ(ann["rounds"].size(), 3U);
-    EXPECT_EQ(ann["rounds"][1]["score"], 1500);
-    EXPECT_EQ(ann["rounds"][1]["bestTrick"], 150);
-    EXPECT_EQ(ann["rounds"][2]["mode"], "simulation");
-    EXPECT_TRUE(ann["link"].get<std::string>().ends_with("#run=ok-90000-" + clock +
-                                                         "_arcade-1200-0_arcade-1500-0_simulation-700-0"));
-
-    const json arcade = board({{"category", "open"}});
-    EXPECT_EQ(names(arcade), (std::vector<std::string>{"Ann:1500", "Bob:1300"}));
-    EXPECT_EQ(arcade[0]["rank"], 1);
-    EXPECT_EQ(arcade[0]["id"], a);
-    EXPECT_EQ(arcade[0]["bestTrick"], 150);
-    EXPECT_EQ(arcade[1]["id"], b);
-    EXPECT_EQ(arcade[0]["when"], "2026-12-21T12:00:00Z");
-    EXPECT_EQ(names(board({{"category", "open"}, {"mode", "simulation"}})), (std::vector<std::string>{"Ann:700"}));
+    EXPECT_EQ(open(), (std::vector<std::string>{"Cy:1200", "Ann:1200", "Di:1200", "Bob:-150", "Ed:-300"}));
+    EXPECT_EQ(open({{"mode", "simulation"}}), (std::vector<std::string>{"Flo:700"}));
+    const json first = board({{"category", "open"}})[1];
+    EXPECT_EQ(first, (json{{"rank", 2},
+                           {"id", a},
+                           {"name", "Ann"},
+                           {"score", 1200},
+                           {"bestTrick", 120},
+                           {"reachedMs", 9000.0},
+                           {"category", "open"},
+                           {"when", "2026-12-21T12:00:00Z"},
+                           {"run", "/api/runs/" + a + "/run"}}))
+        << "an entry carries no run text";
+    const json answer = run(a);
+    EXPECT_EQ(answer["status"], "verified");
+    EXPECT_EQ(answer["category"], "open");
+    EXPECT_EQ(answer["openReason"], "the game had no ticket from this board");
+    EXPECT_EQ(answer["place"], (json{{"all", 2}, {"day", nullptr}}));
+    ASSERT_EQ(answer["rounds"].size(), 1U);
+    EXPECT_EQ(answer["rounds"][0], (json{{"index", 0},
+                                      {"mode", "arcade"},
+                                      {"score", 1200},
+                                      {"bestTrick", 120},
+                                      {"boosts", 0},
+                                      {"master", false},
+                                      {"delay", 0},
+                                      {"startMs", 300.0},
+                                      {"endMs", 60000.0},
+                                      {"ending", "crash"},
+                                      {"reachedMs", 9000.0}}));
     EXPECT_TRUE(board({}).empty()) << "none of them came with a ticket: none is live";
-    EXPECT_EQ(run(c)["status"], "verified");
 }
 
-TEST_P(BoardApi, ForgedClaimIsRefused) {
-    const std::string id = submit("Eve", "ok-60000-0_arcade-1200-0_arcade-800-0", {{"score", 32767}});
+TEST_P(BoardApi, OnlyARoundEndedByACrashIsListedTheOthersSayWhyAndCanBeWatched) {
+    const std::string esc = submit("Ann", RunOf("arcade:500 arcade:6117:esc"), {{"round", 1}});
+    const std::string cut = submit("Ann", RunOf("arcade:500:h1 arcade:32767:cut", 1650000), {{"round", 1}});
+    const std::string crashed = submit("Ann", RunOf("arcade:500:h2 arcade:-40"), {{"round", 1}});
     verifyAll();
-    const json eve = run(id);
-    EXPECT_EQ(eve["status"], "refused");
-    EXPECT_EQ(eve["reason"], "does not replay to the claimed score");
-    EXPECT_TRUE(eve["rounds"].empty());
-    EXPECT_TRUE(board({{"category", "open"}}).empty());
-    // The claim it does reach is listed.
-    submit("Eve", "ok-60000-0_arcade-1200-0", {{"score", 1200}});
+    const json e = run(esc);
+    EXPECT_EQ(e["status"], "verified");
+    EXPECT_TRUE(e["category"].is_null());
+    EXPECT_EQ(e["reason"], "round 1 ended with Esc, for which the game keeps no score: it can be watched, but is on "
+                           "no board");
+    EXPECT_EQ(e["rounds"].size(), 2U);
+    EXPECT_EQ(e["rounds"][1]["ending"], "esc");
+    EXPECT_TRUE(e["place"].is_null());
+    EXPECT_EQ(run(cut)["reason"],
+              "round 1 had not ended when the run did: only a round that ended in a crash is listed");
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:-40"}));
+    EXPECT_EQ(open({{"rules", "any"}}), (std::vector<std::string>{"Ann:-40"}));
+}
+
+TEST_P(BoardApi, AClaimTheListedRoundDoesNotReachIsRefused) {
+    const std::string forged = submit("Eve", RunOf("arcade:1200 arcade:800"), {{"score", 1200}, {"round", 1}});
+    const std::string negative = submit("Eve", RunOf("arcade:-150:h3"), {{"score", -150}});
+    const std::string lower = submit("Eve", RunOf("arcade:-150:h4"), {{"score", -149}});
     verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Eve:1200"}));
+    const json refused = run(forged);
+    EXPECT_EQ(refused["status"], "refused");
+    EXPECT_EQ(refused["reason"], claimNotReached);
+    EXPECT_EQ(run(negative)["status"], "verified");
+    EXPECT_EQ(run(lower)["reason"], claimNotReached);
+    EXPECT_EQ(open(), (std::vector<std::string>{"Eve:-150"}));
 }
 
 TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
-    struct Case {
+    // Before any replay: what is no run, or longer than the board takes.
+    std::string damaged = RunOf("arcade:100");
+    damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
+    damaged.resize(damaged.size() - 3);
+    std::string noEnd;
+    std::string error;
+    ASSERT_TRUE(RunLinkFragment(RunHeadLines(1000, "arcade:100", std::nullopt), noEnd, error));
+    const struct {
         std::string run;
+        std::string says;
+    } early[] = {
+        {damaged, "damaged"},
+        {RunOf("arcade:100", longestRunMs + 1), "the run is longer than 2 emulated hours"},
+        {noEnd.substr(5), "the run has no end line"},
+    };
+    for (const auto& c : early) {
+        SCOPED_TRACE(c.says);
+        const json answer = send({{"name", "Mallory"}, {"run", c.run}}, 422);
+        EXPECT_NE(answer["error"].get<std::string>().find(c.says), std::string::npos) << answer["error"];
+    }
+    // The verifier's refusals, and its own failures (tried again, then given up on).
+    struct Case {
+        std::string words;
         std::string reason;
     };
     const Case cases[] = {
-        {"damaged", "the run is damaged: it is not base64url"},
-        {"bomb", "the run unpacks to more than 16 MB"},
         {"version", "the run is of behaviour version 1; this game plays version 2"},
-        {"ok-7200001-0_arcade-100-0", "the run is longer than 2 emulated hours"},
         {"spin", "the run takes longer to replay than a run of its length"},
         {"sleep", "the run takes longer to replay than a run of its length"},
         {"write", "the run tried to write a file while replaying"},
-        // The verifier itself failing is tried again, then given up on.
+        {"arcade:100", "the run has no round 3: its rounds are 0 to 0, counted from 0"},
+        {"", "the run has no round 3: it has no rounds"},
         {"crash", "the run could not be verified"},
         {"garbage", "the run could not be verified"},
     };
     settings.leaseMs = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.run);
-        const std::string id = submit("Mallory", c.run);
+        SCOPED_TRACE(c.words);
+        const std::string id = submit("Mallory", RunOf(c.words), {{"round", 3}});
         for (int i = 0; i < settings.maxAttempts; ++i) {
             now += 10; // past the lease of a failed attempt
             verifyAll();
@@ -153,11 +248,12 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
         const json refused = run(id);
         EXPECT_EQ(refused["status"], "refused");
         EXPECT_EQ(refused["reason"], c.reason);
+        EXPECT_TRUE(refused["category"].is_null());
         EXPECT_EQ(call("GET", "/api/board").status, 200);
     }
     std::filesystem::remove("/tmp/farrowick-fake-verifier-wrote");
     // The longest run taken is listed.
-    const std::string id = submit("Mallory", "ok-7200000-0_arcade-100-0");
+    const std::string id = submit("Mallory", RunOf("arcade:100", longestRunMs));
     verifyAll();
     EXPECT_EQ(run(id)["status"], "verified");
 }
@@ -165,136 +261,260 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
 TEST_P(BoardApi, TheVerifierRunsWithLimitsAndOnlyItsStandardFiles) {
     settings.verifier.cpuSecondsBase = 7;
     if (!sanitized) settings.verifier.memoryBytes = 512 << 20;
-    const std::string id = submit("Ann", "limits");
+    const std::string id = submit("Ann", RunOf("limits"));
     verifyAll();
     const std::string memory = sanitized ? std::to_string(RLIM_INFINITY) : "536870912";
     EXPECT_EQ(run(id)["reason"], "cpu=7 fsize=0 as=" + memory + " fds=3");
 }
 
-TEST_P(BoardApi, LiveOnlyWithinTheRunsLengthAndItsSlackAfterTheTicket) {
+// A round ticket times its round alone: the round's emulated length against
+// the ticket's age, max(2 s, 5 %) either way.
+TEST_P(BoardApi, ARoundIsLiveWhenItsTicketsAgeFitsItsLength) {
     struct Case {
-        int64_t endMs;
+        int64_t lengthMs;
         int64_t arrivesAfter;
-        const char* category;
+        const char* openReason; // nullptr when live
     };
     const Case cases[] = {
-        {60000, 59999, "open"},                         // sooner than it could have been played
-        {60000, 60000, "live"}, {60000, 63000, "live"}, // 5 % of 60 s is more than 2 s
-        {60000, 63001, "open"}, {10000, 12000, "live"}, // 2 s is more than 5 % of 10 s
-        {10000, 12001, "open"},
+        {60000, 56999, "the round reached the board 3 s sooner than it could be ridden"},
+        {60000, 57000, nullptr}, {60000, 63000, nullptr}, // 5 % of 60 s is more than 2 s
+        {60000, 63001, "the ride was paused for 3 s"},
+        {10000, 8000, nullptr},  {10000, 12000, nullptr}, // 2 s is more than 5 % of 10 s
+        {10000, 22000, "the ride was paused for 12 s"},
     };
+    int hash = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.endMs) + " after " + std::to_string(c.arrivesAfter));
-        now = noon;
-        const std::string t = ticket();
-        now += c.arrivesAfter;
-        const std::string id = submit("Ann", "ok-" + std::to_string(c.endMs) + "-0_arcade-100-0", {{"ticket", t}});
+        SCOPED_TRACE(std::to_string(c.lengthMs) + " after " + std::to_string(c.arrivesAfter));
+        const json game = gameTicket();
+        const json sent = played(game, "Ann", "arcade:100:h" + std::to_string(++hash), c.lengthMs, ann, c.arrivesAfter);
         verifyAll();
-        EXPECT_EQ(run(id)["category"], c.category);
+        const json verdict = run(sent["id"]);
+        EXPECT_EQ(verdict["category"], c.openReason ? "open" : "live");
+        EXPECT_EQ(verdict["openReason"], c.openReason ? json(c.openReason) : json()) << verdict.dump();
     }
-    // A ticket times every run of its attempt, each by its own length; one
-    // the board never issued times none.
-    now = noon;
-    const std::string t = ticket();
-    now += 60000;
-    const std::string first = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
-    const std::string again = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", t}});
-    const std::string shorter = submit("Ann", "ok-30000-0_arcade-100-0", {{"ticket", t}});
-    const std::string unknown = submit("Ann", "ok-60000-0_arcade-100-0", {{"ticket", "not-a-ticket"}});
-    verifyAll();
-    EXPECT_EQ(run(first)["category"], "live");
-    EXPECT_EQ(run(again)["category"], "live");
-    EXPECT_EQ(run(shorter)["category"], "open") << "it could have been played twice over since the ticket";
-    EXPECT_EQ(run(unknown)["category"], "open");
 }
 
-// The page sends a game's run as it grows: after each round, the run so far
-// with the game's one ticket, for the round that just ended.
-TEST_P(BoardApi, AGamesRoundsSentOneByOneAreEachListedOnceAndLive) {
-    auto sent = [&](const std::string& run, int64_t round, int64_t score, const std::string& t) {
-        const ApiResponse r =
-            call("POST", "/api/runs",
-                 json{{"name", "Ann"}, {"run", run}, {"ticket", t}, {"round", round}, {"score", score}}.dump());
-        EXPECT_EQ(r.status, 202) << r.body;
-        return json::parse(r.body);
+// The page plays a game of several rounds, the panel open and a name typed
+// between them: each round is timed by its own ticket, and each is live. The
+// game's ticket serves the runs of that game (its head: clock, command line
+// and records) and no other.
+TEST_P(BoardApi, AGamesTicketServesTheRoundsOfItsRunAndNoOther) {
+    const json game = gameTicket();
+    const double c = game["clock"];
+    const std::string words = "arcade:300:e30000 simulation:500:s30300:e50300 arcade:700:s50600";
+    auto sent = [&](int64_t endMs, int64_t round, const std::string& ticket, double runClock = -1,
+                    const std::string& runWords = "", const std::string& player = ann) {
+        return send({{"name", player == ann ? "Ann" : "Eve"},
+                     {"player", player},
+                     {"run", RunOf(runWords.empty() ? words : runWords, endMs, runClock < 0 ? c : runClock)},
+                     {"round", round},
+                     {"game", game["ticket"]},
+                     {"roundTicket", ticket}})
+            .value("id", "");
     };
-    const std::string t = ticket();
-    now = noon + 40000;
-    const json first = sent("ok-40000-0_arcade-300-0", 0, 300, t);
-    now = noon + 71000;
-    const std::string whole = "ok-70000-0_arcade-300-0_simulation-500-0";
-    const json second = sent(whole, 1, 500, t);
-    const json beyond = sent(whole, 2, 0, t);
-    const json claimOfAnother = sent(whole, 0, 500, t);
+    std::string ticket = roundTicket(game);
+    now += 29700;
+    const std::string first = sent(30000, 0, ticket);
+    now += 15000; // the panel, a name typed, the title
+    ticket = roundTicket(game);
+    now += 20000;
+    const std::string second = sent(50300, 1, ticket);
+    ticket = roundTicket(game);
+    now += 10000;
+    const std::string third = sent(60600, 2, ticket);
+    const std::string usedAgain = sent(60700, 2, ticket);
+    const std::string otherClock = sent(60800, 2, roundTicket(game), c == 0 ? 1 : c - 1);
+    const std::string otherGame = sent(10300, 0, roundTicket(game), c, "arcade:900", eve);
+    const std::string noRoundTicket = sent(60900, 2, "");
+    const std::string unknownRoundTicket = sent(61000, 2, std::string(32, '0'));
     verifyAll();
 
-    const json one = run(first["id"]);
-    const json two = run(second["id"]);
-    EXPECT_EQ(one["category"], "live");
-    EXPECT_EQ(two["category"], "live");
-    ASSERT_EQ(one["rounds"].size(), 1U);
-    EXPECT_EQ(one["rounds"][0]["index"], 0);
-    EXPECT_EQ(one["rounds"][0]["score"], 300);
-    ASSERT_EQ(two["rounds"].size(), 1U) << "its first round was listed with the first run";
-    EXPECT_EQ(two["rounds"][0]["index"], 1);
-    EXPECT_EQ(two["rounds"][0]["mode"], "simulation");
-    EXPECT_EQ(two["rounds"][0]["score"], 500);
-    EXPECT_TRUE(two["link"].get<std::string>().ends_with(whole)) << "the link replays the whole run";
-    EXPECT_EQ(run(beyond["id"])["status"], "refused");
-    EXPECT_EQ(run(beyond["id"])["reason"], "the run has no round 2: its rounds are 0 to 1, counted from 0");
-    EXPECT_EQ(run(claimOfAnother["id"])["reason"], claimNotReached) << "the claim is the listed round's";
-
-    EXPECT_EQ(names(board({})), (std::vector<std::string>{"Ann:300"}));
+    const struct {
+        std::string id;
+        const char* openReason;
+    } expected[] = {
+        {first, nullptr},
+        {second, nullptr},
+        {third, nullptr},
+        {usedAgain, "the round's ticket already came with another round"},
+        {otherClock, "the game's ticket had already served another game"},
+        {otherGame, "the game's ticket had already served another game"},
+        {noRoundTicket, "the round was sent without its round ticket"},
+        {unknownRoundTicket, "the round's ticket is not one this board gave, or it had expired"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.openReason ? e.openReason : "live");
+        const json verdict = run(e.id);
+        EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
+        EXPECT_EQ(verdict["category"], e.openReason ? "open" : "live") << verdict.dump();
+        EXPECT_EQ(verdict["openReason"], e.openReason ? json(e.openReason) : json()) << verdict.dump();
+    }
+    EXPECT_EQ(names(board({})), (std::vector<std::string>{"Ann:700"}));
     EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Ann:500"}));
-    EXPECT_TRUE(board({{"category", "open"}, {"rules", "any"}}).empty());
-    EXPECT_TRUE(board({{"category", "open"}, {"rules", "any"}, {"mode", "simulation"}}).empty());
-
-    // Discarding the first round leaves the second.
-    const json discard = {{"secret", first["secret"]}};
-    EXPECT_EQ(call("POST", "/api/runs/" + first["id"].get<std::string>() + "/discard", discard.dump()).status, 200);
-    EXPECT_TRUE(board({}).empty());
-    EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Ann:500"}));
-    EXPECT_EQ(run(second["id"])["rounds"].size(), 1U);
 }
 
-TEST_P(BoardApi, ADaysBoardHoldsRunsOfItsRideWithItsTickets) {
-    const std::string today = DayOf(noon);
-    const std::string yesterday = DayOf(noon - 86400000);
-    const json issued = json::parse(call("POST", "/api/tickets").body);
-    EXPECT_EQ(issued["day"], today);
-    EXPECT_EQ(issued["clock"], ClockOfDay(today));
-    now += 30000;
-    const std::string ride = "ok-30000-" + std::to_string(ClockOfDay(today)) + "_arcade-500-0";
-    const std::string onTheRide = submit("Ann", ride, {{"ticket", issued["ticket"]}});
-    const std::string otherClock =
-        submit("Bob", "ok-30000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-900-0", {{"ticket", ticket()}});
-    const std::string noTicket = submit("Cy", ride);
-    // Yesterday's ticket, yesterday's ride, arriving just after midnight.
-    now = noon - 12 * 3600000 - 10000;
-    const std::string late = ticket();
+TEST_P(BoardApi, ARunOfAnotherClockThanItsTicketsIsNotLive) {
+    const json game = gameTicket();
+    const int64_t c = game["clock"];
+    const std::string ticket = roundTicket(game);
     now += 10000;
-    const std::string pastMidnight =
-        submit("Di", "ok-10000-" + std::to_string(ClockOfDay(yesterday)) + "_arcade-700-0", {{"ticket", late}});
+    const std::string id = send({{"name", "Ann"},
+                                 {"run", RunOf("arcade:100", 10300, static_cast<double>(c) + 0.5)},
+                                 {"game", game["ticket"]},
+                                 {"roundTicket", ticket}})["id"];
     verifyAll();
+    EXPECT_EQ(run(id)["category"], "open");
+    EXPECT_EQ(run(id)["openReason"], "the run's clock is not the one its game's ticket gave");
+}
 
-    EXPECT_EQ(run(onTheRide)["day"], today);
-    EXPECT_TRUE(run(otherClock)["day"].is_null());
-    EXPECT_TRUE(run(noTicket)["day"].is_null());
-    EXPECT_EQ(run(pastMidnight)["day"], yesterday);
+TEST_P(BoardApi, TicketsExpireAfterTheLongestRunAndItsSlack) {
+    const json game = gameTicket();
+    EXPECT_EQ(game["expiresMs"], noon + ticketLifetimeMs);
+    EXPECT_EQ(game["ticket"].get<std::string>().size(), 32U);
+    const std::string ticket = roundTicket(game);
+    now += ticketLifetimeMs;
+    EXPECT_EQ(call("POST", "/api/tickets", json{{"kind", "round"}, {"game", game["ticket"]}}.dump()).status, 404);
+    gameTicket(); // sweeps the expired ones away
+    const std::string id = send({{"name", "Ann"},
+                                 {"run", RunOf("arcade:100", 10300, game["clock"].get<double>())},
+                                 {"game", game["ticket"]},
+                                 {"roundTicket", ticket}})["id"];
+    verifyAll();
+    EXPECT_EQ(run(id)["openReason"], "the game's ticket is not one this board gave, or it had expired");
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:100"})) << "an expired ticket's round is listed open";
+}
+
+// Today's ride: the same clock for every ticket of the day, from the store's
+// secret, told by the board once the day has begun and never before.
+TEST_P(BoardApi, ADaysBoardHoldsTheRoundsOfItsRideWithItsTickets) {
+    const std::string today = DayOf(noon);
+    const std::string tomorrow = DayOf(noon + 86400000);
+    const json first = gameTicket(true);
+    const json second = gameTicket(true);
+    EXPECT_EQ(first["day"], today);
+    EXPECT_EQ(first["clock"], second["clock"]);
+    EXPECT_EQ(first["clock"], ClockOfDay(today, store->DaySecret()));
+    EXPECT_EQ(OpenStore(location)->DaySecret(), store->DaySecret()) << "every front end shares the secret";
+    std::set<int64_t> free;
+    for (int i = 0; i < 4; ++i) free.insert(gameTicket()["clock"].get<int64_t>());
+    EXPECT_GT(free.size(), 1U) << "a free game's clock is drawn at random";
+
+    const json onTheRide = played(first, "Ann", "arcade:500", 30000);
+    const json freeGame = played(gameTicket(), "Bob", "arcade:900", 30000, bob);
+    verifyAll();
+    EXPECT_EQ(run(onTheRide["id"])["day"], today);
+    EXPECT_EQ(run(onTheRide["id"])["place"], (json{{"all", 2}, {"day", 1}}));
+    EXPECT_TRUE(run(freeGame["id"])["day"].is_null());
     EXPECT_EQ(names(board({{"day", today}})), (std::vector<std::string>{"Ann:500"}));
-    EXPECT_EQ(names(board({{"day", yesterday}})), (std::vector<std::string>{"Di:700"}));
-    EXPECT_EQ(names(board({{"day", "all"}, {"category", "open"}})), (std::vector<std::string>{"Bob:900", "Cy:500"}));
-    EXPECT_TRUE(board({{"day", "2020-01-01"}}).empty());
+    EXPECT_EQ(names(board({})), (std::vector<std::string>{"Bob:900", "Ann:500"}));
+    const auto clockOf = [&](const std::string& day) {
+        return json::parse(call("GET", "/api/board", "", {{"day", day}}).body)["clock"];
+    };
+    EXPECT_EQ(clockOf(today), first["clock"]);
+    EXPECT_TRUE(clockOf(tomorrow).is_null()) << "tomorrow's ride cannot be worked out today";
+    EXPECT_TRUE(clockOf("all").is_null());
+}
+
+// A ride is the state of the ride frame by frame: a copy of a link is
+// the same ride, refused, and its first player's round stays listed.
+TEST_P(BoardApi, ACopyOfARoundIsRefusedAndTheFirstStaysListed) {
+    const json game = gameTicket(true);
+    const json victim = played(game, "Alice", "arcade:2000", 30000);
+    verifyAll();
+    const std::string link = json::parse(call("GET", "/api/runs/" + victim["id"].get<std::string>() + "/run").body)["link"];
+    const std::string copied = link.substr(link.find('=') + 1);
+    // The copier's own tickets, the day's clock, and the link as it is.
+    const json theirs = gameTicket(true);
+    const std::string ticket = roundTicket(theirs);
+    now += 30000;
+    const json copy = send({{"name", "Mallory"},
+                            {"player", eve},
+                            {"run", copied},
+                            {"game", theirs["ticket"]},
+                            {"roundTicket", ticket}});
+    const json again = send({{"name", "Alice"}, {"run", copied}});
+    verifyAll();
+    EXPECT_EQ(run(copy["id"])["status"], "refused");
+    EXPECT_EQ(run(copy["id"])["reason"], copyReason);
+    EXPECT_EQ(run(again["id"])["reason"], sentBeforeReason);
+    EXPECT_EQ(names(board({{"day", DayOf(noon)}})), (std::vector<std::string>{"Alice:2000"}));
+    EXPECT_TRUE(board({{"category", "open"}}).empty());
+}
+
+// Ids are random; a run's text goes to its secret's holder, and to everyone
+// once it is listed under a name. It is kept canonical.
+TEST_P(BoardApi, ARunsTextIsGivenOnlyOnceListedOrToItsSecretsHolder) {
+    const std::string words = "arcade:700";
+    const std::string canonical = RunOf(words);
+    const std::string commented = RunOf(words, 60000, 1000, "# a comment\n\n");
+    ASSERT_NE(commented, canonical);
+    const json unnamed = send({{"run", commented}});
+    const json other = send({{"run", RunOf("arcade:1")}, {"name", "Bob"}, {"player", bob}});
+    const std::string id = unnamed["id"];
+    EXPECT_EQ(id.size(), 24U);
+    EXPECT_NE(id, other["id"]);
+    auto linkOf = [&](const std::string& secret) { return call("GET", "/api/runs/" + id + "/run", "", {}, secret); };
+
+    for (const bool verified : {false, true}) {
+        SCOPED_TRACE(verified ? "verified, unnamed" : "pending");
+        EXPECT_TRUE(run(id)["run"].is_null());
+        EXPECT_EQ(linkOf("").status, 403);
+        EXPECT_EQ(linkOf(other["secret"]).status, 403);
+        EXPECT_EQ(run(id, unnamed["secret"])["run"], "/api/runs/" + id + "/run");
+        EXPECT_EQ(json::parse(linkOf(unnamed["secret"]).body)["link"], "/#run=" + canonical);
+        verifyAll();
+    }
+    const json named = {{"secret", unnamed["secret"]}, {"player", ann}, {"name", "Ann"}};
+    EXPECT_EQ(call("POST", "/api/runs/" + id + "/name", named.dump()).status, 200);
+    EXPECT_EQ(run(id)["run"], "/api/runs/" + id + "/run");
+    EXPECT_EQ(json::parse(linkOf("").body)["link"], "/#run=" + canonical);
+    EXPECT_EQ(call("GET", "/api/runs/" + std::string(24, '0')).status, 404);
+}
+
+TEST_P(BoardApi, ANameBelongsToTheFirstPlayerWhoGivesIt) {
+    const json alice = send({{"name", "Alice"}, {"run", RunOf("arcade:100")}});
+    const json later = send({{"run", RunOf("arcade:5000")}, {"player", eve}});
+    EXPECT_EQ(send({{"name", "Alice"}, {"run", RunOf("arcade:9000")}, {"player", eve}}, 409)["error"],
+              "that name is taken");
+    EXPECT_EQ(send({{"name", "ALICE"}, {"run", RunOf("arcade:9001")}, {"player", eve}}, 409)["error"],
+              "that name is taken");
+    auto own = [&](const json& answer, const std::string& action, json body) {
+        body["secret"] = answer["secret"];
+        return call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/" + action, body.dump());
+    };
+    EXPECT_EQ(own(later, "name", {{"name", "alice"}, {"player", eve}}).status, 409);
+    EXPECT_EQ(own(later, "name", {{"name", "Eve"}, {"player", eve}}).status, 200);
+    // The run's secret is not enough: its player's key goes with it.
+    EXPECT_EQ(own(alice, "name", {{"name", "Eve2"}, {"player", eve}}).status, 403);
+    EXPECT_EQ(own(alice, "discard", {{"player", eve}}).status, 403);
+    EXPECT_EQ(own(alice, "discard", json::object()).status, 400);
+    // Alice's name is hers in every case, on her next runs too.
+    const json next = send({{"name", "alice"}, {"run", RunOf("arcade:300")}});
+    verifyAll();
+    EXPECT_EQ(open(), (std::vector<std::string>{"Eve:5000", "alice:300"}));
+    EXPECT_EQ(own(next, "discard", {{"player", ann}}).status, 200);
+    EXPECT_EQ(open(), (std::vector<std::string>{"Eve:5000", "Alice:100"})) << "her best left is listed again";
+    EXPECT_EQ(own(alice, "name", {{"name", "Ann"}, {"player", ann}}).status, 200);
+    EXPECT_EQ(open(), (std::vector<std::string>{"Eve:5000", "Ann:100"}));
+}
+
+TEST_P(BoardApi, ANameThatLooksLikeAnothersIsTaken) {
+    if (NameSkeleton("\xd0\xb0lice") != NameSkeleton("alice")) GTEST_SKIP() << "names compare by case alone here";
+    send({{"name", "alice"}, {"run", RunOf("arcade:100")}});
+    for (const char* lookalike : {"\xd0\xb0lice", "\xef\xbd\x81lice"}) { // Cyrillic а, fullwidth ａ
+        SCOPED_TRACE(lookalike);
+        send({{"name", lookalike}, {"run", RunOf("arcade:100:h2")}, {"player", eve}}, 409);
+    }
 }
 
 TEST_P(BoardApi, RoundsWithBoostsAMasterWordOrADelayAreOnlyOnTheBoardOfAnyRules) {
-    submit("Clean", "ok-60000-0_arcade-100-0");
-    submit("Boost", "ok-60000-0_arcade-32767-30");
-    submit("Master", "ok-60000-0_arcade-5000-0-m");
-    submit("Delay", "ok-60000-0_arcade-4000-0-d2");
+    submit("Clean", RunOf("arcade:100"), {{"player", std::string(32, '1')}});
+    submit("Boost", RunOf("arcade:32767:b30"), {{"player", std::string(32, '2')}});
+    submit("Master", RunOf("arcade:5000:m"), {{"player", std::string(32, '3')}});
+    submit("Delay", RunOf("arcade:4000:d2"), {{"player", std::string(32, '4')}});
     verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Clean:100"}));
-    EXPECT_EQ(names(board({{"category", "open"}, {"rules", "any"}})),
+    EXPECT_EQ(open(), (std::vector<std::string>{"Clean:100"}));
+    EXPECT_EQ(open({{"rules", "any"}}),
               (std::vector<std::string>{"Boost:32767", "Master:5000", "Delay:4000", "Clean:100"}));
 }
 
@@ -305,25 +525,36 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
         int status;
     };
     const std::string big(bodyLimit + 1, ' ');
+    const std::string run = RunOf("arcade:1");
+    const std::string player = "\"player\": \"" + ann + "\", \"round\": 0, ";
+    const std::string id(24, '0');
     const Case cases[] = {
         {"POST", "/api/runs", "{", {}, 400},
         {"POST", "/api/runs", "[1]", {}, 400},
-        {"POST", "/api/runs", R"({"name": 5, "run": "ok-1-0"})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok 1"})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": ""})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "<b>Ann</b>", "run": "ok-1-0"})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": -1})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "score": "9"})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "ticket": 5})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": -1})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": "0"})", {}, 400},
-        {"POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0", "round": 0.5})", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("name": 5, "run": ")" + run + "\"}", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("run": "ok 1"})", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("run": ""})", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("name": "<b>Ann</b>", "run": ")" + run + "\"}", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("run": ")" + run + R"(", "score": 32768})", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("run": ")" + run + R"(", "score": "9"})", {}, 400},
+        {"POST", "/api/runs", "{" + player + R"("run": ")" + run + R"(", "game": 5})", {}, 400},
+        {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "run": ")" + run + "\"}", {}, 400}, // no round
+        {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": -1, "run": ")" + run + "\"}", {}, 400},
+        {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": 0.5, "run": ")" + run + "\"}", {}, 400},
+        {"POST", "/api/runs", R"({"round": 0, "run": ")" + run + "\"}", {}, 400},                   // no player
+        {"POST", "/api/runs", R"({"player": "abc", "round": 0, "run": ")" + run + "\"}", {}, 400}, // not a key
         {"POST", "/api/runs", big, {}, 413},
+        {"POST", "/api/tickets", R"({"kind": "season"})", {}, 400},
+        {"POST", "/api/tickets", R"({"kind": "game", "today": "yes"})", {}, 400},
+        {"POST", "/api/tickets", R"({"kind": "round"})", {}, 400},
+        {"POST", "/api/tickets", R"({"kind": "round", "game": ")" + std::string(32, 'f') + "\"}", {}, 404},
+        {"GET", "/api/tickets", "", {}, 405},
         {"GET", "/api/runs", "", {}, 405},
         {"DELETE", "/api/board", "", {}, 405},
         {"GET", "/api/runs/12x", "", {}, 404},
-        {"GET", "/api/runs/99999999999999999999", "", {}, 404},
-        {"GET", "/api/runs/77", "", {}, 404},
+        {"GET", "/api/runs/" + id, "", {}, 404},
+        {"GET", "/api/runs/" + id + "/run", "", {}, 404},
+        {"POST", "/api/runs/" + id + "/name", R"({"secret": "x", "player": ")" + ann + R"(", "name": "A"})", {}, 403},
         {"GET", "/api/nothing", "", {}, 404},
         {"GET", "/api/board", "", {{"mode", "stunt"}}, 400},
         {"GET", "/api/board", "", {{"day", "2026-02-30"}}, 400},
@@ -331,144 +562,134 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
         {"GET", "/api/board", "", {{"rules", "some"}}, 400},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.method + " " + c.path + " " + c.body.substr(0, 60));
+        SCOPED_TRACE(c.method + " " + c.path + " " + c.body.substr(0, 80));
         const ApiResponse r = call(c.method, c.path, c.body, c.query);
-        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.status, c.status) << r.body;
         EXPECT_TRUE(json::parse(r.body).contains("error")) << r.body;
     }
-    submit("Ann", "ok-1-0");
+    submit("Ann", run);
     EXPECT_EQ(call("GET", "/api/board").status, 200);
 }
 
 TEST_P(BoardApi, ARunIsNamedOrDiscardedOnlyWithItsSecretAndListedOnceNamed) {
-    auto sent = [&](const json& body) {
-        const ApiResponse r = call("POST", "/api/runs", body.dump());
-        EXPECT_EQ(r.status, 202) << r.body;
-        return json::parse(r.body);
-    };
     auto own = [&](const json& answer, const std::string& action, json body) {
         body["secret"] = answer["secret"];
+        if (!body.contains("player")) body["player"] = ann;
         return call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/" + action, body.dump());
     };
-    const json unnamed = sent({{"run", "ok-30000-0_arcade-1300-0"}});
-    const json named = sent({{"run", "ok-30000-0_arcade-900-0"}, {"name", "Ann"}});
-    const json rider = sent({{"run", "ok-30000-0_arcade-700-0"}, {"name", "Bob"}});
+    const json unnamed = send({{"run", RunOf("arcade:1300")}});
+    const json named = send({{"run", RunOf("arcade:900")}, {"name", "Ann"}});
+    const json rider = send({{"run", RunOf("arcade:700")}, {"name", "Bob"}, {"player", bob}});
     EXPECT_EQ(unnamed["secret"].get<std::string>().size(), 32U);
     EXPECT_NE(unnamed["secret"], named["secret"]);
     verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:900", "Bob:700"}))
-        << "a run without a name is not listed";
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:900", "Bob:700"})) << "a run without a name is not listed";
+    EXPECT_TRUE(run(unnamed["id"])["place"].is_null());
 
-    // Another run's secret, none, a forged one, a bad name or another id: refused, nothing changed.
+    // Another run's secret, a bad name or another action: refused, nothing changed.
     json forged = unnamed;
     forged["secret"] = named["secret"];
-    json elsewhere = unnamed;
-    elsewhere["id"] = "77";
-    EXPECT_EQ(own(forged, "name", {{"name", "Eve"}}).status, 403);
-    EXPECT_EQ(own(elsewhere, "name", {{"name", "Eve"}}).status, 403);
+    EXPECT_EQ(own(forged, "name", {{"name", "Cy"}}).status, 403);
     EXPECT_EQ(own(forged, "discard", json::object()).status, 403);
-    EXPECT_EQ(call("POST", "/api/runs/" + unnamed["id"].get<std::string>() + "/name", R"({"name": "Eve"})").status,
-              400);
-    EXPECT_EQ(own(unnamed, "name", {{"name", "<b>Eve</b>"}}).status, 400);
-    EXPECT_EQ(own(unnamed, "rename", {{"name", "Eve"}}).status, 404);
-    EXPECT_EQ(call("GET", "/api/runs/" + unnamed["id"].get<std::string>() + "/name").status, 405);
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:900", "Bob:700"}));
+    EXPECT_EQ(own(unnamed, "name", {{"name", "<b>Cy</b>"}}).status, 400);
+    EXPECT_EQ(own(unnamed, "rename", {{"name", "Cy"}}).status, 404);
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:900", "Bob:700"}));
 
-    // Named after it was listed, and renamed: the board shows the last name.
+    // Named after it was listed: the board shows it at once, under that name.
     EXPECT_EQ(own(unnamed, "name", {{"name", "Cy"}}).status, 200);
-    EXPECT_EQ(own(named, "name", {{"name", "Di"}}).status, 200);
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Cy:1300", "Di:900", "Bob:700"}));
-    EXPECT_EQ(run(named["id"])["name"], "Di");
+    EXPECT_EQ(open(), (std::vector<std::string>{"Cy:1300", "Ann:900", "Bob:700"}));
+    EXPECT_EQ(run(unnamed["id"])["place"], (json{{"all", 1}, {"day", nullptr}}));
     // Discarded: gone from the board and the API, and its secret no longer names it.
-    EXPECT_EQ(own(rider, "discard", json::object()).status, 200);
+    EXPECT_EQ(own(rider, "discard", {{"player", bob}}).status, 200);
     EXPECT_EQ(call("GET", "/api/runs/" + rider["id"].get<std::string>()).status, 404);
-    EXPECT_EQ(own(rider, "name", {{"name", "Bob"}}).status, 403);
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Cy:1300", "Di:900"}));
+    EXPECT_EQ(own(rider, "name", {{"name", "Bob"}, {"player", bob}}).status, 403);
+    EXPECT_EQ(open(), (std::vector<std::string>{"Cy:1300", "Ann:900"}));
 
     // A run named before it is verified is listed under that name.
-    const json early = sent({{"run", "ok-30000-0_arcade-1400-0"}});
+    const json early = send({{"run", RunOf("arcade:1400")}});
     EXPECT_EQ(own(early, "name", {{"name", "Ed"}}).status, 200);
-    const json dropped = sent({{"run", "ok-30000-0_arcade-1500-0"}, {"name", "Flo"}});
+    const json dropped = send({{"run", RunOf("arcade:1500")}, {"name", "Flo"}});
     EXPECT_EQ(own(dropped, "discard", json::object()).status, 200);
     verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ed:1400", "Cy:1300", "Di:900"}));
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ed:1400", "Cy:1300", "Ann:900"}));
 }
 
-// A store kept by the board before runs had secrets or rounds of their own,
-// whose ticket a game's first round used: opened again, it keeps its runs,
-// names the new ones and lists their rounds, live by that ticket.
-TEST_P(BoardApi, AStoreMadeBeforeRunsHadSecretsOrRoundsKeepsItsRunsAndTakesNewOnes) {
-    const std::string old = submit("Ann", "ok-30000-0_arcade-900-0");
-    const std::string t = ticket();
+// A store made by an earlier board is left as it is, with a message saying so.
+TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     store.reset();
-    const char* const older[] = {"ALTER TABLE runs DROP COLUMN secret_hash",
-                                 "ALTER TABLE runs DROP COLUMN listed_round", "UPDATE tickets SET used = (1 = 1)"};
-    for (const char* change : older) {
-        SCOPED_TRACE(change);
+    api.reset();
+    const std::string fresh = GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3"
+                                                              : PostgresCluster::Get().NewDatabase();
+    const char* const old = "CREATE TABLE runs(id INTEGER PRIMARY KEY, name TEXT NOT NULL, run TEXT NOT NULL)";
+    const char* const count = "SELECT COUNT(*) FROM runs";
+    std::string before;
+    auto sql = [&](const char* statement) {
+        std::string answer;
         if (GetParam() == StoreKind::sqlite) {
             sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
-            EXPECT_EQ(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            EXPECT_EQ(sqlite3_open(fresh.substr(7).c_str(), &db), SQLITE_OK);
+            sqlite3_exec(
+                db, statement,
+                [](void* into, int, char** values, char**) {
+                    *static_cast<std::string*>(into) = values[0] ? values[0] : "";
+                    return 0;
+                },
+                &answer, nullptr);
             sqlite3_close(db);
         } else {
-            PGconn* db = PQconnectdb(location.c_str());
-            PGresult* changed = PQexec(db, change);
-            EXPECT_EQ(PQresultStatus(changed), PGRES_COMMAND_OK) << PQerrorMessage(db);
-            PQclear(changed);
+            PGconn* db = PQconnectdb(fresh.c_str());
+            PGresult* r = PQexec(db, statement);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
+            PQclear(r);
             PQfinish(db);
         }
+        return answer;
+    };
+    sql(old);
+    sql("INSERT INTO runs(id, name, run) VALUES(1, 'Ann', 'x')");
+    try {
+        OpenStore(fresh);
+        ADD_FAILURE() << "an earlier board's store was opened";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("made by an earlier board"), std::string::npos) << e.what();
     }
-    store = OpenStore(location);
-    api = std::make_unique<Api>(
-        *store, [this] { return now; }, 0);
-    const ApiResponse sent = call("POST", "/api/runs", R"({"run": "ok-30000-0_arcade-1300-0"})");
-    ASSERT_EQ(sent.status, 202) << sent.body;
-    const json answer = json::parse(sent.body);
-    const json name = {{"secret", answer["secret"]}, {"name", "Bob"}};
-    EXPECT_EQ(call("POST", "/api/runs/" + answer["id"].get<std::string>() + "/name", name.dump()).status, 200);
-    EXPECT_EQ(call("POST", "/api/runs/" + old + "/name", R"({"secret": "", "name": "Eve"})").status, 403)
-        << "a run without a secret is nobody's to rename";
-    now += 20000;
-    const std::string second = submit("Cy", "ok-20000-0_arcade-100-0_simulation-400-0", {{"ticket", t}, {"round", 1}});
-    verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Bob:1300", "Ann:900"}));
-    EXPECT_EQ(run(second)["category"], "live");
-    EXPECT_EQ(run(second)["rounds"].size(), 1U);
-    EXPECT_EQ(names(board({{"mode", "simulation"}})), (std::vector<std::string>{"Cy:400"}));
+    EXPECT_EQ(sql(count), "1");
+    EXPECT_EQ(sql("SELECT name FROM runs"), "Ann");
 }
 
 TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
     api = std::make_unique<Api>(
         *store, [this] { return now; }, 2);
-    submit("Ann", "ok-1-0");
+    submit("Ann", RunOf("arcade:1"));
     now += 1000;
-    submit("Ann", "ok-1-0");
+    submit("Ann", RunOf("arcade:2"));
     now += 1000;
-    const ApiResponse third = call("POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0"})");
+    const std::string body = json{{"name", "Ann"}, {"run", RunOf("arcade:3")}, {"player", ann}, {"round", 0}}.dump();
+    const ApiResponse third = call("POST", "/api/runs", body);
     EXPECT_EQ(third.status, 429);
     EXPECT_EQ(third.headers.at("Retry-After"), "58");
-    EXPECT_EQ(api->Handle({"POST", "/api/runs", {}, R"({"name": "Ann", "run": "ok-1-0"})", "192.0.2.2"}).status, 202);
+    EXPECT_EQ(api->Handle({"POST", "/api/runs", {}, body, "192.0.2.2", ""}).status, 202);
     now += 58000;
-    submit("Ann", "ok-1-0");
+    submit("Ann", RunOf("arcade:4"));
 }
 
 TEST_P(BoardApi, ABoardReadIsAnsweredFromMemoryForItsCacheTime) {
     api = std::make_unique<Api>(
         *store, [this] { return now; }, 0, nullptr, 1000);
-    submit("Ann", "ok-60000-0_arcade-100-0");
+    submit("Ann", RunOf("arcade:100"));
     verifyAll();
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
-    submit("Bob", "ok-60000-0_arcade-200-0");
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:100"}));
+    submit("Bob", RunOf("arcade:200"), {{"player", bob}});
     verifyAll();
     now += 999;
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
-    EXPECT_EQ(names(board({{"category", "open"}, {"rules", "any"}})), (std::vector<std::string>{"Bob:200", "Ann:100"}));
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:100"}));
+    EXPECT_EQ(open({{"rules", "any"}}), (std::vector<std::string>{"Bob:200", "Ann:100"}));
     now += 1;
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Bob:200", "Ann:100"}));
+    EXPECT_EQ(open(), (std::vector<std::string>{"Bob:200", "Ann:100"}));
 }
 
 TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {
-    submit("Ann", "ok-60000-0_arcade-100-0");
+    submit("Ann", RunOf("arcade:100"));
     const std::optional<Job> dead = store->Claim(now, 5000, "dead worker");
     ASSERT_TRUE(dead);
     EXPECT_FALSE(store->Claim(now + 4999, 5000, "other"));
@@ -478,13 +699,15 @@ TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {
     EXPECT_EQ(again->attempts, 2);
     Verdict v;
     v.status = RunStatus::verified;
-    v.rounds = {{"arcade", 100, 10, 0, false, 0, 60000}};
+    v.category = Category::open;
+    v.listed = 0;
+    v.rounds = {{0, "arcade", 100, 10, 0, false, 0, 300000, 60000000, "crash", 1000, std::string(32, 'c')}};
     EXPECT_TRUE(store->Finish(*again, v));
     // The first worker was only slow, not dead: its verdict comes too late.
     EXPECT_FALSE(store->Finish(*dead, v));
     EXPECT_FALSE(store->Finish(*again, v));
     EXPECT_FALSE(store->Claim(now + 100000, 5000, "third"));
-    EXPECT_EQ(names(board({{"category", "open"}})), (std::vector<std::string>{"Ann:100"}));
+    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:100"}));
 }
 
 // What a command prints, through the shell.
@@ -518,99 +741,31 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
         const size_t at = link.find("#run=");
         ASSERT_NE(at, std::string::npos) << link;
         const std::string fragment = link.substr(at + 5);
-        const json expected =
-            json::parse(OutputOf(std::string(FARROWICK_BINARY) + " --verify '#run=" + fragment + "'"));
-        int64_t best = 0;
-        for (const json& r : expected["rounds"]) best = std::max<int64_t>(best, r["score"].get<int64_t>());
-
-        const std::string listed = submit(name, fragment, {{"score", best}});
-        // A forged claim and a damaged link, on the shortest of the runs.
-        const bool shortest = std::string(name) == "simulation";
-        const std::string forged = shortest ? submit(name, fragment, {{"score", best + 1}}) : "";
-        std::string damaged = fragment;
-        damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
-        damaged.resize(damaged.size() - 3);
-        const std::string broken = shortest ? submit(name, damaged) : "";
+        VerifiedRun expected;
+        std::string error;
+        ASSERT_TRUE(ReadVerifiedRunJson(
+            OutputOf(std::string(FARROWICK_BINARY) + " --verify '#run=" + fragment + "'") + "\n", expected, error))
+            << error;
+        ASSERT_FALSE(expected.rounds.empty());
+        const VerifiedRound& first = expected.rounds[0];
+        const std::string listed = submit(name, fragment, {{"score", first.score}});
+        const std::string forged =
+            submit(name, fragment, {{"score", first.score + 1}, {"player", eve}, {"name", "Eve"}});
         verifyAll();
 
         const json verdict = run(listed);
-        EXPECT_EQ(verdict["status"], "verified");
-        ASSERT_EQ(verdict["rounds"].size(), expected["rounds"].size());
-        for (size_t i = 0; i < expected["rounds"].size(); ++i) {
-            for (const char* field : {"mode", "score", "bestTrick", "boosts", "delay"}) {
-                EXPECT_EQ(verdict["rounds"][i][field], expected["rounds"][i][field]) << field;
-            }
+        EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
+        ASSERT_EQ(verdict["rounds"].size(), expected.rounds.size());
+        for (size_t i = 0; i < expected.rounds.size(); ++i) {
+            const VerifiedRound& r = expected.rounds[i];
+            const json& got = verdict["rounds"][i];
+            EXPECT_EQ(got["mode"], r.simulation ? "simulation" : "arcade");
+            EXPECT_EQ(got["score"], r.score);
+            EXPECT_EQ(got["bestTrick"], r.bestTrick);
+            EXPECT_EQ(got["ending"], RoundEndingName(r.ending));
         }
-        if (shortest) {
-            EXPECT_EQ(run(forged)["reason"], claimNotReached);
-            EXPECT_EQ(run(broken)["status"], "refused");
-            EXPECT_FALSE(run(broken)["reason"].get<std::string>().empty());
-        }
+        EXPECT_EQ(run(forged)["reason"], claimNotReached);
     }
-}
-
-// A run's text as a link's fragment: raw deflate, then base64url.
-std::string FragmentOf(const std::string& text) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return "";
-    std::string packed(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-    std::string out;
-    for (size_t i = 0; i < packed.size(); i += 3) {
-        uint32_t n = static_cast<unsigned char>(packed[i]) << 16;
-        if (i + 1 < packed.size()) n |= static_cast<unsigned char>(packed[i + 1]) << 8;
-        if (i + 2 < packed.size()) n |= static_cast<unsigned char>(packed[i + 2]);
-        const size_t count = std::min<size_t>(4, (packed.size() - i) * 4 / 3 + 1);
-        for (size_t k = 0; k < count; ++k) out += digits[(n >> (18 - 6 * k)) & 63];
-    }
-    return out;
-}
-
-// Runs the game itself refuses: another version, too long, a bomb, damage.
-TEST_P(BoardApi, BadRunsAreRefusedByTheGameAndTheBoardGoesOn) {
-    if (!TheGameVerifies()) GTEST_SKIP() << "this farrowick has no --verify yet: its runs are verified by a stand-in";
-    settings.verifier.program = FARROWICK_BINARY;
-    const std::string record = folder + "/run.run";
-    OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/d --keys " + FARROWICK_SOURCE_DIR +
-             "/tests/golden/simulation/run.keys --record " + record);
-    std::ifstream in(record, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(text.starts_with("version ")) << text.substr(0, 40);
-    std::string otherVersion = text;
-    otherVersion.replace(0, otherVersion.find('\n'), "version 99");
-    const size_t end = text.rfind("\nend ");
-    ASSERT_NE(end, std::string::npos);
-    const std::string tooLong = text.substr(0, end) + "\nend 14400001\n";
-
-    const std::string good = submit("Ann", FragmentOf(text));
-    struct Case {
-        std::string run;
-        std::string says; // in its reason
-    };
-    const Case cases[] = {
-        {FragmentOf(otherVersion), "version"},
-        {FragmentOf(tooLong), "hours"},
-        {FragmentOf(std::string(4 << 20, '\n')), "MB"},
-        {FragmentOf(text).substr(0, 20) + "AAAAAAAAAAAA", "damaged"},
-    };
-    std::vector<std::string> ids;
-    for (const Case& c : cases) ids.push_back(submit("Mallory", c.run));
-    verifyAll();
-    EXPECT_EQ(run(good)["status"], "verified") << run(good)["reason"];
-    for (size_t i = 0; i < ids.size(); ++i) {
-        SCOPED_TRACE(cases[i].says);
-        const json refused = run(ids[i]);
-        EXPECT_EQ(refused["status"], "refused");
-        EXPECT_NE(refused["reason"].get<std::string>().find(cases[i].says), std::string::npos) << refused["reason"];
-    }
-    EXPECT_EQ(names(board({{"category", "open"}, {"mode", "simulation"}})), (std::vector<std::string>{"Ann:69"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardApi, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);

@@ -37,17 +37,23 @@ TEST(BoardName, IsNfcLettersDigitsSpacesDashesAndUnderscores) {
     }
 }
 
-TEST(RideOfTheDay, IsFixedByTheDateAndDiffersFromDayToDay) {
-    EXPECT_EQ(ClockOfDay("2026-12-21"), ClockOfDay(std::string("2026-12-") + "21"));
+// The day's clock is fixed by the date and the store's secret: another
+// secret gives other clocks, so the date alone tells nothing.
+TEST(RideOfTheDay, IsFixedByTheDateAndTheSecretAndDiffersFromDayToDay) {
+    const std::string secret(64, '7');
+    EXPECT_EQ(ClockOfDay("2026-12-21", secret), ClockOfDay(std::string("2026-12-") + "21", secret));
     std::set<int64_t> clocks;
+    int sameUnderAnother = 0;
     for (int day = 1; day <= 28; ++day) {
         const std::string date = "2027-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-        const int64_t clock = ClockOfDay(date);
+        const int64_t clock = ClockOfDay(date, secret);
         EXPECT_GE(clock, 0);
         EXPECT_LT(clock, 86400);
         clocks.insert(clock);
+        sameUnderAnother += clock == ClockOfDay(date, std::string(64, '8'));
     }
     EXPECT_EQ(clocks.size(), 28U);
+    EXPECT_EQ(sameUnderAnother, 0);
 }
 
 TEST(BoardDay, IsTheUtcDateOfTheTime) {

@@ -16,6 +16,7 @@
 
 #include "board/store.h"
 #include "board_process.h"
+#include "board_runs.h"
 #include "board_stores.h"
 
 namespace {
@@ -92,7 +93,9 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
         EXPECT_EQ(answer.status, c.status) << answer.body.substr(0, 200);
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }
-    const HttpAnswer accepted = Http(port, "POST", "/api/runs", R"({"name": "Ann", "run": "ok-1-0"})");
+    const HttpAnswer accepted = Http(
+        port, "POST", "/api/runs",
+        json{{"name", "Ann"}, {"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump());
     EXPECT_EQ(accepted.status, 202) << accepted.body;
     EXPECT_EQ(Http(port, "GET", "/api/board").status, 200);
     ::close(idle);
@@ -115,9 +118,13 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
         for (int i = 0; acceptedCount() < 100 && i < 2000; ++i) {
             const int n = acceptedCount();
             const bool good = n % 10 != 3;
-            const std::string run = good ? "slow-60000-0_arcade-" + std::to_string(100 + i) + "-0" : "damaged";
-            const HttpAnswer answer =
-                Http(port, "POST", "/api/runs", json{{"name", "P" + std::to_string(i)}, {"run", run}}.dump());
+            const std::string run = RunOf(good ? "slow arcade:" + std::to_string(100 + i) : "version");
+            const HttpAnswer answer = Http(port, "POST", "/api/runs",
+                                           json{{"name", "P" + std::to_string(i)},
+                                                {"run", run},
+                                                {"round", 0},
+                                                {"player", std::string(32, 'a')}}
+                                               .dump());
             if (answer.status == 202) {
                 const std::lock_guard lock(mutex);
                 accepted[json::parse(answer.body)["id"]] = good;
@@ -145,7 +152,7 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (const auto& [id, good] : accepted) {
         std::optional<RunView> view;
-        while ((view = store->Run(std::stoll(id))) && view->status == RunStatus::pending &&
+        while ((view = store->Run(id)) && view->status == RunStatus::pending &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -156,11 +163,11 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
     BoardQuery all;
     all.category = Category::open;
     all.limit = 1000;
-    std::set<int64_t> listed;
+    std::set<std::string> listed;
     for (const BoardEntry& e : store->Board(all)) EXPECT_TRUE(listed.insert(e.id).second) << e.id;
     // A run kept just before a kill took its answer away is listed too
     // (its player sent it again): the accepted ones are all there.
-    for (const auto& [id, good] : accepted) EXPECT_EQ(listed.count(std::stoll(id)), good ? 1U : 0U) << id;
+    for (const auto& [id, good] : accepted) EXPECT_EQ(listed.count(id), good ? 1U : 0U) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BoardServer, ::testing::Values(StoreKind::sqlite, StoreKind::postgres), StoreKindName);

@@ -1,8 +1,17 @@
-// A stand-in for `farrowick --verify '#run=RUN'` in the board's tests: the
-// run's text says what it answers.
-//   ok-END-CLOCK_MODE-SCORE-BOOSTS[-m][-dDELAY]_...  verified rounds (bestTrick = score / 10)
-//   slow-...                                         the same, after 30 ms
-//   damaged, bomb, version                           refused, exit 2 with the reason
+// A stand-in for `farrowick --verify '#run=RUN'` in the board's tests: a
+// real run link, whose clock and end line the answer keeps, and whose
+// command line (its args line) says what to answer:
+//   ROUND ROUND ...   verified rounds, each MODE:SCORE[:OPTION]... with the options
+//                     bN boosts, m master, dN delay, sMS start, eMS end, rMS the time
+//                     its score was reached (from its start), esc or cut (how it
+//                     ended; a crash without), hTEXT another ride
+//                     (bestTrick = |score| / 10; a round starts 300 ms after the one
+//                     before, and the last ends with the run). As the game's
+//                     command line, the words are the same for every run of a
+//                     game: a run has the rounds that started before its end,
+//                     the one it ends in cut.
+//   slow ROUND ...    the same, after 30 ms
+//   version           refused, exit 2 with the reason
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 #include <dirent.h>
 #include <sys/resource.h>
@@ -12,6 +21,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "run_format/run_link.h"
+#include "run_format/verified_run.h"
 
 namespace {
 
@@ -25,8 +37,8 @@ std::vector<std::string> Split(const std::string& text, char by) {
     return parts;
 }
 
-int Refuse(const char* why) {
-    std::fprintf(stderr, "farrowick: %s\nsecond line\n", why);
+int Refuse(const std::string& why) {
+    std::fprintf(stderr, "farrowick: %s\nsecond line\n", why.c_str());
     return 2;
 }
 
@@ -41,36 +53,53 @@ int OpenDescriptors() {
     return count - 1; // the folder's own
 }
 
+// 32 hex digits from the text.
+std::string RideOf(const std::string& text) {
+    std::string hex;
+    for (const uint64_t seed : {14695981039346656037ULL, 1099511628211ULL}) {
+        uint64_t hash = seed;
+        for (const char c : text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ULL;
+        }
+        char part[17];
+        std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(hash));
+        hex += part;
+    }
+    return hex;
+}
+
+int64_t Ms(const std::string& text) { return std::atoll(text.c_str()) * 1000000; }
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "--verify") return Refuse("usage: fake_verifier --verify RUN");
-    std::string run = argv[2];
-    if (!run.starts_with("#run=")) return Refuse("the run is not a link");
-    run.erase(0, 5);
-    if (run == "damaged") return Refuse("the run is damaged: it is not base64url");
-    if (run == "bomb") return Refuse("the run unpacks to more than 16 MB");
-    if (run == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
-    if (run == "spin") {
+    KeyScript script;
+    std::string error;
+    if (!ParseRunLink(argv[2], script, error)) return Refuse(error);
+    const std::string args = script.commandLine.value_or("");
+    if (args == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
+    if (args == "spin") {
         volatile unsigned long turns = 0;
         for (;;) turns = turns + 1;
     }
-    if (run == "sleep") {
+    if (args == "sleep") {
         for (;;) ::pause();
     }
-    if (run == "crash") std::abort();
-    if (run == "garbage") {
+    if (args == "crash") std::abort();
+    if (args == "garbage") {
         std::puts("{\"rounds\": [");
         return 0;
     }
-    if (run == "write") {
+    if (args == "write") {
         std::FILE* file = std::fopen("/tmp/farrowick-fake-verifier-wrote", "w");
         if (file == nullptr) return Refuse("could not open a file");
         std::fputs("written", file);
         std::fflush(file);
         return Refuse("wrote a file");
     }
-    if (run == "limits") {
+    if (args == "limits") {
         rlimit cpu{};
         rlimit size{};
         rlimit memory{};
@@ -82,30 +111,56 @@ int main(int argc, char** argv) {
                      OpenDescriptors());
         return 2;
     }
-    if (run.starts_with("slow-")) {
+    std::vector<std::string> rounds = args.empty() ? std::vector<std::string>{} : Split(args, ' ');
+    if (!rounds.empty() && rounds[0] == "slow") {
         ::usleep(30000);
-        run = "ok-" + run.substr(5);
+        rounds.erase(rounds.begin());
     }
-    if (!run.starts_with("ok-")) return Refuse("the run is damaged");
-    const std::vector<std::string> rounds = Split(run.substr(3), '_');
-    const std::vector<std::string> head = Split(rounds[0], '-');
-    if (head.size() != 2) return Refuse("the run is damaged: no end and clock");
-    std::string json = "{\"version\":2,\"clock\":" + head[1] + ",\"args\":\"\",\"endMs\":" + head[0] + ",\"rounds\":[";
-    for (size_t i = 1; i < rounds.size(); ++i) {
-        const std::vector<std::string> f = Split(rounds[i], '-');
-        if (f.size() < 3) return Refuse("the run is damaged: a short round");
-        bool master = false;
-        std::string delay = "0";
-        for (size_t k = 3; k < f.size(); ++k) {
-            if (f[k] == "m") master = true;
-            if (f[k].starts_with("d")) delay = f[k].substr(1);
+    VerifiedRun run;
+    run.version = script.version;
+    run.clockSeconds = script.clockSeconds.value_or(0);
+    run.endNs = script.endNs.value_or(0);
+    int64_t previousEnd = 0;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const std::vector<std::string> f = Split(rounds[i], ':');
+        if (f.size() < 2) return Refuse("the run is damaged: a short round");
+        VerifiedRound r;
+        r.simulation = f[0] == "simulation";
+        r.score = std::atoi(f[1].c_str());
+        r.bestTrick = std::abs(r.score) / 10;
+        r.ending = RoundEnding::crash;
+        r.startNs = previousEnd + 300000000;
+        r.endNs = -1;
+        r.reachedNs = -1;
+        std::string ride;
+        for (size_t k = 2; k < f.size(); ++k) {
+            const std::string& o = f[k];
+            const std::string value = o.size() > 1 ? o.substr(1) : "";
+            if (o == "m") r.master = true;
+            else if (o == "esc") r.ending = RoundEnding::esc;
+            else if (o == "cut") r.ending = RoundEnding::cut;
+            else if (o[0] == 'b') r.boosts = std::atoi(value.c_str());
+            else if (o[0] == 'd') r.delay = std::atoi(value.c_str());
+            else if (o[0] == 's') r.startNs = Ms(value);
+            else if (o[0] == 'e') r.endNs = Ms(value);
+            else if (o[0] == 'r') r.reachedNs = Ms(value);
+            else if (o[0] == 'h') ride = value;
         }
-        if (i > 1) json += ",";
-        json += "{\"mode\":\"" + f[0] + "\",\"score\":" + f[1] +
-                ",\"bestTrick\":" + std::to_string(std::atoi(f[1].c_str()) / 10) + ",\"boosts\":" + f[2] +
-                ",\"master\":" + (master ? "\"WORD\"" : "null") + ",\"delay\":" + delay + ",\"endMs\":" + head[0] + "}";
+        if (r.startNs >= run.endNs) break;
+        if (r.endNs < 0) r.endNs = i + 1 == rounds.size() ? run.endNs : r.startNs + 10000000000;
+        if (r.endNs > run.endNs) {
+            r.endNs = run.endNs;
+            r.ending = RoundEnding::cut;
+        }
+        if (r.reachedNs < 0) r.reachedNs = (r.endNs - r.startNs) / 2;
+        if (ride.empty()) {
+            ride = std::to_string(run.clockSeconds) + "|" + std::to_string(i) + "|" + rounds[i] + "|" +
+                   std::to_string(r.startNs) + "|" + std::to_string(r.endNs);
+        }
+        r.ride = RideOf(ride);
+        previousEnd = r.endNs;
+        run.rounds.push_back(r);
     }
-    json += "],\"records\":{}}";
-    std::puts(json.c_str());
+    std::fputs(VerifiedRunJson(run).c_str(), stdout);
     return 0;
 }
