@@ -13,6 +13,7 @@
 
 #include "run_format/key_text.h"
 #include "kit/video_state.h"
+#include "run_format/round_ending.h"
 
 // A key that arrived from outside, at the emulated time of the refresh it came with.
 struct ArrivingKey {
@@ -25,9 +26,18 @@ struct ArrivingKey {
 // What the game says of a round at its start and end (roundStarted, roundEnded).
 struct RoundReport {
     bool simulation = false;
-    int score = 0;
+    int score = 0;       // the game's signed 16-bit score
+    int bestTrick = 0;   // the most flips of one landing: the larger of its front and back flips
+    int boosts = 0;      // the "~" presses that multiplied the score
     bool master = false; // the command line began with the master word
     int delay = 0;       // the frame delay of the command line
+    int64_t startNs = 0; // the ride's start (the title's Enter)
+    // roundEnded: when and how it ended, and when into the round (from
+    // startNs) its score first equalled its final value.
+    int64_t endNs = 0;
+    RoundEnding ending = RoundEnding::cut;
+    int64_t reachedNs = 0;
+    bool operator==(const RoundReport&) const = default;
 };
 
 struct MachineEvent {

@@ -8,6 +8,7 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/kit_costs.h"
+#include "pc/round_report.h"
 #include "pc/run_time_error.h"
 
 void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files) {
@@ -19,6 +20,7 @@ void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup
     pc.commandLine = setup.commandLine;
     pc.folder = setup.folder;
     pc.files = files;
+    pc.errorsToStandardError = setup.errorsToStandardError;
     InstallKitCosts();
     SetEndOfRun(setup.untilNs);
 }
@@ -39,6 +41,7 @@ int RunOnPc(void (*entry)()) {
             RunTimeError(failure.what(), "the program");
         }
     } catch (const ProgramEnd& end) {
+        ReportRoundCut();
         return end.status;
     }
 }

@@ -14,6 +14,7 @@ struct PcSetup {
     int64_t untilNs = noEnd;   // the clock ends the program here
     std::string commandLine;   // as DOS hands it over
     DosFolder folder{};        // the game's files: the current folder unless said otherwise
+    bool errorsToStandardError = true; // the run-time's error report on standard error too (--verify says it itself)
 };
 
 // The machine as at power-on, served by host and watched by observer: clock

@@ -13,6 +13,7 @@
 #include "run_format/key_text.h"
 #include "pc/dos_folder.h"
 #include "pc/machine_profile.h"
+#include "pc/round_report.h"
 #include "pc/trace.h"
 
 inline constexpr int64_t noEnd = INT64_MAX;
@@ -28,14 +29,16 @@ struct PcState {
     std::deque<KeyText> buffer;
     std::vector<ArrivingKey> arriving; // the keys of one refresh, on their way in
     bool errorReported = false;        // waits that end the program then end it with 1
+    bool errorsToStandardError = true;
 
     // Time of day, the speaker and the random numbers (splitmix64).
     double clockAtStart = 0;
     int64_t toneEndNs = 0;
     uint64_t randomState = 0;
 
-    // The ride trace's counts over the run.
+    // The ride trace's counts over the run, and the round under way.
     TraceCounters traceCounters;
+    RoundUnderWay round;
 
     // DOS: the command line as it hands it over, the operations its saves
     // write with and the folder it runs the game in.

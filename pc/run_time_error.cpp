@@ -61,10 +61,12 @@ void RunTimeError(std::string_view message, std::string_view place) {
     // Standard error first and without building anything, so that the report
     // is out whatever fails after it.
     constexpr std::string_view last = "Hit any key to return to system";
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-    if (!place.empty()) std::fprintf(stderr, "in %.*s\n", static_cast<int>(place.size()), place.data());
-    std::fprintf(stderr, "\n%.*s\n", static_cast<int>(last.size()), last.data());
-    std::fflush(stderr);
+    if (pc.errorsToStandardError) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+        if (!place.empty()) std::fprintf(stderr, "in %.*s\n", static_cast<int>(place.size()), place.data());
+        std::fprintf(stderr, "\n%.*s\n", static_cast<int>(last.size()), last.data());
+        std::fflush(stderr);
+    }
     try {
         std::vector<std::string> lines{std::string(message)};
         if (!place.empty()) lines.push_back("in " + std::string(place));

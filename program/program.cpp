@@ -217,6 +217,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     else if (script.endNs) setup.untilNs = *script.endNs;
     else if (o.headless || verify) setup.untilNs = msToNs(headlessUntilMs);
     if (verify) setup.untilNs = std::min<int64_t>(setup.untilNs, verifyLongestMs * 1'000'000);
+    // A verification's one line of standard error is its own, first.
+    setup.errorsToStandardError = !verify;
     const bool headless = o.headless || verify;
     if (game.recordsFile != nullptr) {
         const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,
@@ -320,6 +322,24 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     return true;
 }
 
+// --verify's answer: the run's facts as the game reported them, or the
+// game's own error (a refusal, status 2: the same run fails the same way).
+int answerVerification(const RunVerifier& verifier, const KeyScript& script, const PcSetup& setup,
+                       const GameProgram& game) {
+    if (verifier.GameError()) {
+        std::cerr << "farrowick: the game stopped with an error: " << *verifier.GameError() << "\n";
+        return 2;
+    }
+    const VerifiedRun answer{
+        .version = script.version,
+        .clockSeconds = setup.clockAtStart,
+        .endNs = NowNs(),
+        .rounds = verifier.Rounds(),
+        .records = game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt};
+    std::cout << VerifiedRunJson(answer);
+    return 0; // the game's own status stands
+}
+
 // --link FILE [--site URL]: the link of a run, on standard output.
 int printLink(const Options& o) {
     KeyScript run;
@@ -378,10 +398,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
             if (run.files.record) std::fputs(KeyScriptEndLine(NowNs()).c_str(), run.files.record);
             if (run.verifier && signals.Caught() == 0) {
-                const std::optional<std::string> records =
-                    game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt;
-                std::cout << VerifiedRunJson(script, setup.clockAtStart, setup.commandLine, NowNs(),
-                                             run.verifier->Rounds(), records);
+                if (const int refused = answerVerification(*run.verifier, script, setup, game)) status = refused;
             }
         }
         if (!run.closeFiles(options) && status == 0) status = 1;

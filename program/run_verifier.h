@@ -1,8 +1,8 @@
-// --verify: what a run did, watched as it replays headless: each round's
-// mode, score, best trick (the most flips landed in one jump), boosts (its
-// "~" presses), master word and frame delay, from the game's word at the end
-// of the round and the ride's per-frame trace, and at the end one JSON
-// object with them, the run's own head and the records it left.
+// --verify: what a run did, watched as it replays headless. Each round's
+// facts are the game's own report at its end (pc/round_report.h: mode, score,
+// best trick, boosts, master word, frame delay, its times and how it ended);
+// its ride is the hash of its trace lines (program/ride_hash.h). The answer
+// is the run's VerifiedRun (run_format/verified_run.h).
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,8 @@
 #include <vector>
 
 #include "host_interface/host.h"
-#include "run_format/key_script.h"
-
-struct VerifiedRound {
-    RoundReport report;
-    int bestTrick = 0;
-    int boosts = 0;
-    std::optional<int64_t> endNs; // none: the run ended during the round
-};
+#include "program/ride_hash.h"
+#include "run_format/verified_run.h"
 
 class RunVerifier : public ObserverWrapper {
 public:
@@ -28,18 +22,17 @@ public:
     bool Tracing() override { return true; }
     void TraceLine(std::string_view line) override;
 
-    // The rounds so far, the one under way last (its score the trace's last).
-    std::vector<VerifiedRound> Rounds() const;
+    // The rounds the game reported, each with its ride.
+    const std::vector<VerifiedRound>& Rounds() const { return rounds_; }
+    // The message of the game's own run-time error, when it stopped with one.
+    const std::optional<std::string>& GameError() const { return gameError_; }
 
 private:
     std::vector<VerifiedRound> rounds_;
-    std::optional<VerifiedRound> current_;
-    int keyColumn_ = -1, frontColumn_ = -1, backColumn_ = -1, scoreColumn_ = -1;
+    bool inRide_ = false;
+    RideHash ride_;
+    std::optional<std::string> gameError_;
 };
-
-// The JSON object of a verified run, on one line with its line end.
-std::string VerifiedRunJson(const KeyScript& run, double clockSeconds, const std::string& commandLine, int64_t endNs,
-                            const std::vector<VerifiedRound>& rounds, const std::optional<std::string>& records);
 
 // The longest run --verify replays, in milliseconds of emulated time.
 inline constexpr int64_t verifyLongestMs = 4 * 3600 * 1000;

@@ -7,7 +7,7 @@
 #include "game/app/game_main.h"
 #include "game/ride/ride_loop.h"
 #include "game/ride/ride_trace.h"
-#include "pc/round_report.h"
+#include "game/ride/round_facts.h"
 
 void GameMain() {
     // The program as loaded: every variable zero or empty, no run traced yet.
@@ -16,10 +16,7 @@ void GameMain() {
     restartProgram();
     for (;;) {
         startUp();
-        ReportRoundStart({.simulation = flow.gameMode != arcadeMode,
-                          .score = 0,
-                          .master = flow.masterMode == 1,
-                          .delay = flow.frameDelay});
+        ReportRoundStart(roundReport());
         runRide(flow.gameMode);
         runRoundEnd();
         restartProgram();

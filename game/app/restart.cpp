@@ -8,6 +8,7 @@
 #include "game/gfx/shatter_state.h"
 #include "game/records/record_book.h"
 #include "game/ride/ride_state.h"
+#include "game/ride/round_facts_state.h"
 
 // Nothing stays in memory from one round to the next: every state struct goes
 // back to its load-time value whole, which also releases every list. No file
@@ -17,6 +18,7 @@ void restartProgram() {
     recordBook = {};
     scoreFileState = {};
     ride = {};
+    roundFacts = {};
     bike = {};
     // The state of the title screen and of the round end is reset here too,
     // one line for each of their structs:

@@ -14,10 +14,10 @@
 #include "game/gfx/text.h"
 #include "kit/kit.h"
 #include "pc/keyboard.h"
-#include "pc/round_report.h"
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
 #include "game/ride/ride_state.h"
+#include "game/ride/round_facts.h"
 
 namespace {
 
@@ -73,10 +73,7 @@ void showGameOver() {
 } // namespace
 
 void runRoundEnd() {
-    ReportRoundEnd({.simulation = flow.gameMode != arcadeMode,
-                    .score = ride.score,
-                    .master = flow.masterMode == 1,
-                    .delay = flow.frameDelay});
+    ReportRoundEnd(roundReport(), RoundEnding::crash);
     emptyKeyboard();
     ShowPage(0, 0, flow.drawPage);
     burnCrashedBike();

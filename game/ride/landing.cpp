@@ -9,6 +9,7 @@
 #include "kit/numbers.h"
 #include "game/records/record_book.h"
 #include "game/ride/ride_state.h"
+#include "game/ride/round_facts.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void scoredLanding() {
     ride.landingPoints = pointsAt(ride.landingPercent);
     ride.landedFrontFlips = ride.frontFlips;
     ride.landedBackFlips = ride.backFlips;
+    countLanding(ride.frontFlips, ride.backFlips);
     if (flow.gameMode == arcadeMode)
         arcadeBestTrick();
     else

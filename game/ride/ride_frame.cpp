@@ -13,6 +13,7 @@
 #include "game/ride/ride_hud.h"
 #include "game/ride/ride_state.h"
 #include "game/ride/ride_trace.h"
+#include "game/ride/round_facts.h"
 
 void setUpRide(int16_t gameMode) {
     flow.gameMode = gameMode;
@@ -41,6 +42,7 @@ bool rideFrame() {
     if (landing == LandingResult::crash) {
         // The round end finishes this frame's picture.
         traceRideFrame(landing);
+        ReportRoundProgress(roundReport());
         return true;
     }
     liftBikePose(ride.height);
@@ -54,6 +56,10 @@ bool rideFrame() {
     drawRideHud();
     std::swap(flow.drawPage, flow.showPage);
     traceRideFrame(landing);
-    if (ride.frameKey == KeyText(1, keyEsc)) EndProgram(0);
+    ReportRoundProgress(roundReport());
+    if (ride.frameKey == KeyText(1, keyEsc)) {
+        ReportRoundEnd(roundReport(), RoundEnding::esc);
+        EndProgram(0);
+    }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "game/app/flow_state.h"
 #include "game/ride/physics.h"
 #include "game/ride/ride_state.h"
+#include "game/ride/round_facts.h"
 
 namespace {
 
@@ -46,5 +47,6 @@ void applyRideKey() {
         }
     } else if (key == "~") {
         multiplyScore();
+        countBoost();
     }
 }

@@ -22,7 +22,10 @@ WebHost::~WebHost() {
 
 void WebHost::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::modeSet) page_.ShowModeSet();
-    if (event.kind == MachineEvent::Kind::roundEnded) page_.ShowRoundEnd(event.round);
+    // Only a crash ends a round the page sends on: Esc and the run's end end the program.
+    if (event.kind == MachineEvent::Kind::roundEnded && event.round.ending == RoundEnding::crash) {
+        page_.ShowRoundEnd(event.round);
+    }
 }
 
 void WebHost::WaitWhilePaused() {

@@ -210,7 +210,7 @@ TEST_F(RunReplay, VerifyRefusesWhatItCannotReplayWithOneLine) {
     int status = 0;
     const std::string clockless = verified(at("clockless.run"), status);
     EXPECT_EQ(status, 0);
-    EXPECT_NE(clockless.find("\"clock\":0.0,"), std::string::npos) << clockless;
+    EXPECT_NE(clockless.find("\"clock\":0,"), std::string::npos) << clockless;
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--verify", at("v2.run"), "--log", at("log.txt")}), 2);

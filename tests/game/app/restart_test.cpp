@@ -16,6 +16,7 @@
 #include "game/records/score_file.h"
 #include "game/ride/ride_loop.h"
 #include "game/ride/ride_state.h"
+#include "game/ride/round_facts_state.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void expectEverythingAtLoadValue() {
     EXPECT_TRUE(recordBook == RecordBook{}) << "recordBook";
     EXPECT_TRUE(scoreFileState == ScoreFileState{}) << "scoreFileState";
     EXPECT_TRUE(ride == RideState{}) << "ride";
+    EXPECT_TRUE(roundFacts == RoundFactsState{}) << "roundFacts";
     EXPECT_TRUE(bike == BikeState{}) << "bike";
     EXPECT_TRUE(titleMenu == TitleMenuState{}) << "titleMenu";
     EXPECT_TRUE(roundEnd == RoundEndState{}) << "roundEnd";
@@ -35,13 +37,14 @@ void expectEverythingAtLoadValue() {
     EXPECT_TRUE(shatter == ShatterState{}) << "shatter";
 }
 
-// A whole round of Arcade: the first jump lands level for 40
+// A whole round of Arcade: a boost at 0, the first jump lands level for 40
 // points, a gas press in the air of the second puts the bike on its back; the
 // crash, the shatter, a key, the new high score announced and saved.
 TEST_F(Restart, AfterAPlayedRoundEveryStructIsAsAtLoad) {
     writeScoreBytes("0\r\n500\r\n0\r\n0\r\n\"\"\r\n3\r\n\"Backflips X\"\r\n120\r\n80\r\n");
     SetTimeOfDayForTest(1000);
     ScheduleKeyForTest(300, std::string(1, keyEnter));
+    ScheduleKeyForTest(2000, "~"); // counted, and 0 times 1.5 changes no score
     ScheduleKeyForTest(6520, " ");
     ScheduleKeyForTest(15000, "x");
     ScheduleKeyForTest(15500, "x");
@@ -58,6 +61,7 @@ TEST_F(Restart, AfterAPlayedRoundEveryStructIsAsAtLoad) {
     ASSERT_FALSE(recordBook == RecordBook{});
     ASSERT_FALSE(flow == FlowState{});
     ASSERT_FALSE(ride == RideState{});
+    ASSERT_FALSE(roundFacts == RoundFactsState{});
     ASSERT_FALSE(bike == BikeState{});
     ASSERT_FALSE(titleMenu == TitleMenuState{});
     ASSERT_FALSE(shatter == ShatterState{});

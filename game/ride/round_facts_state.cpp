@@ -1,0 +1,3 @@
+#include "game/ride/round_facts_state.h"
+
+RoundFactsState roundFacts;
