@@ -64,7 +64,7 @@ std::string VerdictWords(const RunVerdict& v) {
 std::string ErrorReason(std::string_view body, int status) {
     const json o = json::parse(body, nullptr, false);
     if (o.is_object()) {
-        const std::string error = text(o, "error");
+        std::string error = text(o, "error");
         if (!error.empty()) return error;
     }
     return "the board answered " + std::to_string(status);

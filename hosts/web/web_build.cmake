@@ -75,7 +75,15 @@ set(FARROWICK_NEVER_WAITS
   MixRowWithColour*
   # the page's key, handed in between the program's waits, and the picture
   # scaled and put on the canvas (web_view.cpp)
-  farrowick_key_down "(anonymous namespace)::present*")
+  farrowick_key_down "(anonymous namespace)::present*"
+  # the board's client, which only starts requests and takes their answers
+  # (the game's ticket is waited for by the program, not by it), and the
+  # page's services it calls
+  BoardClient::* LoadSentRounds* SaveSentRound* ForgetSentRound* LoadKeptRounds* KeepRound* ForgetKeptRound*
+  ReadRunVerdict* VerdictWords* OrdinalText* ErrorReason* EntryAddress* PlayerKey* IsPlayerKey*
+  "(anonymous namespace)::PageBoardServices::*" "std::__2::vector<BoardClient::*>*"
+  "std::__2::vector<BoardAnswer*>*" "std::__2::vector<PlayerWish*>*" "std::__2::vector<KeptRound*>*"
+  "std::__2::vector<SentRound*>*")
 list(JOIN FARROWICK_NEVER_WAITS "\n" never_waits)
 file(WRITE ${CMAKE_BINARY_DIR}/never_waits.txt "${never_waits}\n")
 set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[farrowick_web_pack]"
