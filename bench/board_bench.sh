@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The board's two figures, on this machine:
 #   1. runs verified per second per core, for a run of 3 emulated minutes;
-#   2. the 99th percentile of board reads with 1,000 readers at once (wrk).
-# Usage: bench/board_bench.sh BUILD_DIR   (farrowick, farrowick-board and,
-# for filling the board, the tests' board_fake_verifier built there)
+#   2. the 99th percentile of board reads with 1,000 readers at once (wrk),
+#      with 60,000 names listed, the best fifty runs of 44,000 characters;
+#   3. runs verified through PostgreSQL with 1, 2 and 4 workers.
+# Usage: bench/board_bench.sh BUILD_DIR [PARTS]   (farrowick, farrowick-board,
+# bench/board_seed and the tests' board_fake_verifier built there; PARTS
+# such as 23 for some of them, all by default)
 set -euo pipefail
-build=$(cd "${1:?usage: bench/board_bench.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: bench/board_bench.sh BUILD_DIR [PARTS]}" && pwd)
+parts=${2:-123}
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 game=$build/farrowick
 board=$build/farrowick-board
@@ -32,12 +36,22 @@ start_board() {
     exit 1
 }
 
-post_run() { # name, run
-    curl -s -o /dev/null -w '%{http_code}' -X POST "http://127.0.0.1:$port/api/runs" \
-        -d "{\"name\":\"$1\",\"run\":\"$2\"}"
+player=0123456789abcdef0123456789abcdef
+post_run() { # name, run: prints the run's id
+    curl -s -X POST "http://127.0.0.1:$port/api/runs" \
+        -d "{\"name\":\"$1\",\"run\":\"$2\",\"round\":0,\"player\":\"$player\"}" |
+        sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p'
 }
 
-wait_until_verified() { # count of runs
+# The link fragment of a run of the stand-in verifier: its words as the
+# run's command line.
+fake_run() { # words, end in ms
+    printf 'version 1\nclock 1000\nargs "%s"\nend %s\n' "$1" "$2" > "$scratch/fake.run"
+    link=$("$game" --link "$scratch/fake.run")
+    echo "${link#*#run=}"
+}
+
+wait_until_verified() { # the id of the last run sent
     local last=$1
     for _ in $(seq 6000); do
         status=$(curl -s "http://127.0.0.1:$port/api/runs/$last" | sed -n 's/.*"status":"\([a-z]*\)".*/\1/p')
@@ -48,6 +62,7 @@ wait_until_verified() { # count of runs
     exit 1
 }
 
+if [[ $parts == *1* ]]; then
 # A run of 3 emulated minutes: the golden arcade keys, played on to 180 s.
 keys=$scratch/run.keys
 cp "$checkout/tests/golden/arcade/run.keys" "$keys"
@@ -59,8 +74,10 @@ if "$game" --help 2>&1 | grep -q -- '--verify'; then
     count=20
     start_board --data "$scratch/verify" --workers 1
     begin=$(date +%s.%N)
-    for i in $(seq $count); do post_run "bench$i" "$fragment" > /dev/null; done
-    wait_until_verified $count
+    # The same run each time: those after the first are refused as copies,
+    # once played again.
+    for i in $(seq $count); do last=$(post_run "bench" "$fragment"); done
+    wait_until_verified "$last"
     end=$(date +%s.%N)
     echo "through the board, 1 worker: $(echo "$count / ($end - $begin)" | bc -l | cut -c1-6) runs a second"
     kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
@@ -76,17 +93,28 @@ for _ in $(seq $runs); do
 done
 cpu=$(awk '{ total += $1 + $2 } END { print total }' "$scratch/time")
 echo "one process at a time: $(echo "$runs / $cpu" | bc -l | cut -c1-6) runs verified per CPU second (per core)"
+fi
 
-echo "== 2. board reads, 1,000 readers at once"
+if [[ $parts == *2* ]]; then
+echo "== 2. board reads, 1,000 readers at once, 60,000 names, the best fifty runs of 44,000 characters"
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
-start_board --data "$scratch/read" --workers 2 --verifier "$fake"
-clock=$(curl -s -X POST "http://127.0.0.1:$port/api/tickets" | sed -n 's/.*"clock":\([0-9]*\).*/\1/p')
-for i in $(seq 1000); do post_run "player$i" "ok-60000-${clock}_arcade-$((i * 7 % 5000))-0" > /dev/null; done
-wait_until_verified 1000
-wrk -t2 -c1000 -d15s --timeout 10s --latency "http://127.0.0.1:$port/api/board?category=open&day=all" |
+# The store is filled directly (in memory when /dev/shm is there: its
+# commits cost no disk), then read through the board's port.
+seeded=$scratch/read
+[ -d /dev/shm ] && seeded=$(mktemp -d /dev/shm/farrowick-board-bench-XXXXXX)
+mkdir -p "$seeded"
+"$build/bench/board_seed" "sqlite:$seeded/board.sqlite3" 60000 50 44000
+start_board --data "$seeded" --workers 0
+curl -s "http://127.0.0.1:$port/api/board" > "$scratch/board.json"
+echo "one board read: $(wc -c < "$scratch/board.json") bytes"
+wrk -t2 -c1000 -d15s --timeout 10s --latency "http://127.0.0.1:$port/api/board?category=live&day=all" |
     tee "$scratch/wrk.txt"
-echo "p99 of GET /api/board (1,000 runs listed, top 50 answered): $(awk '$1 == "99%" {print $2}' "$scratch/wrk.txt")"
+echo "p99 of GET /api/board at 1,000 readers: $(awk '$1 == "99%" {print $2}' "$scratch/wrk.txt")"
+kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
+[ "$seeded" != "$scratch/read" ] && rm -rf "$seeded"
+fi
 
+[[ $parts == *3* ]] || exit 0
 echo "== 3. 300 runs through PostgreSQL with 1, 2 and 4 workers"
 # Each verification is the tests' stand-in, taking 30 ms without CPU: what
 # is measured is how the workers share the queue, not the game's speed.
@@ -108,11 +136,12 @@ for workers in 1 2 4; do
     "${as_tester[@]}" "$pg/createdb" -h "$scratch" -U board "bench$workers"
     address="postgresql:///bench$workers?host=$scratch&user=board"
     start_board --database "$address" --workers 0
-    for i in $(seq 300); do post_run "p$i" "slow-60000-0_arcade-$i-0" > /dev/null; done
+    slow=$(fake_run "slow arcade:100" 60000)
+    for i in $(seq 300); do last=$(post_run "p$i" "$slow"); done
     begin=$(date +%s.%N)
     "$board" --no-http --workers "$workers" --database "$address" --verifier "$fake" > /dev/null &
     pids+=($!)
-    wait_until_verified 300
+    wait_until_verified "$last"
     end=$(date +%s.%N)
     echo "$workers worker(s): $(echo "300 / ($end - $begin)" | bc -l | cut -c1-6) runs a second"
     kill "${pids[-1]}" "${pids[-2]}"

@@ -50,12 +50,22 @@ std::string RunAddress(const std::string& id) { return "/api/runs/" + id + "/run
 double Ms(int64_t us) { return static_cast<double>(us) / 1000.0; }
 
 json RoundJson(const Round& r) {
-    return {{"index", r.index},      {"mode", r.mode},          {"score", r.score},     {"bestTrick", r.bestTrick},
-            {"boosts", r.boosts},    {"master", r.master},      {"delay", r.delay},     {"startMs", Ms(r.startUs)},
-            {"endMs", Ms(r.endUs)},  {"ending", r.ending},      {"reachedMs", Ms(r.reachedUs)}};
+    return {{"index", r.index},
+            {"mode", r.mode},
+            {"score", r.score},
+            {"bestTrick", r.bestTrick},
+            {"boosts", r.boosts},
+            {"master", r.master},
+            {"delay", r.delay},
+            {"startMs", Ms(r.startUs)},
+            {"endMs", Ms(r.endUs)},
+            {"ending", r.ending},
+            {"reachedMs", Ms(r.reachedUs)}};
 }
 
-bool IsRunId(const std::string& text) { return IsHex(text, runIdBytes * 2) && text.find_first_of("ABCDEF") == std::string::npos; }
+bool IsRunId(const std::string& text) {
+    return IsHex(text, runIdBytes * 2) && text.find_first_of("ABCDEF") == std::string::npos;
+}
 
 // A key or ticket in hex, as the store compares it: lower case.
 std::string Lower(std::string text) {
@@ -98,7 +108,10 @@ std::optional<CanonicalRun> Canonical(const std::string& given, std::string& err
     CanonicalRun run;
     run.endMs = *script.endNs / 1000000;
     std::string fragment;
-    if (!RunLinkFragment(RunText(script), fragment, error)) return std::nullopt;
+    if (!RunLinkFragment(RunText(script), fragment, error)) {
+        if (error.starts_with("farrowick: ")) error.erase(0, 11);
+        return std::nullopt;
+    }
     run.fragment = fragment.substr(fragment.find('=') + 1);
     // The head of a game's runs: every run of one game has the same.
     KeyScript head;
@@ -168,13 +181,14 @@ ApiResponse Api::tickets(const ApiRequest& request) {
     const json body = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) return ErrorResponse(400, "the body is not a JSON object");
     const std::string kind = body.contains("kind") && body["kind"].is_string() ? body["kind"].get<std::string>()
-                             : body.contains("kind")                          ? ""
-                                                                              : "game";
+                             : body.contains("kind")                           ? ""
+                                                                               : "game";
     if (kind != "game" && kind != "round") return ErrorResponse(400, "'kind' is \"game\" or \"round\"");
     if (kind == "game" && body.contains("today") && !body["today"].is_boolean()) {
         return ErrorResponse(400, "'today' is true or false");
     }
-    if (kind == "round" && !(body.contains("game") && body["game"].is_string() && IsHex(body["game"].get<std::string>(), 32))) {
+    if (kind == "round" &&
+        !(body.contains("game") && body["game"].is_string() && IsHex(body["game"].get<std::string>(), 32))) {
         return ErrorResponse(400, "'game' is the game's ticket, 32 hex digits");
     }
     if (const int64_t wait = tickets_.take(request.address); wait > 0) {
@@ -215,7 +229,8 @@ ApiResponse Api::submit(const ApiRequest& request) {
     // A run sent without a name (the page sends it at the round's end) is
     // listed once its player names it.
     std::string why;
-    if (body.contains("name") && !body["name"].is_null() && !(body["name"].is_string() && body["name"].get<std::string>().empty())) {
+    if (body.contains("name") && !body["name"].is_null() &&
+        !(body["name"].is_string() && body["name"].get<std::string>().empty())) {
         if (!body["name"].is_string()) return ErrorResponse(400, "'name' is the player's name, as text");
         const std::optional<std::string> name = BoardName(body["name"].get<std::string>(), why);
         if (!name) return ErrorResponse(400, why);
@@ -285,7 +300,7 @@ ApiResponse Api::own(const std::string& id, const std::string& action, const Api
         if (!kept) return ErrorResponse(400, why);
         name = *kept;
     }
-    const OwnResult result = !IsRunId(id)        ? OwnResult::noSuchRun
+    const OwnResult result = !IsRunId(id)       ? OwnResult::noSuchRun
                              : action == "name" ? store_.Rename(id, hash, player, name, NameSkeleton(name))
                                                 : store_.Discard(id, hash, player);
     switch (result) {

@@ -1,5 +1,5 @@
 // The board's rules that need no store: the day and its ride, live or open,
-// and what a name may be.
+// and (in name_rules.h) what a name may be.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/name_rules.h"
 #include "board/store.h"
 
 // The longest run the board replays, in emulated milliseconds.
@@ -29,8 +30,3 @@ inline constexpr int64_t ticketLifetimeMs = longestRunMs + longestRunMs / 20;
 // Why a round is not live by its timing, in a player's words ("the ride was
 // paused for 12 s"), or "" when its round ticket's age fits its length.
 std::string TimingProblem(int64_t ticketAgeMs, int64_t lengthMs);
-
-// The name as the board keeps it: NFC, 1 to 24 letters, digits, spaces,
-// '-' or '_', without spaces at its ends. nullopt with the reason in error
-// otherwise.
-std::optional<std::string> BoardName(std::string_view name, std::string& error);

@@ -39,6 +39,29 @@ std::string NotListedReason(const Round& r) {
     return which + " had not ended when the run did: only a round that ended in a crash is listed";
 }
 
+// Why a verified round is open rather than live, in a player's words, or ""
+// when it is live: its run's clock is its game ticket's, and its round
+// ticket's age fits its length.
+std::string OpenReasonOf(const Job& job, double runClock, const Round& round) {
+    switch (job.game) {
+    case TicketState::none: return "the game had no ticket from this board";
+    case TicketState::unknown: return "the game's ticket is not one this board gave, or it had expired";
+    case TicketState::otherGame:
+    case TicketState::used: return "the game's ticket had already served another game";
+    case TicketState::valid: break;
+    }
+    if (runClock != static_cast<double>(job.gameClock)) return "the run's clock is not the one its game's ticket gave";
+    switch (job.roundTicket) {
+    case TicketState::none: return "the round was sent without its round ticket";
+    case TicketState::unknown: return "the round's ticket is not one this board gave, or it had expired";
+    case TicketState::otherGame: return "the round's ticket is another game's";
+    case TicketState::used: return "the round's ticket already came with another round";
+    case TicketState::valid: break;
+    }
+    const int64_t lengthMs = (round.endUs - round.startUs) / 1000;
+    return TimingProblem(job.arrivedMs - job.roundIssuedMs, lengthMs);
+}
+
 Verdict FromAnswer(const Job& job, const VerifiedRun& answer) {
     Verdict v;
     v.status = RunStatus::verified;
@@ -73,26 +96,6 @@ Verdict FromAnswer(const Job& job, const VerifiedRun& answer) {
 }
 
 } // namespace
-
-std::string OpenReasonOf(const Job& job, double runClock, const Round& round) {
-    switch (job.game) {
-    case TicketState::none: return "the game had no ticket from this board";
-    case TicketState::unknown: return "the game's ticket is not one this board gave, or it had expired";
-    case TicketState::otherGame:
-    case TicketState::used: return "the game's ticket had already served another game";
-    case TicketState::valid: break;
-    }
-    if (runClock != static_cast<double>(job.gameClock)) return "the run's clock is not the one its game's ticket gave";
-    switch (job.roundTicket) {
-    case TicketState::none: return "the round was sent without its round ticket";
-    case TicketState::unknown: return "the round's ticket is not one this board gave, or it had expired";
-    case TicketState::otherGame: return "the round's ticket is another game's";
-    case TicketState::used: return "the round's ticket already came with another round";
-    case TicketState::valid: break;
-    }
-    const int64_t lengthMs = (round.endUs - round.startUs) / 1000;
-    return TimingProblem(job.arrivedMs - job.roundIssuedMs, lengthMs);
-}
 
 Judgement Judge(const Job& job, const ChildResult& result) {
     Judgement j;

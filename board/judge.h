@@ -17,8 +17,3 @@ struct Judgement {
 };
 
 Judgement Judge(const Job& job, const ChildResult& result);
-
-// Why a verified round is open rather than live, in a player's words, or ""
-// when it is live: its run's clock is its game ticket's, and its round
-// ticket's age fits its length.
-std::string OpenReasonOf(const Job& job, double runClock, const Round& round);

@@ -4,6 +4,7 @@
 // name, a ticket and a ride are each taken under their row's lock.
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -102,9 +103,10 @@ constexpr std::array queries{
     Query{"ride_owner", "SELECT player_hash FROM rides WHERE ride = $1"},
     Query{"refuse_copy", "UPDATE runs SET status = 'refused', reason = $1, category = NULL, open_reason = '', "
                          "listed = NULL WHERE seq = $2::bigint"},
-    Query{"add_entry", "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, "
-                       "when_ms, name, skeleton) VALUES($1::bigint, $2, $3, $4, $5, $6::boolean, $7::bigint, "
-                       "$8::bigint, $9::bigint, $10::bigint, $11, $12)"},
+    Query{"add_entry",
+          "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, "
+          "when_ms, name, skeleton) VALUES($1::bigint, $2, $3, $4, $5, $6::boolean, $7::bigint, "
+          "$8::bigint, $9::bigint, $10::bigint, $11, $12)"},
     Query{"drop_best", "DELETE FROM best WHERE board = $1 AND skeleton = $2"},
     Query{"add_best", "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms) SELECT $1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
@@ -119,9 +121,13 @@ constexpr std::array queries{
                    "WHERE board = $1 ORDER BY score DESC, reached_us, run_seq LIMIT $2::bigint"},
     Query{"entry_of_run", "SELECT run_seq, mode, category, day, clean, score, reached_us, skeleton FROM entries "
                           "WHERE run_id = $1"},
-    Query{"ahead", "SELECT COUNT(*) FROM best WHERE board = $1 AND skeleton <> $2 AND (score > $3::bigint OR "
-                   "(score = $3::bigint AND (reached_us < $4::bigint OR (reached_us = $4::bigint AND "
-                   "run_seq < $5::bigint))))"},
+    // Three ranges of the ranking's index, less the name's own best.
+    Query{"ahead", "SELECT (SELECT COUNT(*) FROM best WHERE board = $1 AND score > $3::bigint) + "
+                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us < $4::bigint) + "
+                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us = $4::bigint "
+                   "AND run_seq < $5::bigint) - (SELECT COUNT(*) FROM best WHERE board = $1 AND skeleton = $2 AND "
+                   "(score > $3::bigint OR (score = $3::bigint AND (reached_us < $4::bigint OR "
+                   "(reached_us = $4::bigint AND run_seq < $5::bigint)))))"},
     Query{"own_run", "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
                      "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = $1 AND r.secret_hash = $2 FOR UPDATE OF r"},
     Query{"rename_run", "UPDATE runs SET name = $1, skeleton = $2 WHERE seq = $3::bigint"},
@@ -255,9 +261,9 @@ public:
                                          Text(v.listed), Text(job.id), job.leaseToken});
         if (PQntuples(finished.get()) != 1) return false;
         for (const Round& r : v.rounds) {
-            run("add_round", {Text(job.id), Text(r.index), r.mode, Text(r.score), Text(r.bestTrick), Text(r.boosts),
-                              Text(r.master), Text(r.delay), Text(r.startUs), Text(r.endUs), r.ending,
-                              Text(r.reachedUs), r.ride});
+            run("add_round",
+                {Text(job.id), Text(r.index), r.mode, Text(r.score), Text(r.bestTrick), Text(r.boosts), Text(r.master),
+                 Text(r.delay), Text(r.startUs), Text(r.endUs), r.ending, Text(r.reachedUs), r.ride});
         }
         if (v.status == RunStatus::verified && v.listed && v.category) {
             PGresult* info = finished.get();
@@ -266,6 +272,20 @@ public:
         }
         transaction.commit();
         return true;
+    }
+
+    // Parameters bound apart from the prepared queries above: retries are rare.
+    bool Postpone(const Job& job, int64_t notBeforeMs) override {
+        const std::string notBefore = std::to_string(notBeforeMs);
+        const std::string id = std::to_string(job.id);
+        const char* const values[] = {notBefore.c_str(), id.c_str(), job.leaseToken.c_str()};
+        Result postponed(
+            PQexecParams(connection_,
+                         "UPDATE runs SET lease_token = '', lease_until = $1::bigint WHERE seq = $2::bigint "
+                         "AND lease_token = $3 AND status = 'pending' RETURNING seq",
+                         3, nullptr, values, nullptr, nullptr, 0));
+        check(postponed.get(), "postponing a run");
+        return PQntuples(postponed.get()) == 1;
     }
 
     std::optional<RunView> Run(const std::string& id) override {
@@ -357,6 +377,11 @@ public:
         run("rename_run", {name, skeleton, owned->seq});
         run("rename_entry", {name, skeleton, owned->seq});
         if (owned->listed) {
+            // Both names' locks in one order, so that two renames the other
+            // way round do not wait on each other.
+            for (const std::string& s : {std::min(owned->skeleton, skeleton), std::max(owned->skeleton, skeleton)}) {
+                if (!s.empty()) run("lock_name", {s});
+            }
             refreshBest(owned->skeleton, *owned);
             refreshBest(skeleton, *owned);
         }
@@ -443,7 +468,8 @@ private:
         }
         run("add_entry", {Text(seq), id, r.mode, CategoryName(*v.category), v.day, Text(r.clean()), Text(r.score),
                           Text(r.bestTrick), Text(r.reachedUs), arrived, name, skeleton});
-        if (!skeleton.empty()) refreshBest(skeleton, {std::to_string(seq), player, skeleton, true, r.mode, *v.category, v.day});
+        if (!skeleton.empty())
+            refreshBest(skeleton, {std::to_string(seq), player, skeleton, true, r.mode, *v.category, v.day});
     }
 
     void refreshBest(const std::string& skeleton, const Owned& at) {
@@ -451,7 +477,8 @@ private:
         run("lock_name", {skeleton});
         for (const BoardScope& scope : BoardScopesOf(at.mode, at.category, at.day)) {
             run("drop_best", {scope.key, skeleton});
-            run("add_best", {scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, Text(scope.cleanOnly)});
+            run("add_best",
+                {scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, Text(scope.cleanOnly)});
         }
     }
 

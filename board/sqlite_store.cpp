@@ -266,6 +266,14 @@ public:
         return true;
     }
 
+    // Prepared here, not with the statements above: retries are rare.
+    bool Postpone(const Job& job, int64_t notBeforeMs) override {
+        Statement postpone(db_, "UPDATE runs SET lease_token = '', lease_until = ? "
+                                "WHERE seq = ? AND lease_token = ? AND status = 'pending'");
+        postpone.with(notBeforeMs, job.id, job.leaseToken).run();
+        return sqlite3_changes(db_) == 1;
+    }
+
     std::optional<RunView> Run(const std::string& id) override {
         auto& get = statements_->getRun.with(id);
         if (!get.step()) {
@@ -383,7 +391,8 @@ private:
             : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
               dropOldGameTickets(db, "DELETE FROM game_tickets WHERE expires_ms <= ?"),
               dropOldRoundTickets(db, "DELETE FROM round_tickets WHERE expires_ms <= ?"),
-              addGameTicket(db, "INSERT INTO game_tickets(id, issued_ms, expires_ms, clock, day) VALUES(?, ?, ?, ?, ?)"),
+              addGameTicket(db,
+                            "INSERT INTO game_tickets(id, issued_ms, expires_ms, clock, day) VALUES(?, ?, ?, ?, ?)"),
               findGameTicket(db, "SELECT clock, day, run_head FROM game_tickets WHERE id = ? AND expires_ms > ?"),
               bindGameTicket(db, "UPDATE game_tickets SET run_head = ? WHERE id = ?"),
               addRoundTicket(db, "INSERT INTO round_tickets(id, game, issued_ms, expires_ms) VALUES(?, ?, ?, ?)"),
@@ -411,11 +420,12 @@ private:
               addEntry(db, "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, "
                            "reached_us, when_ms, name, skeleton) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
               dropBest(db, "DELETE FROM best WHERE board = ? AND skeleton = ?"),
-              addBest(db, "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                          "category, when_ms) SELECT ?1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                          "category, when_ms FROM entries WHERE skeleton = ?2 AND mode = ?3 AND category = ?4 "
-                          "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) "
-                          "ORDER BY score DESC, reached_us, run_seq LIMIT 1"),
+              addBest(db,
+                      "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
+                      "category, when_ms) SELECT ?1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
+                      "category, when_ms FROM entries WHERE skeleton = ?2 AND mode = ?3 AND category = ?4 "
+                      "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) "
+                      "ORDER BY score DESC, reached_us, run_seq LIMIT 1"),
               getRun(db, "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
                          "arrived_ms, listed FROM runs WHERE id = ?"),
               getRounds(db, "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
@@ -424,8 +434,12 @@ private:
                         "WHERE board = ? ORDER BY score DESC, reached_us, run_seq LIMIT ?"),
               entryOfRun(db, "SELECT e.run_seq, e.mode, e.category, e.day, e.clean, e.score, e.reached_us, e.skeleton "
                              "FROM entries e WHERE e.run_id = ?"),
-              ahead(db, "SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton <> ?2 AND (score > ?3 OR "
-                        "(score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5))))"),
+              // Three ranges of the ranking's index, less the name's own best.
+              ahead(db, "SELECT (SELECT COUNT(*) FROM best WHERE board = ?1 AND score > ?3) + "
+                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us < ?4) + "
+                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us = ?4 "
+                        "AND run_seq < ?5) - (SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton = ?2 AND "
+                        "(score > ?3 OR (score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5)))))"),
               ownRun(db, "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
                          "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = ? AND r.secret_hash = ?"),
               renameRun(db, "UPDATE runs SET name = ?, skeleton = ? WHERE seq = ?"),
@@ -570,8 +584,9 @@ private:
                 if (get.text(0) == "day_secret") daySecret_ = get.text(1);
             }
             if (version != std::to_string(storeSchema)) {
-                throw StoreError("the board's store " + path_ + " has schema " + version + "; this board keeps schema " +
-                                 std::to_string(storeSchema) + ": move it aside, or give another --data folder");
+                throw StoreError("the board's store " + path_ + " has schema " + version +
+                                 "; this board keeps schema " + std::to_string(storeSchema) +
+                                 ": move it aside, or give another --data folder");
             }
             execute("COMMIT");
         } catch (...) {

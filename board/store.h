@@ -30,11 +30,11 @@ inline constexpr const char* copyReason = "this ride is a copy of a round anothe
 inline constexpr const char* sentBeforeReason = "this ride was sent before: it is listed once";
 
 struct GameTicket {
-    std::string id;     // 32 hex digits, 128 random bits
+    std::string id; // 32 hex digits, 128 random bits
     int64_t issuedMs = 0;
     int64_t expiresMs = 0;
-    int64_t clock = 0;  // the clock its game runs with
-    std::string day;    // the day whose ride it is (YYYY-MM-DD), "" for a free game
+    int64_t clock = 0; // the clock its game runs with
+    std::string day;   // the day whose ride it is (YYYY-MM-DD), "" for a free game
 };
 
 struct RoundTicket {
@@ -54,16 +54,16 @@ enum class TicketState {
 };
 
 struct Submission {
-    std::string id;         // the run's public id: random, unguessable
-    std::string name;       // "" until the player names it: listed only then
-    std::string skeleton;   // of the name, which the player must own
-    std::string run;        // the canonical run's link fragment (after "#run=")
-    std::string runHead;    // a hash of the run's head lines: what binds a game ticket
-    int64_t runEndMs = 0;   // from the run's end line
+    std::string id;       // the run's public id: random, unguessable
+    std::string name;     // "" until the player names it: listed only then
+    std::string skeleton; // of the name, which the player must own
+    std::string run;      // the canonical run's link fragment (after "#run=")
+    std::string runHead;  // a hash of the run's head lines: what binds a game ticket
+    int64_t runEndMs = 0; // from the run's end line
     std::optional<int64_t> claimedScore;
     std::string gameTicket; // "" without one
     std::string roundTicket;
-    int64_t round = 0;      // the one round of the run to list
+    int64_t round = 0; // the one round of the run to list
     int64_t arrivedMs = 0;
     std::string secretHash; // of the secret that names or discards the run
     std::string playerHash; // of the player's key
@@ -81,8 +81,8 @@ struct Job {
     int64_t round = 0;
     int64_t arrivedMs = 0;
     TicketState game = TicketState::none;
-    int64_t gameClock = 0;   // when game is valid
-    std::string gameDay;     // when game is valid: "" for a free game
+    int64_t gameClock = 0; // when game is valid
+    std::string gameDay;   // when game is valid: "" for a free game
     TicketState roundTicket = TicketState::none;
     int64_t roundIssuedMs = 0; // when roundTicket is valid
     int attempts = 0;          // this claim included
@@ -109,12 +109,12 @@ struct Round {
 
 struct Verdict {
     RunStatus status = RunStatus::refused;
-    std::string reason;        // why it was refused, or why its round is on no board
+    std::string reason;               // why it was refused, or why its round is on no board
     std::optional<Category> category; // set when its round is listed
-    std::string openReason;    // why it is open, in a player's words
-    std::string day;           // the day's board it counts for, or ""
+    std::string openReason;           // why it is open, in a player's words
+    std::string day;                  // the day's board it counts for, or ""
     int64_t endMs = 0;
-    std::vector<Round> rounds; // all of the run's, to be watched
+    std::vector<Round> rounds;     // all of the run's, to be watched
     std::optional<int64_t> listed; // the index of the round to list
 };
 
@@ -186,6 +186,10 @@ public:
     // round whose ride was listed before is refused instead (copyReason, or
     // sentBeforeReason for the same player).
     virtual bool Finish(const Job& job, const Verdict& verdict) = 0;
+    // Gives the job back, still pending and with its lease cleared, to be
+    // claimed again from notBeforeMs (a failed verifier's next try waits),
+    // only while this lease holds it; false when it did not.
+    virtual bool Postpone(const Job& job, int64_t notBeforeMs) = 0;
     virtual std::optional<RunView> Run(const std::string& id) = 0;
     virtual std::vector<BoardEntry> Board(const BoardQuery& query) = 0;
     // Where the run's listed round stands; nullopt when it lists none under a name.

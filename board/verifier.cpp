@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -51,9 +53,8 @@ double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs) {
 }
 
 int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs) {
-    return static_cast<int64_t>(
-               std::ceil(CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond * 1000.0)) +
-           2000;
+    return static_cast<int64_t>(std::ceil(
+        (CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond + settings.wallSecondsSlack) * 1000.0));
 }
 
 ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs) {
@@ -105,20 +106,44 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     err.closeEnd(1);
 
     const int64_t deadline = NowMs() + LongestVerificationMs(settings, budgetEmulatedMs);
+    // The deadline holds after its pipes close too: a child may close them and
+    // hang. Its end is watched through a pidfd, or every 10 ms without one.
+    const int childEnd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     bool killedForTime = false;
     bool killedForOutput = false;
+    int lostSight = 0; // the errno that ended the watch
+    bool reaped = false;
+    int status = 0;
     std::string errors;
     bool outOpen = true;
     bool errOpen = true;
-    while (outOpen || errOpen) {
+    for (;;) {
+        const bool pipesClosed = !outOpen && !errOpen;
+        if (pipesClosed) {
+            const pid_t ended = ::waitpid(child, &status, WNOHANG);
+            if (ended == child) {
+                reaped = true;
+                break;
+            }
+            if (ended < 0 && errno != EINTR) {
+                lostSight = errno;
+                break;
+            }
+        }
         const int64_t left = deadline - NowMs();
         if (left <= 0) {
             killedForTime = true;
             break;
         }
-        pollfd fds[2] = {{outOpen ? out.end(0) : -1, POLLIN, 0}, {errOpen ? err.end(0) : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, 1000)));
-        if (ready < 0 && errno != EINTR) break;
+        pollfd fds[3] = {{outOpen ? out.end(0) : -1, POLLIN, 0},
+                         {errOpen ? err.end(0) : -1, POLLIN, 0},
+                         {pipesClosed ? childEnd : -1, POLLIN, 0}};
+        const int wait = pipesClosed && childEnd < 0 ? 10 : 1000;
+        const int ready = ::poll(fds, 3, static_cast<int>(std::min<int64_t>(left, wait)));
+        if (ready < 0 && errno != EINTR) {
+            lostSight = errno;
+            break;
+        }
         char buffer[8192];
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -128,28 +153,34 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
                 (i == 0 ? outOpen : errOpen) = false;
                 continue;
             }
+            // An answer of exactly the limit is kept; one byte more ends it.
             std::string& into = i == 0 ? result.output : errors;
-            const size_t limit = i == 0 ? settings.outputLimit : errorLimit;
-            into.append(buffer, static_cast<size_t>(
-                                    std::min<ssize_t>(n, static_cast<ssize_t>(limit - std::min(limit, into.size())))));
-            if (i == 0 && into.size() >= limit) killedForOutput = true;
+            const size_t keep = i == 0 ? settings.outputLimit + 1 : errorLimit;
+            into.append(buffer, std::min(static_cast<size_t>(n), keep - std::min(keep, into.size())));
+            if (i == 0 && into.size() > settings.outputLimit) killedForOutput = true;
         }
         if (killedForOutput) break;
     }
-    if (killedForTime || killedForOutput) ::kill(-child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (childEnd >= 0) ::close(childEnd);
+    if (!reaped) {
+        ::kill(-child, SIGKILL);
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     // Whatever it left behind in its group goes too.
     ::kill(-child, SIGKILL);
 
     const size_t lineEnd = errors.find('\n');
     result.errorLine = errors.substr(0, lineEnd);
-    if (killedForTime) {
+    if (lostSight != 0) {
+        result.end = ChildEnd::failed;
+        result.detail = "the verifier could not be watched: " + std::string(std::strerror(lostSight));
+    } else if (killedForTime) {
         result.end = ChildEnd::overTime;
         result.detail = "the verifier ran past its deadline";
     } else if (killedForOutput) {
         result.end = ChildEnd::failed;
+        result.output.clear(); // half an answer is none
         result.detail = "the verifier wrote more than its output limit";
     } else if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);

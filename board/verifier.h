@@ -8,13 +8,22 @@
 #include <cstdint>
 #include <string>
 
+// The most a verifier's answer can be: one line of JSON whose size the
+// records the run left (at most 64 KB, each byte escaped in at most 6) and
+// its rounds bound. A round's JSON is less than 256 bytes, and a round (its
+// ride to a crash, the round's end and the title up to the next ride) takes
+// more than 3 s of emulated time (5.5 s at the quickest of 330 rounds of
+// random play): the longest run taken, 2 hours, has at most 2401.
+inline constexpr size_t longestVerifierAnswer = 64 * 1024 * 6 + 2401 * 256 + 4096;
+
 struct VerifierSettings {
     std::string program;       // the game's binary; called as PROGRAM --verify RUN
     double cpuSecondsBase = 5; // any run's start-up and reading
     double cpuSecondsPerEmulatedHour = 60;
     uint64_t memoryBytes = 1ULL << 30;  // 0 for no limit (a sanitizer build's verifier)
     double wallSecondsPerCpuSecond = 3; // the deadline, for a machine busy with other work
-    size_t outputLimit = 1 << 20;
+    double wallSecondsSlack = 2;        // and a little more, for the start of the process
+    size_t outputLimit = longestVerifierAnswer; // more is a failure of the verifier
 };
 
 enum class ChildEnd {
@@ -23,7 +32,7 @@ enum class ChildEnd {
     overCpu,   // the CPU limit ended it
     overTime,  // the deadline ended it
     wroteFile, // it tried to write a file
-    failed,    // anything else: a crash, another status, no such program, too much output
+    failed,    // anything else: a crash, another status, no such program, more than outputLimit
 };
 
 struct ChildResult {

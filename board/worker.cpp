@@ -1,7 +1,10 @@
 #include "board/worker.h"
 
 #include <sys/random.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -25,10 +28,33 @@ std::string LeaseToken() {
     return token;
 }
 
+// The verifier's words as a reason the stores take and a page can show: an
+// ill-formed UTF-8 sequence or a control character becomes U+FFFD.
+std::string PlainText(const std::string& text) {
+    std::string plain;
+    for (int32_t at = 0, size = static_cast<int32_t>(text.size()); at < size;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, size, c);
+        if (c < 0 || u_iscntrl(c)) {
+            plain += "\xef\xbf\xbd";
+        } else {
+            plain.append(text, static_cast<size_t>(start), static_cast<size_t>(at - start));
+        }
+    }
+    return plain;
+}
+
 } // namespace
 
 int64_t LeaseMsOf(const WorkerSettings& settings) {
     return settings.leaseMs > 0 ? settings.leaseMs : LongestVerificationMs(settings.verifier, longestRunMs) + 60000;
+}
+
+int64_t RetryWaitMs(const WorkerSettings& settings, int attempt) {
+    int64_t wait = settings.retryFirstMs;
+    for (int i = 1; i < attempt && wait < settings.retryMostMs; ++i) wait *= settings.retryGrowth;
+    return std::min(wait, settings.retryMostMs);
 }
 
 bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock) {
@@ -38,16 +64,28 @@ bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardC
     // CPU limit is that of a run of that length.
     const int64_t budget = std::clamp<int64_t>(job->runEndMs, 0, longestRunMs);
     const ChildResult result = RunVerifier(settings.verifier, job->run, budget);
+    const auto overLimits = [&result] { return result.end == ChildEnd::overCpu || result.end == ChildEnd::overTime; };
     Judgement judgement = Judge(*job, result);
-    if (judgement.retry) {
-        std::fprintf(stderr, "farrowick-board: run %lld, attempt %d: %s\n", static_cast<long long>(job->id),
-                     job->attempts, judgement.why.c_str());
-        // Left to its lease, to be claimed again later; refused only when
-        // the verifier keeps failing on it.
-        if (job->attempts < settings.maxAttempts) return true;
-        judgement.verdict = Verdict{};
-        judgement.verdict.reason = "the run could not be verified";
+    // The verifier failed, not the run: over its limits too, since the game
+    // replays a run well within the limits of its length.
+    if (judgement.retry || overLimits()) {
+        const std::string why = judgement.retry ? judgement.why : result.detail;
+        if (job->attempts < settings.maxAttempts) {
+            const int64_t wait = RetryWaitMs(settings, job->attempts);
+            std::fprintf(stderr, "farrowick-board: run %lld, try %d of %d: %s; tried again in %lld s\n",
+                         static_cast<long long>(job->id), job->attempts, settings.maxAttempts, why.c_str(),
+                         static_cast<long long>((wait + 999) / 1000));
+            store.Postpone(*job, clock() + wait);
+            return true;
+        }
+        std::fprintf(stderr, "farrowick-board: run %lld, try %d of %d: %s; refused\n", static_cast<long long>(job->id),
+                     job->attempts, settings.maxAttempts, why.c_str());
+        if (judgement.retry) {
+            judgement.verdict = Verdict{};
+            judgement.verdict.reason = "the run could not be verified";
+        }
     }
+    judgement.verdict.reason = PlainText(judgement.verdict.reason);
     store.Finish(*job, judgement.verdict);
     return true;
 }

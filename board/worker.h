@@ -13,15 +13,25 @@
 #include "board/store.h"
 #include "board/verifier.h"
 
+// A run the game refuses, or that stops with the game's own error, is refused
+// at once. A verifier that fails (crashes, hangs, runs over its limits,
+// answers what cannot be read) is tried again, each wait retryGrowth times
+// the one before (10 s, 40 s, 160 s), and the run is refused after
+// maxAttempts tries.
 struct WorkerSettings {
     VerifierSettings verifier;
     int64_t leaseMs = 0; // 0: as long as the longest run's verification may take, and a minute more
-    int maxAttempts = 3; // failures of the verifier itself before a run is refused
+    int maxAttempts = 4;
+    int64_t retryFirstMs = 10000;
+    int retryGrowth = 4;
+    int64_t retryMostMs = 60 * 60 * 1000;
     int idleWaitMs = 250;
 };
 
 // The lease a claim takes with these settings.
 int64_t LeaseMsOf(const WorkerSettings& settings);
+// How long a run waits after its failed try number attempt (from 1).
+int64_t RetryWaitMs(const WorkerSettings& settings, int attempt);
 
 // Claims and verifies one pending run. Returns false when there was none.
 bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock);

@@ -13,6 +13,8 @@ inline constexpr int notAPlainFile = ENODEV;
 // operation on a file gives otherwise.)
 inline constexpr int pipeWithoutWriter = ENOTCONN;
 inline constexpr int pipeWithoutReader = EDESTADDRREQ;
+// A read that its caller asked to stop (a stop signal came) before its end.
+inline constexpr int readingStopped = ECANCELED;
 
 // The reason of a failed file operation for a message: the system's words,
 // and plain ones for the file layer's own reasons.

@@ -59,19 +59,23 @@ bool handLines(std::string_view bytes, PartLine& partial, size_t lineLimit,
     return true;
 }
 
-// Waits until a pipe has bytes or its writer has gone.
-int waitForBytes(int fd) {
+// Waits until a pipe has bytes or its writer has gone; readingStopped as
+// soon as the caller asks. A signal that asks may come just before the wait
+// begins, and wakes nothing then: the wait is cut into short ones.
+int waitForBytes(int fd, const std::function<bool()>& stopAsked) {
     pollfd wanted{fd, POLLIN, 0};
-    while (::poll(&wanted, 1, -1) < 0) {
-        if (errno != EINTR) return errno;
+    for (;;) {
+        if (stopAsked && stopAsked()) return readingStopped;
+        const int ready = ::poll(&wanted, 1, stopAsked ? stopCheckMs : -1);
+        if (ready > 0) return 0;
+        if (ready < 0 && errno != EINTR) return errno;
     }
-    return 0;
 }
 
 } // namespace
 
 int ReadLinesBounded(const std::string& path, size_t wholeLimit, size_t lineLimit,
-                     const std::function<bool(std::string_view line)>& onLine) {
+                     const std::function<bool(std::string_view line)>& onLine, const std::function<bool()>& stopAsked) {
     // Without waiting: a pipe opened for reading waits for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return errno;
@@ -86,13 +90,17 @@ int ReadLinesBounded(const std::string& path, size_t wholeLimit, size_t lineLimi
     size_t total = 0;
     bool stopped = false;
     while (error == 0 && !stopped) {
+        if (stopAsked && stopAsked()) {
+            error = readingStopped;
+            break;
+        }
         // One byte past the limit tells whether the text goes on.
         const size_t wanted = std::min(buffer.size(), wholeLimit + 1 - total);
         const ssize_t n = ::read(fd, buffer.data(), wanted);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) { // a pipe whose writer has not written yet
-                error = waitForBytes(fd);
+                error = waitForBytes(fd, stopAsked);
                 continue;
             }
             error = errno;

@@ -2,7 +2,8 @@
 // a limit on the whole: a pipe without end (`yes | ...`) is read up to the
 // limit and no further, and what was read is not kept but for the line at
 // hand. Opened without blocking: a pipe that no program writes to gives
-// pipeWithoutWriter instead of a wait for ever.
+// pipeWithoutWriter instead of a wait for ever, and one whose writer stalls
+// is waited for only until the caller asks the read to stop.
 #pragma once
 
 #include <cerrno>
@@ -21,7 +22,11 @@ inline constexpr int beyondTheLimit = EFBIG;
 // lineLimit + 1 bytes. Returns 0 at the end of the text or when onLine
 // stopped; beyondTheLimit when the text goes on past wholeLimit bytes (the
 // lines before are handed over); EISDIR for a folder, notAPlainFile for a
-// device, pipeWithoutWriter for a pipe that gives nothing; or the errno of
-// the failure.
+// device, pipeWithoutWriter for a pipe that gives nothing; readingStopped
+// when stopAsked said so (it is asked between reads, and at least every
+// stopCheckMs while a pipe gives nothing); or the errno of the failure.
 int ReadLinesBounded(const std::string& path, size_t wholeLimit, size_t lineLimit,
-                     const std::function<bool(std::string_view line)>& onLine);
+                     const std::function<bool(std::string_view line)>& onLine,
+                     const std::function<bool()>& stopAsked = {});
+
+inline constexpr int stopCheckMs = 50;

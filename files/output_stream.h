@@ -7,9 +7,19 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "files/file_errors.h"
 
 // The open stream (written through stdio, closed with fclose), or null with
 // the errno of the failure in error.
 std::FILE* OpenOutputStream(const std::string& path, int& error);
+
+// Writes lines (each ended by its line end) to a stream that is written so
+// only (the recording of a run), straight to its file: a program killed
+// after the call leaves them there. A write that fails part way (a
+// file-size limit, a full disk) leaves a plain file cut back to its last
+// whole line, and failure set to its errno; once failure is set, nothing
+// more is written, since the lines after a lost one would be wrong. False
+// when the lines were not all written.
+bool WriteWholeLines(std::FILE* stream, std::string_view lines, int& failure);

@@ -48,6 +48,7 @@ struct MachineEvent {
     int hz = 0;       // tone
     int ticks = 0;    // tone
     std::string text; // error: its message
+    bool machineFailed = false; // error: the machine under the program failed (out of memory...), not the program
     RoundReport round; // roundStarted, roundEnded
 };
 

@@ -38,7 +38,7 @@ int RunOnPc(void (*entry)()) {
             entry();
             return 0;
         } catch (const std::exception& failure) {
-            RunTimeError(failure.what(), "the program");
+            MachineFailure(failure.what());
         }
     } catch (const ProgramEnd& end) {
         ReportRoundCut();

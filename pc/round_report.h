@@ -15,8 +15,8 @@
 // The round under way, as the machine keeps it between its start and end.
 struct RoundUnderWay {
     bool started = false;
-    RoundReport latest;                                 // the program's word after its last frame
-    std::unordered_map<int, int64_t> firstReachedNs;    // each score it has had, and when first
+    RoundReport latest;                              // the program's word after its last frame
+    std::unordered_map<int, int64_t> firstReachedNs; // each score it has had, and when first
 };
 
 void ReportRoundStart(const RoundReport& round);

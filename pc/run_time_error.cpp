@@ -54,9 +54,7 @@ void drawReport(const std::vector<std::string>& lines) {
     DrawLine(drawReplace, boxText, x1, y2, x1, y1);
 }
 
-} // namespace
-
-void RunTimeError(std::string_view message, std::string_view place) {
+[[noreturn]] void reportError(std::string_view message, std::string_view place, bool machineFailed) {
     pc.errorReported = true; // every way out of here from now on is status 1
     // Standard error first and without building anything, so that the report
     // is out whatever fails after it.
@@ -76,6 +74,7 @@ void RunTimeError(std::string_view message, std::string_view place) {
         error.kind = MachineEvent::Kind::error;
         error.atNs = pc.nowNs;
         error.text = std::string(message);
+        error.machineFailed = machineFailed;
         pc.observer->Notice(error);
         drawReport(lines);
         EmptyKeyboard();
@@ -88,3 +87,9 @@ void RunTimeError(std::string_view message, std::string_view place) {
     }
     EndProgram(1);
 }
+
+} // namespace
+
+void RunTimeError(std::string_view message, std::string_view place) { reportError(message, place, false); }
+
+void MachineFailure(std::string_view message) { reportError(message, "the program", true); }

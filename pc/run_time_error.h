@@ -6,3 +6,7 @@
 #include <string_view>
 
 [[noreturn]] void RunTimeError(std::string_view message, std::string_view place);
+
+// The same report for a failure of the machine under the program (a C++
+// exception: out of memory, say), which its error event tells apart.
+[[noreturn]] void MachineFailure(std::string_view message);

@@ -11,14 +11,6 @@
 
 namespace {
 
-// Options that take a value: "--name VALUE" or "--name=VALUE".
-bool takesValue(std::string_view name) {
-    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log", "--trace", "--dir",
-                               "--scale", "--clip", "--clip-from", "--clip-to", "--link", "--site", "--verify"})
-        if (n == name) return true;
-    return false;
-}
-
 std::string bad(std::string_view option, std::string_view what) {
     return "farrowick: " + std::string(what) + " for option '" + std::string(option) +
            "' (see --help)";
@@ -119,6 +111,13 @@ bool clipBoundsMakeSense(const Options& o, std::string& error) {
 
 } // namespace
 
+bool OptionTakesValue(std::string_view name) {
+    for (std::string_view n : {"--keys", "--record", "--clock", "--shot", "--until", "--log", "--trace", "--dir",
+                               "--scale", "--clip", "--clip-from", "--clip-to", "--link", "--site", "--verify"})
+        if (n == name) return true;
+    return false;
+}
+
 std::string DosCommandLine(const std::string& typed) {
     size_t start = typed.find_first_not_of(' ');
     std::string line = start == std::string::npos ? std::string() : typed.substr(start);
@@ -149,7 +148,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         }
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        if (takesValue(name)) {
+        if (OptionTakesValue(name)) {
             std::string value;
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ShotRequest {
@@ -39,6 +40,9 @@ struct Options {
 // Reads the arguments that follow the program's name. False with a one-line
 // message naming the option and --help when an option is unknown or its value bad.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// Whether an option takes a value: "--name VALUE" or "--name=VALUE".
+bool OptionTakesValue(std::string_view name);
 
 // The text of --help, one line for every option.
 std::string UsageText();

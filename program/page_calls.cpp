@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "pc/clock.h"
+#include "program/page_arguments.h"
 #include "program/run_recording.h"
+#include "run_format/key_script.h"
 
 namespace {
 
@@ -19,4 +23,55 @@ double farrowick_emulated_ns() { return static_cast<double>(NowNs()); }
 const char* farrowick_run_so_far() {
     runSoFar = openRun != nullptr ? openRun->ScriptUpTo(NowNs()) : std::string();
     return runSoFar.c_str();
+}
+
+namespace {
+
+std::string pageAnswer;
+
+const char* answer(const nlohmann::json& json) {
+    pageAnswer = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return pageAnswer.c_str();
+}
+
+// The page's arguments as it holds them; an array of anything else is none.
+std::vector<std::string> argumentsOf(const char* argsJson) {
+    const nlohmann::json args = nlohmann::json::parse(argsJson != nullptr ? argsJson : "", nullptr, false);
+    std::vector<std::string> out;
+    if (!args.is_array()) return out;
+    for (const auto& arg : args)
+        if (arg.is_string()) out.push_back(arg.get<std::string>());
+    return out;
+}
+
+nlohmann::json orNull(const std::optional<std::string>& text) { return text ? nlohmann::json(*text) : nullptr; }
+
+} // namespace
+
+const char* farrowick_page_options(const char* query) {
+    const PageOptions o = PageOptionsOf(query != nullptr ? query : "");
+    return answer({{"args", o.args},
+                   {"outputs", o.outputs},
+                   {"keys", orNull(o.keysAddress)},
+                   {"keysFile", pageKeysFile},
+                   {"outputFolder", pageOutputFolder},
+                   {"recordsFolder", pageRecordsFolder},
+                   {"muted", o.muted}});
+}
+
+const char* farrowick_page_run(const char* argsJson, const char* fragment) {
+    const PageRun run = PageRunOf(argumentsOf(argsJson), fragment != nullptr ? fragment : "");
+    return answer({{"args", run.args}, {"recording", run.recording}, {"shared", orNull(run.sharedRun)}});
+}
+
+const char* farrowick_page_option(const char* argsJson, const char* name, const char* value) {
+    const std::optional<std::string> given = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    return answer(WithOption(argumentsOf(argsJson), name != nullptr ? name : "", given));
+}
+
+double farrowick_run_end_ms(const char* path) {
+    KeyScript run;
+    std::string error;
+    if (path == nullptr || !ReadKeyScriptFile(path, run, error) || !run.endNs) return -1;
+    return static_cast<double>(*run.endNs) / 1e6;
 }

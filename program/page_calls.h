@@ -16,3 +16,25 @@ double farrowick_emulated_ns();
 // now, ended by 0 and kept until the next call; "" when no run is open.
 const char* farrowick_run_so_far();
 }
+
+// The page's command line and its runs, in the program's grammar alone: the
+// page hands over its address and the files it made, and takes back JSON.
+// None of them waits (they stay off ASYNCIFY, hosts/web/web_build.cmake),
+// so a program instance that never runs main answers them. Each answer ends
+// by 0 and is kept until the next call of these.
+extern "C" {
+// From the query of the page's address (location.search): {"args": [...],
+// "outputs": [file names in "outputFolder"], "keys": the key script's
+// address or null, "keysFile", "outputFolder", "recordsFolder", "muted"}.
+const char* farrowick_page_options(const char* query);
+// One start of the page's program, from its arguments (a JSON array) and
+// the address's fragment (location.hash; "" for the viewer's own game after
+// a shared run): {"args": [...], "recording": the file it records into,
+// "shared": the fragment when it shares a run, else null}.
+const char* farrowick_page_run(const char* argsJson, const char* fragment);
+// The arguments (a JSON array) with the option name set to value (null: taken out).
+const char* farrowick_page_option(const char* argsJson, const char* name, const char* value);
+// Where the run in the file at path ends, in milliseconds, as its replay
+// will; -1 when it has no end line or cannot be read (the replay then says why).
+double farrowick_run_end_ms(const char* path);
+}

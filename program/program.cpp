@@ -77,14 +77,15 @@ bool openOutput(const std::string& path, const char* option, std::FILE*& file) {
     return false;
 }
 
-// An output file, closed and checked: a write that failed on the way, or the
-// last one at the close, is a failure of the run and is said so.
-bool closeOutput(std::FILE*& file, const std::string& path, const char* option) {
+// An output file, closed and checked: a write that failed on the way (its
+// errno in failedWith, when the stream does not keep it), or the last one at
+// the close, is a failure of the run and is said so.
+bool closeOutput(std::FILE*& file, const std::string& path, const char* option, int failedWith = 0) {
     if (file == nullptr) return true;
-    const bool failedBefore = std::ferror(file) != 0;
+    const bool failedBefore = std::ferror(file) != 0 || failedWith != 0;
     errno = 0;
     const bool closed = std::fclose(file) == 0;
-    const int reason = errno;
+    const int reason = failedWith != 0 ? failedWith : errno;
     file = nullptr;
     if (closed && !failedBefore) return true;
     std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "'"
@@ -155,7 +156,7 @@ struct Run {
     bool closeFiles(const Options& o) {
         closeHosts();
         bool written = closeOutput(files.log, o.logFile, "--log");
-        written = closeOutput(files.record, o.recordFile, "--record") && written;
+        written = closeOutput(files.record, o.recordFile, "--record", files.recordFailure) && written;
         written = closeOutput(files.trace, o.traceFile, "--trace") && written;
         return written;
     }
@@ -195,8 +196,15 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     std::string error;
     const bool verify = !o.verifyRun.empty();
     const std::string& runName = verify ? o.verifyRun : o.keysFile;
-    if (!runName.empty() && !ReadRun(runName, script, error)) {
-        std::cerr << error << "\n";
+    // A pipe whose writer stalls is read only until a stop signal comes; the
+    // run then ends as any run stopped from outside does.
+    if (!runName.empty() && !ReadRun(runName, script, error, [&signals] { return signals.Caught() != 0; })) {
+        if (const int stop = signals.Caught()) {
+            std::cerr << "farrowick: stopped by " << StopSignalName(stop) << "\n";
+            status = 128 + stop;
+        } else {
+            std::cerr << error << "\n";
+        }
         return false;
     }
     if (verify && script.endNs.value_or(0) > verifyLongestMs * 1'000'000) {
@@ -315,27 +323,29 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
     if (clip) run.outputs->SetClip(std::move(clip));
-    if (run.files.record) {
-        std::fputs(RunHeadLines(setup.clockAtStart, setup.commandLine, recordsAtStart).c_str(), run.files.record);
-        std::fflush(run.files.record);
-    }
+    RecordLines(run.files, RunHeadLines(setup.clockAtStart, setup.commandLine, recordsAtStart));
     return true;
 }
 
 // --verify's answer: the run's facts as the game reported them, or the
-// game's own error (a refusal, status 2: the same run fails the same way).
+// game's own error (a refusal, status 2: the same run fails the same way),
+// or no answer when the machine itself failed (status 1: worth another try).
 int answerVerification(const RunVerifier& verifier, const KeyScript& script, const PcSetup& setup,
                        const GameProgram& game) {
+    if (verifier.MachineFailure()) {
+        std::cerr << "farrowick: the verification failed: " << *verifier.MachineFailure() << "\n";
+        return 1;
+    }
     if (verifier.GameError()) {
         std::cerr << "farrowick: the game stopped with an error: " << *verifier.GameError() << "\n";
         return 2;
     }
-    const VerifiedRun answer{
-        .version = script.version,
-        .clockSeconds = setup.clockAtStart,
-        .endNs = NowNs(),
-        .rounds = verifier.Rounds(),
-        .records = game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile) : std::nullopt};
+    const VerifiedRun answer{.version = script.version,
+                             .clockSeconds = setup.clockAtStart,
+                             .endNs = NowNs(),
+                             .rounds = verifier.Rounds(),
+                             .records = game.recordsFile != nullptr ? RecordsIn(DosFolderNow(), game.recordsFile)
+                                                                    : std::nullopt};
     std::cout << VerifiedRunJson(answer);
     return 0; // the game's own status stands
 }
@@ -396,7 +406,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
             }
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
-            if (run.files.record) std::fputs(KeyScriptEndLine(NowNs()).c_str(), run.files.record);
+            RecordLines(run.files, KeyScriptEndLine(NowNs()));
             if (run.verifier && signals.Caught() == 0) {
                 if (const int refused = answerVerification(*run.verifier, script, setup, game)) status = refused;
             }

@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "host_interface/png_writer.h"
+#include "files/output_stream.h"
 #include "kit/scan_out.h"
 #include "program/event_log.h"
 #include "run_format/key_script.h"
 
-ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles files, std::vector<PendingShot> shots)
+void RecordLines(OutputFiles& files, std::string_view lines) {
+    if (files.record != nullptr) WriteWholeLines(files.record, lines, files.recordFailure);
+}
+
+ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles& files, std::vector<PendingShot> shots)
     : ObserverWrapper(inner), files_(files), shots_(std::move(shots)) {
     std::stable_sort(shots_.begin(), shots_.end(),
                      [](const PendingShot& a, const PendingShot& b) { return a.refresh < b.refresh; });
@@ -21,12 +26,9 @@ void ProgramOutputs::ScannedOut(int64_t lastRefresh, const VideoState& card) {
 
 void ProgramOutputs::Notice(const MachineEvent& event) {
     if (IsLogged(event)) Log(event.atNs, EventText(event));
-    if (event.kind == MachineEvent::Kind::keyEntered && files_.record != nullptr) {
-        // Each key reaches the disk as it comes: a run killed at any moment
-        // leaves its recording whole up to its last key.
-        std::fputs(KeyScriptEntryLine(event.atNs, event.key).c_str(), files_.record);
-        std::fflush(files_.record);
-    }
+    // Each key reaches the disk as it comes: a run killed at any moment
+    // leaves its recording whole up to its last key.
+    if (event.kind == MachineEvent::Kind::keyEntered) RecordLines(files_, KeyScriptEntryLine(event.atNs, event.key));
     inner().Notice(event);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_interface/host.h"
@@ -18,14 +19,19 @@ struct PendingShot {
 
 struct OutputFiles {
     std::FILE* log = nullptr;
-    std::FILE* record = nullptr;
+    std::FILE* record = nullptr; // written whole lines at a time (WriteWholeLines)
     std::FILE* trace = nullptr;
+    int recordFailure = 0; // the errno of the recording's first failed write
 };
+
+// A line of the recording (the head, a key, the end): written at once, and
+// after a failed write, no more (files/output_stream.h).
+void RecordLines(OutputFiles& files, std::string_view lines);
 
 class ProgramOutputs : public ObserverWrapper {
 public:
-    // The files stay the caller's; shots are taken in order of their refresh.
-    ProgramOutputs(MachineObserver& inner, OutputFiles files, std::vector<PendingShot> shots);
+    // The files stay the caller's, and outlive this; shots are taken in order of their refresh.
+    ProgramOutputs(MachineObserver& inner, OutputFiles& files, std::vector<PendingShot> shots);
 
     void ScannedOut(int64_t lastRefresh, const VideoState& card) override;
     void Notice(const MachineEvent& event) override;
@@ -45,7 +51,7 @@ public:
 private:
     void writeDueShots(int64_t lastRefresh, const VideoState& card, bool atEnd);
 
-    OutputFiles files_;
+    OutputFiles& files_;
     std::vector<PendingShot> shots_;
     size_t nextShot_ = 0;
     bool shotFailed_ = false;

@@ -2,7 +2,8 @@
 
 #include "run_format/run_link.h"
 
-bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error) {
+bool ReadRun(const std::string& fileOrLink, KeyScript& run, std::string& error,
+             const std::function<bool()>& stopAsked) {
     if (IsRunLink(fileOrLink)) return ParseRunLink(fileOrLink, run, error);
-    return ReadKeyScriptFile(fileOrLink, run, error);
+    return ReadKeyScriptFile(fileOrLink, run, error, stopAsked);
 }

@@ -23,7 +23,8 @@ void RunVerifier::Notice(const MachineEvent& event) {
         break;
     }
     case MachineEvent::Kind::error:
-        if (!gameError_) gameError_ = event.text;
+        if (event.machineFailed && !machineFailure_) machineFailure_ = event.text;
+        if (!event.machineFailed && !gameError_) gameError_ = event.text;
         break;
     default: break;
     }

@@ -24,14 +24,16 @@ public:
 
     // The rounds the game reported, each with its ride.
     const std::vector<VerifiedRound>& Rounds() const { return rounds_; }
-    // The message of the game's own run-time error, when it stopped with one.
+    // The message of the game's own run-time error, when it stopped with one
+    // (the run's doing), and of a failure of the machine under it (the verifier's).
     const std::optional<std::string>& GameError() const { return gameError_; }
+    const std::optional<std::string>& MachineFailure() const { return machineFailure_; }
 
 private:
     std::vector<VerifiedRound> rounds_;
     bool inRide_ = false;
     RideHash ride_;
-    std::optional<std::string> gameError_;
+    std::optional<std::string> gameError_, machineFailure_;
 };
 
 // The longest run --verify replays, in milliseconds of emulated time.

@@ -2,11 +2,13 @@
 #include <zlib.h>
 
 #include <array>
+#include <limits>
 
 #include "run_format/deflate.h"
 
 bool Deflate(std::string_view bytes, std::string& packed) {
     z_stream stream{};
+    if (bytes.size() > std::numeric_limits<uInt>::max()) return false; // zlib counts its input in uInt
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
     packed.clear();
     // zlib's API takes a non-const pointer but never writes through it.
@@ -26,6 +28,7 @@ bool Deflate(std::string_view bytes, std::string& packed) {
 
 InflateResult Inflate(std::string_view packed, size_t limit, std::string& bytes) {
     z_stream stream{};
+    if (packed.size() > std::numeric_limits<uInt>::max()) return InflateResult::tooLarge;
     if (inflateInit2(&stream, -15) != Z_OK) return InflateResult::damaged;
     bytes.clear();
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data())); // NOLINT

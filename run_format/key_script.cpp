@@ -141,6 +141,14 @@ public:
         if (lineNumber_ == 1 && text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
         const auto w = words(text);
         if (w.empty() || w[0].front() == '#') return true;
+        // The head lines say how the run starts: after its first key or its
+        // end they would change a run already under way.
+        const bool head = w[0] == "version" || w[0] == "clock" || w[0] == "args" || w[0] == "records";
+        const std::string aHeadLine = (w[0] == "args" ? "an " : "a ") + std::string(w[0]) + " line";
+        if (head && script_.endNs) return fail(aHeadLine + " after the end line");
+        if (head && firstKeyLine_ != 0)
+            return fail(aHeadLine + " after the first key line (line " + std::to_string(firstKeyLine_) +
+                        "); the head lines come before the keys");
         if (w[0] != "records") inRecords_ = false;
         if (w[0] != "args") inArgs_ = false;
         if (w[0] == "version") {
@@ -207,6 +215,7 @@ public:
         if (!key) return fail("unknown key name " + QuotedForMessage(w[1]));
         if (*ns < lastNs_) return fail("time " + std::string(w[0]) + " goes backwards");
         lastNs_ = *ns;
+        if (firstKeyLine_ == 0) firstKeyLine_ = lineNumber_;
         script_.keys.push_back({*ns, *key});
         return true;
     }
@@ -216,6 +225,7 @@ private:
     KeyScript& script_;
     int64_t lastNs_ = 0;
     int lineNumber_ = 0;
+    int firstKeyLine_ = 0; // 0 until the first key
     bool versionSeen_ = false;
     bool inRecords_ = false;
     bool inArgs_ = false; // the lines of one command line follow each other
@@ -237,16 +247,20 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
     return true;
 }
 
-bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error) {
+bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error,
+                       const std::function<bool()>& stopAsked) {
     const std::string named = "farrowick: key script " + QuotedForMessage(path);
     LineParser parser(path, script);
     bool parsed = true;
     int failure = 0;
     try {
-        failure = ReadLinesBounded(path, keyScriptSizeLimit, keyScriptLineLimit, [&](std::string_view line) {
-            parsed = parser.line(line, error);
-            return parsed;
-        });
+        failure = ReadLinesBounded(
+            path, keyScriptSizeLimit, keyScriptLineLimit,
+            [&](std::string_view line) {
+                parsed = parser.line(line, error);
+                return parsed;
+            },
+            stopAsked);
     } catch (const std::bad_alloc&) {
         error = named + " is too large to read";
         return false;

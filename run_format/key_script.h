@@ -6,8 +6,9 @@
 // game's behaviour version; a script without one is of version 1), "args
 // "TEXT"" (the game's command line, quoted: \\ \" and \xHH for any other byte
 // outside printable ASCII) and "records BASE64" (the records file as the run
-// found it; its lines join up). Lines end with LF, CR LF or CR; a UTF-8 byte
-// order mark in front is skipped.
+// found it; its lines join up). These head lines come before the first key
+// and the end line: after them they are refused. Lines end with LF, CR LF or
+// CR; a UTF-8 byte order mark in front is skipped.
 // A line holds at most keyScriptLineLimit bytes, a script at most
 // keyScriptSizeLimit: a script is read line by line and never held whole,
 // and a pipe without end is read no further than that.
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,8 +79,11 @@ bool ParseKeyScript(std::string_view text, const std::string& name, KeyScript& s
                     std::string& error);
 // A plain file or a pipe (--keys /dev/stdin); anything else, a pipe that no
 // program writes to and a script longer than keyScriptSizeLimit are refused
-// with a message naming the file.
-bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error);
+// with a message naming the file. A pipe whose writer stalls is waited for
+// until stopAsked says so (a stop signal), within files/line_reader.h's
+// stopCheckMs; the read then fails.
+bool ReadKeyScriptFile(const std::string& path, KeyScript& script, std::string& error,
+                       const std::function<bool()>& stopAsked = {});
 
 // The lines a recording writes, newline included.
 // The head of a run: its version, clock, command line and records (if any).

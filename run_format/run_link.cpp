@@ -4,35 +4,51 @@
 
 #include "run_format/deflate.h"
 #include "run_format/base64.h"
+#include "run_format/run_limits.h"
 
 namespace {
 
-constexpr std::string_view marker = "#run=";
+constexpr std::string_view marker = runLinkMarker;
 const std::string linkName = "farrowick: the run link";
+constexpr std::string_view stepsName = "farrowick: the run link's keys";
 
 // The page's links: their key lines hold each key's time as the nanoseconds
-// since the key before.
-std::string keysFromSteps(const std::string& steps) {
-    std::string keys;
+// since the key before. The times they add up to are checked here, as the
+// script's own times are: none may pass the latest end a run can have (nor,
+// on the way there, overflow). False with the line that goes too far.
+bool keysFromSteps(const std::string& steps, std::string& keys, std::string& error) {
+    keys.clear();
     int64_t at = 0;
     size_t pos = 0;
+    int lineNumber = 0;
     while (pos <= steps.size()) {
+        ++lineNumber;
         size_t end = steps.find('\n', pos);
         if (end == std::string::npos) end = steps.size();
-        const std::string line = steps.substr(pos, end - pos);
+        const std::string_view line = std::string_view(steps).substr(pos, end - pos);
         const size_t blank = line.find(' ');
         bool step = blank != std::string::npos && blank >= 1 && blank <= 15 && blank + 1 < line.size();
         for (size_t i = 0; step && i < blank; ++i) step = line[i] >= '0' && line[i] <= '9';
         if (step) {
-            at += std::stoll(line.substr(0, blank));
-            keys += KeyScriptEntryLine(at, " ").substr(0, KeyScriptEntryLine(at, " ").find(' ')) + line.substr(blank);
+            int64_t ns = 0; // at most 15 digits: no overflow
+            for (size_t i = 0; i < blank; ++i) ns = ns * 10 + (line[i] - '0');
+            if (ns > runLatestEndNs - at) {
+                error = std::string(stepsName) + ":" + std::to_string(lineNumber) +
+                        ": a step that takes the run past " + std::to_string(runLatestEndMs) +
+                        " milliseconds, the latest end a run can have";
+                return false;
+            }
+            at += ns;
+            const std::string entry = KeyScriptEntryLine(at, " ");
+            keys += entry.substr(0, entry.find(' '));
+            keys += line.substr(blank);
         } else {
             keys += line;
         }
         if (end < steps.size()) keys += '\n';
         pos = end + 1;
     }
-    return keys;
+    return true;
 }
 
 std::string latin1Bytes(const std::string& utf8, bool& ok) {
@@ -42,7 +58,8 @@ std::string latin1Bytes(const std::string& utf8, bool& ok) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             bytes += static_cast<char>(c);
-        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < utf8.size()) {
+        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xc0) == 0x80) {
             bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3f));
         } else {
             ok = false;
@@ -62,9 +79,13 @@ bool parseJsonRun(const std::string& text, KeyScript& run, std::string& error) {
     if (payload.is_discarded() || !payload.is_object()) return notARun();
     if (!payload.contains("v") || payload["v"] != 1) return notARun();
     std::string keys;
-    if (payload.contains("steps") && payload["steps"].is_string()) keys = keysFromSteps(payload["steps"]);
-    else if (payload.contains("keys") && payload["keys"].is_string()) keys = payload["keys"];
-    else return notARun();
+    if (payload.contains("steps") && payload["steps"].is_string()) {
+        if (!keysFromSteps(payload["steps"].get<std::string>(), keys, error)) return false;
+    } else if (payload.contains("keys") && payload["keys"].is_string()) {
+        keys = payload["keys"];
+    } else {
+        return notARun();
+    }
     if (!payload.contains("args") || !payload["args"].is_array() || payload["args"].size() > 64) return notARun();
     std::string commandLine;
     for (const auto& word : payload["args"]) {
@@ -72,7 +93,7 @@ bool parseJsonRun(const std::string& text, KeyScript& run, std::string& error) {
         if (!commandLine.empty()) commandLine += ' ';
         commandLine += word.get<std::string>();
     }
-    if (!ParseKeyScript(keys, "farrowick: the run link's keys", run, error)) return false;
+    if (!ParseKeyScript(keys, std::string(stepsName), run, error)) return false;
     if (!commandLine.empty()) run.commandLine = commandLine;
     if (payload.contains("records") && payload["records"].is_string()) {
         bool ok = false;

@@ -14,6 +14,9 @@
 inline constexpr size_t runLinkLongest = 65536;
 inline constexpr size_t runLinkLargest = size_t{1} << 20;
 
+// What a link's run follows: the page's address "#run=" its run.
+inline constexpr std::string_view runLinkMarker = "#run=";
+
 // Whether text is a link (an address with "#run=", or the fragment itself
 // from "#run=" on) rather than the name of a file.
 bool IsRunLink(std::string_view text);

@@ -14,7 +14,10 @@ using Json = nlohmann::ordered_json;
 constexpr int64_t nsPerUs = 1000;
 
 // Milliseconds to the microsecond, cut: what the event log writes too.
-double msOf(int64_t ns) { return static_cast<double>(ns / nsPerUs) / 1000.0; }
+double msOf(int64_t ns) {
+    const int64_t us = ns / nsPerUs;
+    return static_cast<double>(us) / 1000.0;
+}
 
 // Bytes as JSON takes them: each byte one character (latin-1), as the page's links carry records.
 std::string latin1Text(const std::string& bytes) {
@@ -195,8 +198,7 @@ bool readRound(const Json& object, size_t index, int64_t runEndNs, int64_t earli
     if (!fields.OneOf("mode", modeNames, mode) || !fields.Int("score", -32768, 32767, round.score) ||
         !fields.Int("bestTrick", 0, 32767, round.bestTrick) || !fields.Int("boosts", 0, INT_MAX, round.boosts) ||
         !fields.Bool("master", round.master) || !fields.Int("delay", -32768, 32767, round.delay) ||
-        !fields.Ms("startMs", verifiedRunLatestEndMs, startNs) ||
-        !fields.Ms("endMs", verifiedRunLatestEndMs, endNs) ||
+        !fields.Ms("startMs", verifiedRunLatestEndMs, startNs) || !fields.Ms("endMs", verifiedRunLatestEndMs, endNs) ||
         !fields.OneOf("ending", endingNames, ending) || !fields.Ms("reachedMs", verifiedRunLatestEndMs, reachedNs)) {
         return false;
     }
@@ -264,8 +266,7 @@ bool ReadVerifiedRunJson(std::string_view json, VerifiedRun& run, std::string& e
         return false;
     }
     int64_t endNs = 0;
-    if (!fields.Int("version", 1, INT_MAX, run.version) ||
-        !fields.Number("clock", 0.0, 86400.0, run.clockSeconds) ||
+    if (!fields.Int("version", 1, INT_MAX, run.version) || !fields.Number("clock", 0.0, 86400.0, run.clockSeconds) ||
         !fields.Ms("endMs", verifiedRunLatestEndMs, endNs)) {
         return false;
     }

@@ -36,9 +36,9 @@ struct VerifiedRound {
 };
 
 struct VerifiedRun {
-    int version = 1;          // the game's behaviour version
-    double clockSeconds = 0;  // the run's clock
-    int64_t endNs = 0;        // where the replay ended
+    int version = 1;         // the game's behaviour version
+    double clockSeconds = 0; // the run's clock
+    int64_t endNs = 0;       // where the replay ended
     std::vector<VerifiedRound> rounds;
     std::optional<std::string> records; // the bytes of the records file the run left
     bool operator==(const VerifiedRun&) const = default;

@@ -1,8 +1,9 @@
 // The worker of "Save clip": the program once more (farrowick_clip.js, as
 // fast as it goes), started on a run's recording with its own --clip, as on
 // the command line; the GIF is encoded by omggif, which the program finds
-// loaded here (hosts/web/host_services.js). This script only starts the
-// program and hands back its file.
+// loaded here (hosts/web/host_services.js). This script only asks the
+// program where the run ends (program/page_calls.h), starts it and hands
+// back its file.
 //
 // A run longer than longestMs gives the clip of its first longestMs only
 // (a GIF grows with every frame, and the browser holds all of it).
@@ -16,30 +17,14 @@ importScripts('omggif.js', 'farrowick_clip.js');
 const runFile = '/input/run.keys';
 const clipFile = '/output/clip.gif';
 
-// The time of a recording's end line in ms, where its replay ends; NaN
-// when it has none (the program then says what is wrong).
-function recordedEndMs(bytes) {
-  const tail = new TextDecoder('latin1').decode(bytes.subarray(-64));
-  const found = /(?:^|\n)end (\d+(?:\.\d+)?)\r?\n?$/.exec(tail);
-  return found ? Number(found[1]) : NaN;
-}
-
 onmessage = (event) => {
   const run = event.data.run;
   const longestMs = event.data.longestMs || Infinity;
-  const endMs = recordedEndMs(run);
-  const cutAtMs = endMs > longestMs ? longestMs : 0;
+  let endMs = NaN,
+    cutAtMs = 0;
   const errors = [];
   const module = {
-    arguments: [
-      '--dir',
-      '/run',
-      '--keys',
-      runFile,
-      '--clip',
-      clipFile,
-      ...(cutAtMs ? ['--until', String(cutAtMs)] : []),
-    ],
+    noInitialRun: true, // main runs once the run's end is known, with its arguments
     print: () => {},
     printErr: (line) => errors.push(line.replace(/^farrowick: /, '')),
     farrowickClip: {
@@ -66,5 +51,20 @@ onmessage = (event) => {
     },
     onAbort: (what) => postMessage({ error: 'the replay failed: ' + what }),
   };
-  createFarrowickClip(module);
+  createFarrowickClip(module).then(() => {
+    // Where the replay ends, as the program reads the run (-1: it has no end,
+    // and the program says what is wrong with it).
+    endMs = module.ccall('farrowick_run_end_ms', 'number', ['string'], [runFile]);
+    if (!(endMs > 0)) endMs = NaN;
+    cutAtMs = endMs > longestMs ? longestMs : 0;
+    module.callMain([
+      '--dir',
+      '/run',
+      '--keys',
+      runFile,
+      '--clip',
+      clipFile,
+      ...(cutAtMs ? ['--until', String(cutAtMs)] : []),
+    ]);
+  });
 };

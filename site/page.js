@@ -4,7 +4,7 @@
 // and tells how it ended. The program is in farrowick.js and farrowick.wasm
 // (a classic script: its factory, createFarrowick, is handed in by main.js).
 import { pageKeyAction, modifiersOf } from './keys.js';
-import { programOptions, keysFile, recordsFolder, outputFolder } from './options.js';
+import { programCalls } from './options.js';
 import { loadProgramCode } from './loading.js';
 
 const $ = (id) => document.getElementById(id);
@@ -39,15 +39,24 @@ export function startPage({ state, share, board, createFarrowick }) {
   const view = $('view'); // what the player sees, in device pixels
   const viewContext = view.getContext('2d', { alpha: false });
   const stage = $('stage');
-  const params = new URLSearchParams(location.search);
   const wasmModule = loadProgramCode($('progress'));
+  let calls = null; // the program's calls for its command line (options.js)
 
-  // The program's options from the URL; the key script fetched.
+  // The program's options from the URL, made by the program; the key script fetched.
   async function programArguments() {
-    const options = programOptions(params);
+    calls =
+      calls ||
+      (await programCalls(createFarrowick, wasmModule).catch((e) => {
+        throw new Error('The game failed: ' + e.message + '. Reloading the page may help.');
+      }));
+    const options = calls.options(location.search);
+    if (options.muted && !muted) {
+      muted = true;
+      showMute();
+    }
     let keys = null;
-    if (options.keysAddress !== null) {
-      const given = options.keysAddress;
+    if (options.keys !== null) {
+      const given = options.keys;
       const fail = (why) => {
         throw new Error('The key script at ' + given + ' could not be read: ' + why + '.');
       };
@@ -71,7 +80,8 @@ export function startPage({ state, share, board, createFarrowick }) {
         fail('the server answered ' + response.status + (response.statusText ? ' ' + response.statusText : ''));
       keys = new Uint8Array(await response.arrayBuffer());
     }
-    return { args: options.args, keys, outputs: options.outputs };
+    const { args, outputs, keysFile, outputFolder, recordsFolder } = options;
+    return { args, keys, outputs, keysFile, outputFolder, recordsFolder, calls };
   }
 
   // The picture on the screen with sharp pixels, at the device's pixels: the
@@ -184,9 +194,9 @@ export function startPage({ state, share, board, createFarrowick }) {
   // Sound: Web Audio, tones one after another. Browsers let a page sound only
   // after the player's first key or click; until then tones are timed and
   // silent. The mute is here alone: the player's, kept for the next visit;
-  // ?mute mutes this visit. The program asks soundOn() before every tone.
+  // ?mute mutes this visit (once the program has read the address). The program asks soundOn() before every tone.
   let audio = null;
-  let muted = programOptions(params).muted || settings.get('mute', false);
+  let muted = settings.get('mute', false);
   function startSound() {
     if (audio || muted) return;
     try {
@@ -467,7 +477,7 @@ export function startPage({ state, share, board, createFarrowick }) {
     return 'The game stopped' + (said.length ? ': ' + said.join(' ') : ' with status ' + status) + '.';
   }
 
-  function ended(status, outputs, messages) {
+  function ended(status, { outputs, outputFolder, recordsFolder }, messages) {
     pictureCanvas();
     farrowick.ended = true;
     touchHeld = touchTapped = 0;
@@ -589,12 +599,12 @@ export function startPage({ state, share, board, createFarrowick }) {
       },
       preRun: [
         (module) => {
-          module.FS.mkdir('/input');
-          module.FS.mkdir(outputFolder);
-          if (setup.keys) module.FS.writeFile(keysFile, setup.keys);
+          module.FS.mkdirTree(setup.keysFile.slice(0, setup.keysFile.lastIndexOf('/')));
+          module.FS.mkdirTree(setup.outputFolder);
+          if (setup.keys) module.FS.writeFile(setup.keysFile, setup.keys);
         },
       ],
-      onExit: (status) => ended(status, setup.outputs, status !== 0 ? errors : []),
+      onExit: (status) => ended(status, setup, status !== 0 ? errors : []),
       onAbort: (what) => failed(String(what)),
     };
     share.attach(farrowick.module, runAside);

@@ -17,19 +17,9 @@
 //
 // When the program ends, document.body.dataset.share holds the run's link;
 // dataset.clip tells how the last "Save clip" went (making, saved, failed).
-import { optionAt, addOption, replayArguments } from './options.js';
-
-// The name of a run in a page's address: #run=...
-export const fragmentName = 'run';
-const ownRecordingFile = '/share/run.keys';
 const asideRunFile = '/aside/run.keys';
 // A clip holds at most this much of a run: its GIF grows with every frame.
 export const longestClipMs = 5 * 60 * 1000;
-
-function fragmentOfPage() {
-  const found = new RegExp('^#' + fragmentName + '=(.*)$', 's').exec(location.hash);
-  return found ? found[1] : null;
-}
 
 // What the program said on its way out, for the player: its lines without
 // the program's name in front.
@@ -44,14 +34,15 @@ export function spoken(lines) {
 export function createShare({ view }) {
   let module = null,
     runAside = null,
-    recordingFile = null;
+    recordingFile = null,
+    calls = null; // the program's calls for its command line (options.js)
   let programEnded = false,
     watchingNow = false;
 
   const share = {
     link: null, // the link of the run that ended
     lastClip: null, // the bytes of the last clip made
-    shared: null, // the fragment of the link that opened the page, if one did (false after it)
+    shared: null, // the link of the run that opened the page ("#run=..."), if one did (false after it)
     setUp,
     attach,
     ended,
@@ -63,30 +54,26 @@ export function createShare({ view }) {
     watching: () => watchingNow && !programEnded,
   };
 
+  // A new shared run in the address (or none after one): the page anew.
   addEventListener('hashchange', () => {
-    if (fragmentOfPage() !== null || share.shared) location.reload();
+    if (share.shared || !calls || calls.run([], location.hash).shared !== null) location.reload();
   });
 
   // --- The program's arguments and module ---
 
   // Before the start: a link's run takes the place of the page's keys, clock
-  // and the game's words; every run is recorded.
+  // and the game's words; every run is recorded (the program's call says how).
   async function setUp(setup) {
     programEnded = false;
-    const fragment = share.shared === false ? null : fragmentOfPage();
-    if (fragment !== null) {
-      share.shared = fragment;
-      setup.args = replayArguments(setup.args, '#' + fragmentName + '=' + fragment);
+    calls = setup.calls;
+    const run = calls.run(setup.args, share.shared === false ? '' : location.hash);
+    setup.args = run.args;
+    recordingFile = run.recording;
+    if (run.shared !== null) {
+      share.shared = run.shared;
       watchingNow = true;
       say('This is a run shared with you, played as it went; the keys are its own until it ends.');
       offerOwnGame();
-    }
-    const args = setup.args;
-    const record = optionAt(args, '--record');
-    if (record >= 0) recordingFile = args[record + 1];
-    else {
-      recordingFile = ownRecordingFile;
-      addOption(args, '--record', recordingFile);
     }
   }
 
@@ -95,7 +82,8 @@ export function createShare({ view }) {
   function attach(programModule, aside) {
     module = programModule;
     runAside = aside;
-    module.preRun = [].concat(module.preRun || [], [() => module.FS.mkdir('/share')]);
+    const folder = recordingFile.slice(0, recordingFile.lastIndexOf('/'));
+    module.preRun = [].concat(module.preRun || [], [() => module.FS.mkdirTree(folder)]);
   }
 
   // The run so far (or as it ended), as the program writes it: while it

@@ -13,8 +13,10 @@ target_link_libraries(farrowick_clip PRIVATE farrowick_program farrowick_game fa
 set_target_properties(farrowick_clip PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # Nothing waits for real time: no ASYNCIFY, the run goes at full speed (and
 # its run comes unpacked). Its GIF encoder is the worker's (host_services.js).
+# The worker asks where the run ends before main runs (callMain).
 target_link_options(farrowick_clip PRIVATE -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS]"
+  -sMODULARIZE=1 -sEXPORT_NAME=createFarrowickClip -sENVIRONMENT=worker "-sEXPORTED_RUNTIME_METHODS=[FS,ccall,callMain]"
+  "-sEXPORTED_FUNCTIONS=[_main,_farrowick_run_end_ms]"
   "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
 set_property(TARGET farrowick_clip APPEND PROPERTY LINK_DEPENDS ${FARROWICK_HOST_SERVICES})
 

@@ -10,6 +10,9 @@ set(FARROWICK_HOST_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/host_services.js)
 # The board's services (fetch, localStorage) for the board's client: they
 # answer between the program's waits, never within one.
 set(FARROWICK_BOARD_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/board_services.js)
+# What the page asks of the program for its command line (program/page_calls.h):
+# exported, and never waiting.
+set(FARROWICK_PAGE_ARGUMENT_CALLS _farrowick_page_options,_farrowick_page_run,_farrowick_page_option)
 # ASYNCIFY instruments every function that may be on the stack while the
 # program waits: all that can reach the page's waits (emscripten_sleep, the
 # page's deflate, the Web Lock) through direct calls, or through any virtual
@@ -83,7 +86,12 @@ set(FARROWICK_NEVER_WAITS
   ReadRunVerdict* VerdictWords* OrdinalText* ErrorReason* EntryAddress* PlayerKey* IsPlayerKey*
   "(anonymous namespace)::PageBoardServices::*" "std::__2::vector<BoardClient::*>*"
   "std::__2::vector<BoardAnswer*>*" "std::__2::vector<PlayerWish*>*" "std::__2::vector<KeptRound*>*"
-  "std::__2::vector<SentRound*>*")
+  "std::__2::vector<SentRound*>*"
+  # the page's command line, asked of a program that never runs main
+  # (program/page_calls.h, page_arguments.cpp): texts alone
+  farrowick_page_options farrowick_page_run farrowick_page_option PageOptionsOf* PageRunOf* WithOption*
+  OptionTakesValue* "(anonymous namespace)::queryOf*" "(anonymous namespace)::decoded*"
+  "(anonymous namespace)::optionValue*" "(anonymous namespace)::argumentsOf*" "(anonymous namespace)::answer*")
 list(JOIN FARROWICK_NEVER_WAITS "\n" never_waits)
 file(WRITE ${CMAKE_BINARY_DIR}/never_waits.txt "${never_waits}\n")
 set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[farrowick_web_pack]"
@@ -106,7 +114,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/kit/scan_out.cpp ${CMAKE_SOURCE_
 # kept off the functions that never wait (FARROWICK_NEVER_WAITS above).
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_emulated_ns,_farrowick_run_so_far]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_emulated_ns,_farrowick_run_so_far,${FARROWICK_PAGE_ARGUMENT_CALLS}]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js ${CMAKE_BINARY_DIR}/never_waits.txt
   ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES} ${FARROWICK_BOARD_SERVICES})

@@ -28,7 +28,7 @@ tidy() {
         exit 1' "$build"
 }
 
-main=$(sources_of build/tidy '(files|kit|host_interface|pc|game|hosts|program|board|tests|bench|tools)')
+main=$(sources_of build/tidy '(files|run_format|kit|host_interface|pc|game|hosts|program|board|tests|bench|tools)')
 fuzz=$(sources_of build/tidy-fuzz fuzz)
 failed=0
 tidy build/tidy <<< "$main" || failed=1

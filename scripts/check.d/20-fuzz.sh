@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 seconds=${FARROWICK_FUZZ_SECONDS:-30}
-targets="score_file command_line key_script"
+targets="score_file command_line key_script verified_run"
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARROWICK_FUZZ=ON -DFARROWICK_CHECK_CLEARS=ON \
     -DFARROWICK_TESTS=OFF -DFARROWICK_BENCH=OFF > /dev/null
 cmake --build build/fuzz -j "$(nproc)" --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done) > /dev/null

@@ -39,6 +39,31 @@ const std::string ann(32, 'a');
 const std::string bob(32, 'b');
 const std::string eve(32, 'e');
 
+// The first value a statement gives, run on the store at location behind
+// the board's back ("" when none).
+std::string SqlAnswer(const std::string& location, const char* statement) {
+    std::string answer;
+    if (location.starts_with("sqlite:")) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
+        sqlite3_exec(
+            db, statement,
+            [](void* into, int, char** values, char**) {
+                *static_cast<std::string*>(into) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &answer, nullptr);
+        sqlite3_close(db);
+    } else {
+        PGconn* db = PQconnectdb(location.c_str());
+        PGresult* r = PQexec(db, statement);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        PQfinish(db);
+    }
+    return answer;
+}
+
 class BoardApi : public BoardStoreTest {
 protected:
     void SetUp() override {
@@ -156,16 +181,16 @@ TEST_P(BoardApi, ListsEachNamesBestCrashedRoundByScoreThenTimeReachedThenArrival
     EXPECT_EQ(answer["place"], (json{{"all", 2}, {"day", nullptr}}));
     ASSERT_EQ(answer["rounds"].size(), 1U);
     EXPECT_EQ(answer["rounds"][0], (json{{"index", 0},
-                                      {"mode", "arcade"},
-                                      {"score", 1200},
-                                      {"bestTrick", 120},
-                                      {"boosts", 0},
-                                      {"master", false},
-                                      {"delay", 0},
-                                      {"startMs", 300.0},
-                                      {"endMs", 60000.0},
-                                      {"ending", "crash"},
-                                      {"reachedMs", 9000.0}}));
+                                         {"mode", "arcade"},
+                                         {"score", 1200},
+                                         {"bestTrick", 120},
+                                         {"boosts", 0},
+                                         {"master", false},
+                                         {"delay", 0},
+                                         {"startMs", 300.0},
+                                         {"endMs", 60000.0},
+                                         {"ending", "crash"},
+                                         {"reachedMs", 9000.0}}));
     EXPECT_TRUE(board({}).empty()) << "none of them came with a ticket: none is live";
 }
 
@@ -206,16 +231,22 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
     std::string damaged = RunOf("arcade:100");
     damaged[damaged.size() / 2] = damaged[damaged.size() / 2] == 'A' ? 'B' : 'A';
     damaged.resize(damaged.size() - 3);
-    std::string noEnd;
-    std::string error;
-    ASSERT_TRUE(RunLinkFragment(RunHeadLines(1000, "arcade:100", std::nullopt), noEnd, error));
+    const auto fragmentOf = [](const std::string& text) {
+        std::string fragment;
+        std::string error;
+        EXPECT_TRUE(RunLinkFragment(text, fragment, error)) << error;
+        return fragment.substr(5);
+    };
+    const std::string head = RunHeadLines(1000, "arcade:100", std::nullopt);
     const struct {
         std::string run;
         std::string says;
     } early[] = {
         {damaged, "damaged"},
         {RunOf("arcade:100", longestRunMs + 1), "the run is longer than 2 emulated hours"},
-        {noEnd.substr(5), "the run has no end line"},
+        {fragmentOf(head), "the run has no end line"},
+        {fragmentOf("version 99\n" + head.substr(head.find('\n') + 1) + "end 1000\n"), "behaviour version 99"},
+        {fragmentOf(head + "1000 enter\nclock 5\nend 2000\n"), "clock"}, // a head line after the keys
     };
     for (const auto& c : early) {
         SCOPED_TRACE(c.says);
@@ -238,11 +269,12 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
         {"garbage", "the run could not be verified"},
     };
     settings.leaseMs = 1;
+    settings.maxAttempts = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
         const std::string id = submit("Mallory", RunOf(c.words), {{"round", 3}});
         for (int i = 0; i < settings.maxAttempts; ++i) {
-            now += 10; // past the lease of a failed attempt
+            now += 3600000; // past the wait after a failed attempt
             verifyAll();
         }
         const json refused = run(id);
@@ -277,9 +309,11 @@ TEST_P(BoardApi, ARoundIsLiveWhenItsTicketsAgeFitsItsLength) {
     };
     const Case cases[] = {
         {60000, 56999, "the round reached the board 3 s sooner than it could be ridden"},
-        {60000, 57000, nullptr}, {60000, 63000, nullptr}, // 5 % of 60 s is more than 2 s
+        {60000, 57000, nullptr},
+        {60000, 63000, nullptr}, // 5 % of 60 s is more than 2 s
         {60000, 63001, "the ride was paused for 3 s"},
-        {10000, 8000, nullptr},  {10000, 12000, nullptr}, // 2 s is more than 5 % of 10 s
+        {10000, 8000, nullptr},
+        {10000, 12000, nullptr}, // 2 s is more than 5 % of 10 s
         {10000, 22000, "the ride was paused for 12 s"},
     };
     int hash = 0;
@@ -374,7 +408,9 @@ TEST_P(BoardApi, TicketsExpireAfterTheLongestRunAndItsSlack) {
     const std::string ticket = roundTicket(game);
     now += ticketLifetimeMs;
     EXPECT_EQ(call("POST", "/api/tickets", json{{"kind", "round"}, {"game", game["ticket"]}}.dump()).status, 404);
-    gameTicket(); // sweeps the expired ones away
+    gameTicket();
+    EXPECT_EQ(SqlAnswer(location, "SELECT COUNT(*) FROM game_tickets"), "1") << "the expired ones are deleted";
+    EXPECT_EQ(SqlAnswer(location, "SELECT COUNT(*) FROM round_tickets"), "0");
     const std::string id = send({{"name", "Ann"},
                                  {"run", RunOf("arcade:100", 10300, game["clock"].get<double>())},
                                  {"game", game["ticket"]},
@@ -421,17 +457,15 @@ TEST_P(BoardApi, ACopyOfARoundIsRefusedAndTheFirstStaysListed) {
     const json game = gameTicket(true);
     const json victim = played(game, "Alice", "arcade:2000", 30000);
     verifyAll();
-    const std::string link = json::parse(call("GET", "/api/runs/" + victim["id"].get<std::string>() + "/run").body)["link"];
+    const std::string link =
+        json::parse(call("GET", "/api/runs/" + victim["id"].get<std::string>() + "/run").body)["link"];
     const std::string copied = link.substr(link.find('=') + 1);
     // The copier's own tickets, the day's clock, and the link as it is.
     const json theirs = gameTicket(true);
     const std::string ticket = roundTicket(theirs);
     now += 30000;
-    const json copy = send({{"name", "Mallory"},
-                            {"player", eve},
-                            {"run", copied},
-                            {"game", theirs["ticket"]},
-                            {"roundTicket", ticket}});
+    const json copy = send(
+        {{"name", "Mallory"}, {"player", eve}, {"run", copied}, {"game", theirs["ticket"]}, {"roundTicket", ticket}});
     const json again = send({{"name", "Alice"}, {"run", copied}});
     verifyAll();
     EXPECT_EQ(run(copy["id"])["status"], "refused");
@@ -499,7 +533,6 @@ TEST_P(BoardApi, ANameBelongsToTheFirstPlayerWhoGivesIt) {
 }
 
 TEST_P(BoardApi, ANameThatLooksLikeAnothersIsTaken) {
-    if (NameSkeleton("\xd0\xb0lice") != NameSkeleton("alice")) GTEST_SKIP() << "names compare by case alone here";
     send({{"name", "alice"}, {"run", RunOf("arcade:100")}});
     for (const char* lookalike : {"\xd0\xb0lice", "\xef\xbd\x81lice"}) { // Cyrillic а, fullwidth ａ
         SCOPED_TRACE(lookalike);
@@ -541,7 +574,7 @@ TEST_P(BoardApi, MalformedRequestsGetA4xxAndTheBoardGoesOn) {
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "run": ")" + run + "\"}", {}, 400}, // no round
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": -1, "run": ")" + run + "\"}", {}, 400},
         {"POST", "/api/runs", R"({"player": ")" + ann + R"(", "round": 0.5, "run": ")" + run + "\"}", {}, 400},
-        {"POST", "/api/runs", R"({"round": 0, "run": ")" + run + "\"}", {}, 400},                   // no player
+        {"POST", "/api/runs", R"({"round": 0, "run": ")" + run + "\"}", {}, 400},                  // no player
         {"POST", "/api/runs", R"({"player": "abc", "round": 0, "run": ")" + run + "\"}", {}, 400}, // not a key
         {"POST", "/api/runs", big, {}, 413},
         {"POST", "/api/tickets", R"({"kind": "season"})", {}, 400},
@@ -618,33 +651,10 @@ TEST_P(BoardApi, ARunIsNamedOrDiscardedOnlyWithItsSecretAndListedOnceNamed) {
 TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     store.reset();
     api.reset();
-    const std::string fresh = GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3"
-                                                              : PostgresCluster::Get().NewDatabase();
+    const std::string fresh =
+        GetParam() == StoreKind::sqlite ? "sqlite:" + folder + "/old.sqlite3" : PostgresCluster::Get().NewDatabase();
     const char* const old = "CREATE TABLE runs(id INTEGER PRIMARY KEY, name TEXT NOT NULL, run TEXT NOT NULL)";
-    const char* const count = "SELECT COUNT(*) FROM runs";
-    std::string before;
-    auto sql = [&](const char* statement) {
-        std::string answer;
-        if (GetParam() == StoreKind::sqlite) {
-            sqlite3* db = nullptr;
-            EXPECT_EQ(sqlite3_open(fresh.substr(7).c_str(), &db), SQLITE_OK);
-            sqlite3_exec(
-                db, statement,
-                [](void* into, int, char** values, char**) {
-                    *static_cast<std::string*>(into) = values[0] ? values[0] : "";
-                    return 0;
-                },
-                &answer, nullptr);
-            sqlite3_close(db);
-        } else {
-            PGconn* db = PQconnectdb(fresh.c_str());
-            PGresult* r = PQexec(db, statement);
-            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
-            PQclear(r);
-            PQfinish(db);
-        }
-        return answer;
-    };
+    auto sql = [&](const char* statement) { return SqlAnswer(fresh, statement); };
     sql(old);
     sql("INSERT INTO runs(id, name, run) VALUES(1, 'Ann', 'x')");
     try {
@@ -653,7 +663,7 @@ TEST_P(BoardApi, AStoreOfAnEarlierBoardIsRefusedUntouched) {
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("made by an earlier board"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(sql(count), "1");
+    EXPECT_EQ(sql("SELECT COUNT(*) FROM runs"), "1");
     EXPECT_EQ(sql("SELECT name FROM runs"), "Ann");
 }
 
@@ -737,7 +747,11 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
     // end): a short one, and one with a lost round and one cut off by the end.
     for (const char* name : {"simulation", "master"}) {
         SCOPED_TRACE(name);
-        const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + golden + name + "/run.keys");
+        // Recorded, as the game sends a run: with its end line.
+        const std::string record = folder + "/" + name + ".run";
+        OutputOf(std::string(FARROWICK_BINARY) + " --headless --dir " + folder + "/" + name + " --keys " + golden +
+                 name + "/run.keys --record " + record);
+        const std::string link = OutputOf(std::string(FARROWICK_BINARY) + " --link " + record);
         const size_t at = link.find("#run=");
         ASSERT_NE(at, std::string::npos) << link;
         const std::string fragment = link.substr(at + 5);
@@ -750,7 +764,7 @@ TEST_P(BoardApi, GoldenRunsAreListedWithTheGamesOwnVerdict) {
         const VerifiedRound& first = expected.rounds[0];
         const std::string listed = submit(name, fragment, {{"score", first.score}});
         const std::string forged =
-            submit(name, fragment, {{"score", first.score + 1}, {"player", eve}, {"name", "Eve"}});
+            send({{"run", fragment}, {"score", first.score + 1}, {"player", eve}, {"name", "Eve"}})["id"];
         verifyAll();
 
         const json verdict = run(listed);

@@ -93,11 +93,20 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
         EXPECT_EQ(answer.status, c.status) << answer.body.substr(0, 200);
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }
-    const HttpAnswer accepted = Http(
-        port, "POST", "/api/runs",
-        json{{"name", "Ann"}, {"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump());
+    const HttpAnswer accepted =
+        Http(port, "POST", "/api/runs",
+             json{{"name", "Ann"}, {"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump());
     EXPECT_EQ(accepted.status, 202) << accepted.body;
     EXPECT_EQ(Http(port, "GET", "/api/board").status, 200);
+    // A pending run's text goes only to the holder of its secret, in its header.
+    const json sent = json::parse(accepted.body);
+    const std::string link =
+        "GET /api/runs/" + sent.value("id", "") + "/run HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+    EXPECT_EQ(SendRaw(port, link + "\r\n").status, 403);
+    EXPECT_EQ(SendRaw(port, link + "X-Run-Secret: " + std::string(32, '0') + "\r\n\r\n").status, 403);
+    const HttpAnswer given = SendRaw(port, link + "x-run-secret: " + sent.value("secret", "") + "\r\n\r\n");
+    EXPECT_EQ(given.status, 200);
+    EXPECT_EQ(json::parse(given.body, nullptr, false).value("link", ""), "/#run=" + RunOf("arcade:1"));
     ::close(idle);
 }
 
@@ -119,12 +128,10 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
             const int n = acceptedCount();
             const bool good = n % 10 != 3;
             const std::string run = RunOf(good ? "slow arcade:" + std::to_string(100 + i) : "version");
-            const HttpAnswer answer = Http(port, "POST", "/api/runs",
-                                           json{{"name", "P" + std::to_string(i)},
-                                                {"run", run},
-                                                {"round", 0},
-                                                {"player", std::string(32, 'a')}}
-                                               .dump());
+            const HttpAnswer answer = Http(
+                port, "POST", "/api/runs",
+                json{{"name", "P" + std::to_string(i)}, {"run", run}, {"round", 0}, {"player", std::string(32, 'a')}}
+                    .dump());
             if (answer.status == 202) {
                 const std::lock_guard lock(mutex);
                 accepted[json::parse(answer.body)["id"]] = good;

@@ -47,8 +47,9 @@ TEST(RoundReport, TheFinalScoreIsReachedWhenTheRoundFirstHadIt) {
             ReportRoundProgress({.simulation = true, .score = score, .boosts = 1, .delay = 3});
         }
         AdvanceClock(ms);
-        ReportRoundEnd({.simulation = true, .score = c.scores.empty() ? 0 : c.scores.back(), .bestTrick = 2, .delay = 3},
-                       RoundEnding::crash);
+        ReportRoundEnd(
+            {.simulation = true, .score = c.scores.empty() ? 0 : c.scores.back(), .bestTrick = 2, .delay = 3},
+            RoundEnding::crash);
         ReportRoundCut(); // nothing under way: nothing more
         ASSERT_EQ(seen.started.size(), 1u);
         EXPECT_EQ(seen.started[0].startNs, 500 * ms);

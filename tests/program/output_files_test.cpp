@@ -241,6 +241,45 @@ TEST_F(OutputFiles, PastTheFileSizeLimitTheClipFailsWholeAndIsNamed) {
     EXPECT_EQ(filesIn("."), (std::vector<std::string>{"errors", "game", "keys", "ride.csv", "run.keys"}));
 }
 
+// A recording under a file-size limit that cuts one of its writes part way
+// (inside the head's records line, inside a key's line): the write fails,
+// the message names the file, and the file is cut back to its last whole
+// line, the lines before it as they would have been.
+rlimit recordingLimit{};
+void limitRecordingSize() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &recordingLimit);
+}
+
+TEST_F(OutputFiles, PastTheFileSizeLimitTheRecordingKeepsItsWholeLines) {
+    const std::string keys = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/arcade/run.keys";
+    const std::vector<std::string> args = {"--headless", "--dir", "game", "--keys", keys, "--record", "run.keys"};
+    ASSERT_EQ(ExitStatusOf(StartGameProcess(args)), 0);
+    const std::string whole = readBytes("run.keys");
+    const size_t recordsLine = whole.find("\nrecords ") + 1;
+    const size_t thirdKey = whole.find("\n15000.000000 x\n") + 1;
+    ASSERT_NE(recordsLine, 0u);
+    ASSERT_NE(thirdKey, 0u);
+    for (const size_t limit : {recordsLine + 5, thirdKey + 7}) {
+        fs::remove("run.keys");
+        writeBytes("game/bikehigh.sco", records);
+        recordingLimit = {limit, limit};
+        int said[2];
+        ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0); // a pipe: no limit on the messages
+        const pid_t child = StartGameProcess(args, said[1], limitRecordingSize);
+        ::close(said[1]);
+        const std::string errors = readToEnd(said[0]);
+        ::close(said[0]);
+        EXPECT_EQ(ExitStatusOf(child), 1) << errors;
+        EXPECT_NE(
+            errors.find("cannot write '" + (folder / "run.keys").string() + "' for option '--record': File too large"),
+            std::string::npos)
+            << errors;
+        const std::string kept = readBytes("run.keys");
+        EXPECT_EQ(kept, whole.substr(0, whole.rfind('\n', limit - 1) + 1)) << limit;
+    }
+}
+
 // A long run that only moves through the title's menu, a key every 100 ms.
 class StoppedRun : public OutputFiles {
 protected:

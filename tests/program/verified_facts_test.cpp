@@ -1,13 +1,17 @@
 // --verify answers with the game's own report of each round: no key changes
 // a fact it does not change in the game (a comma included), every way a
 // round ends is told, the same ride hashes alike wherever it starts, and a
-// run the game itself stops with an error is refused with that error.
+// run the game itself stops with an error is refused with that error (but
+// not one whose machine failed under it: that is the verifier's failure).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host_interface/pc_keys.h"
+#include "pc/run_time_error.h"
+#include "program/program.h"
 #include "run_format/key_names.h"
 #include "run_format/verified_run.h"
 #include "support/scratch_folder.h"
@@ -90,7 +94,7 @@ TEST_F(VerifiedFacts, ACommaOnTheGroundIsAFullStopThere) {
 }
 
 TEST_F(VerifiedFacts, EveryRoundIsToldWithHowItEnded) {
-    const std::string fresh = shippedRecords();
+    const std::string& fresh = shippedRecords();
     struct Case {
         const char* what;
         std::string run;
@@ -103,8 +107,11 @@ TEST_F(VerifiedFacts, EveryRoundIsToldWithHowItEnded) {
         {"a crash", crash + "end 20000\n", {RoundEnding::crash}, false, true},
         {"Esc in the ride", "clock 1000\n300 enter\n6600 esc\nend 12000\n", {RoundEnding::esc}, true, false},
         {"the run's end in the ride", "clock 1000\n300 enter\nend 5000\n", {RoundEnding::cut}, true, false},
-        {"a crash, then the end in the next ride", crash + "17000 enter\nend 30000\n",
-         {RoundEnding::crash, RoundEnding::cut}, true, true},
+        {"a crash, then the end in the next ride",
+         crash + "17000 enter\nend 30000\n",
+         {RoundEnding::crash, RoundEnding::cut},
+         true,
+         true},
         {"Esc on the title", "clock 1000\n300 esc\nend 5000\n", {}, false, false},
     };
     for (const Case& c : cases) {
@@ -156,6 +163,29 @@ TEST_F(VerifiedFacts, ARunTheGameStopsWithItsErrorIsRefusedWithIt) {
     verify("records YWJjDQo=\n300 enter\nend 2000\n");
     EXPECT_EQ(status, 2);
     EXPECT_EQ(said, "farrowick: the game stopped with an error: Input past end of file\n");
+}
+
+TEST_F(VerifiedFacts, OnlyTheGamesOwnErrorIsARefusalAndAFailureOfTheMachineIsNot) {
+    writeBytes("v.run", "300 enter\nend 2000\n");
+    struct Case {
+        void (*main)();
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[] {}, 0, ""},
+        {[] { RunTimeError("Disk full", "writeScoreFile"); }, 2,
+         "farrowick: the game stopped with an error: Disk full\n"},
+        {[] { throw std::runtime_error("out of memory"); }, 1, "farrowick: the verification failed: out of memory\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunProgram({"--verify", "v.run"}, {c.main, nullptr, {}}), c.status) << c.said;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+        const std::string json = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(json.empty(), c.status != 0) << json;
+    }
 }
 
 } // namespace

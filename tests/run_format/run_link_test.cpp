@@ -8,6 +8,7 @@
 #include "run_format/deflate.h"
 #include "run_format/base64.h"
 #include "run_format/key_script.h"
+#include "run_format/run_limits.h"
 #include "run_format/run_link.h"
 
 namespace {
@@ -69,9 +70,17 @@ TEST(RunFormat, BadHeadLinesAreNamed) {
         {"version 1\nversion 1\n", "s:2: a second version line"},
         {"args BRIX\n", "s:1: an args line needs one quoted text"},
         {"args \"a\\q\"\n", "s:1: an args line needs one quoted text"},
-        {"args \"a\"\n300 enter\nargs \"b\"\n", "s:3: a second args line"},
+        {"args \"a\"\nclock 5\nargs \"b\"\n", "s:3: a second args line"},
         {"records !!!!\n", "s:1: records that are not base64"},
-        {"records QQ==\n300 enter\nrecords QQ==\n", "s:3: a second records part"},
+        {"records QQ==\n# parted\nclock 5\nrecords QQ==\n", "s:4: a second records part"},
+        // The head says how the run starts: after its first key or its end it
+        // would change a run already under way.
+        {"clock 5\n300 enter\nclock 6\n", "s:3: a clock line after the first key line (line 2)"},
+        {"# c\n300 enter\n400 b\nversion 1\n", "s:4: a version line after the first key line (line 2)"},
+        {"300 enter\nargs \"BRIXWOLD\"\n", "s:2: an args line after the first key line (line 1)"},
+        {"records QQ==\n300 enter\nrecords QQ==\n", "s:3: a records line after the first key line (line 2)"},
+        {"end 500\nclock 5\n", "s:2: a clock line after the end line"},
+        {"300 enter\nend 500\nrecords QQ==\n", "s:3: a records line after the end line"},
     };
     for (const auto& [text, message] : cases) {
         KeyScript run;
@@ -139,6 +148,32 @@ TEST(RunLink, ThePagesFirstLinksStillOpen) {
         << error;
     EXPECT_FALSE(run.records);
     EXPECT_EQ(run.keys.size(), 1u);
+}
+
+// The page's first links add their steps up (each at most 15 digits of
+// nanoseconds): a sum past the latest end a run can have, or one that would
+// overflow on the way, is refused naming its line; up to that end, it is taken.
+TEST(RunLink, StepsThatGoPastTheLatestEndAreRefused) {
+    const auto stepsLink = [](const std::string& step, int count, const std::string& last) {
+        std::string steps;
+        for (int i = 0; i < count; ++i) steps += step + " space\\n";
+        return linkOf("{\"v\":1,\"args\":[],\"steps\":\"" + steps + last + "\"}");
+    };
+    const std::string half = "500000000000000"; // a hundred of them end at the latest end
+    const std::pair<std::string, std::string> cases[] = {
+        {stepsLink(half, 100, "1 b"), ":101: a step that takes the run past 50000000000 milliseconds"},
+        {stepsLink("999999999999999", 10'000, ""), ":51: a step that takes the run past"},
+    };
+    for (const auto& [link, message] : cases) {
+        KeyScript run;
+        std::string error;
+        EXPECT_FALSE(ParseRunLink(link, run, error));
+        EXPECT_EQ(error.rfind("farrowick: the run link's keys" + message, 0), 0u) << error;
+    }
+    KeyScript run;
+    std::string error;
+    ASSERT_TRUE(ParseRunLink(stepsLink(half, 100, "0 b"), run, error)) << error;
+    EXPECT_EQ(run.keys.back().ns, runLatestEndNs);
 }
 
 // A link that lost its end, as a chat program may cut one.

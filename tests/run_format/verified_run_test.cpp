@@ -12,12 +12,28 @@ VerifiedRun twoRounds() {
     VerifiedRun run;
     run.clockSeconds = 1000;
     run.endNs = 20'000'000'000;
-    run.rounds.push_back({.simulation = false, .score = -150, .bestTrick = 2, .boosts = 0, .master = false,
-                          .delay = 0, .startNs = 300'000'000, .endNs = 15'016'666'000, .ending = RoundEnding::crash,
-                          .reachedNs = 8'016'666'000, .ride = "0123456789abcdef0123456789abcdef"});
-    run.rounds.push_back({.simulation = true, .score = 32767, .bestTrick = 7, .boosts = 3, .master = true,
-                          .delay = -2, .startNs = 16'000'000'000, .endNs = 20'000'000'000, .ending = RoundEnding::cut,
-                          .reachedNs = 0, .ride = "ffffffffffffffffffffffffffffffff"});
+    run.rounds.push_back({.simulation = false,
+                          .score = -150,
+                          .bestTrick = 2,
+                          .boosts = 0,
+                          .master = false,
+                          .delay = 0,
+                          .startNs = 300'000'000,
+                          .endNs = 15'016'666'000,
+                          .ending = RoundEnding::crash,
+                          .reachedNs = 8'016'666'000,
+                          .ride = "0123456789abcdef0123456789abcdef"});
+    run.rounds.push_back({.simulation = true,
+                          .score = 32767,
+                          .bestTrick = 7,
+                          .boosts = 3,
+                          .master = true,
+                          .delay = -2,
+                          .startNs = 16'000'000'000,
+                          .endNs = 20'000'000'000,
+                          .ending = RoundEnding::cut,
+                          .reachedNs = 0,
+                          .ride = "ffffffffffffffffffffffffffffffff"});
     run.records = "0\r\n";
     return run;
 }

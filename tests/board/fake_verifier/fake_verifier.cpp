@@ -11,8 +11,11 @@
 //                     game: a run has the rounds that started before its end,
 //                     the one it ends in cut.
 //   slow ROUND ...    the same, after 30 ms
-//   version           refused, exit 2 with the reason
+//   version, stopped  refused, exit 2 with the reason
+//   latin1            refused with a reason that is not UTF-8
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
+//   exit1, huge                                      another status; an answer of 2 MB
+//   quiet                                            closes its output and error, then hangs
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -80,9 +83,26 @@ int main(int argc, char** argv) {
     if (!ParseRunLink(argv[2], script, error)) return Refuse(error);
     const std::string args = script.commandLine.value_or("");
     if (args == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
+    if (args == "stopped") return Refuse("the game stopped with an error: Record file damaged");
+    if (args == "latin1") return Refuse("the run is damaged: line 2, \"\xe9t\xe9\x01\", is no key");
+    if (args == "exit1") {
+        std::fputs("farrowick: something went wrong\n", stderr);
+        return 1;
+    }
+    if (args == "huge") {
+        const std::string line(2 << 20, ' ');
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::puts("{}");
+        return 0;
+    }
     if (args == "spin") {
         volatile unsigned long turns = 0;
         for (;;) turns = turns + 1;
+    }
+    if (args == "quiet") {
+        ::close(1);
+        ::close(2);
+        for (;;) ::pause();
     }
     if (args == "sleep") {
         for (;;) ::pause();

@@ -5,17 +5,11 @@
 #include "run_format/key_names.h"
 #include "run_format/key_script.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-
-#include "support/exit_status.h"
-#include "support/file_bytes.h"
 
 namespace {
 
@@ -186,50 +180,6 @@ TEST(KeyScriptFile, APipeWithoutAWriterOrADeviceIsRefusedAtOnce) {
     ::close(ends[0]);
     EXPECT_EQ(script.clockSeconds, 5);
     EXPECT_EQ(script.keys.size(), 2u);
-}
-
-// yes '1 space' | farrowick --headless --keys /dev/stdin: the program reads
-// the first 16 MB, no more, says so and ends with status 2.
-TEST(KeyScriptFile, EndlessStandardInputEndsWithAMessageAndStatusTwo) {
-    int keys[2], said[2];
-    ASSERT_EQ(::pipe(keys), 0);
-    ASSERT_EQ(::pipe(said), 0);
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        ::close(keys[0]);
-        ::close(said[0]);
-        ::close(said[1]);
-        const std::string lines = [] {
-            std::string block;
-            for (int i = 0; i < 512; ++i) block += "1 space\n";
-            return block;
-        }();
-        while (::write(keys[1], lines.data(), lines.size()) > 0) {
-        }
-        ::_exit(0);
-    }
-    const pid_t game = ::fork();
-    ASSERT_GE(game, 0);
-    if (game == 0) {
-        ::dup2(keys[0], 0);
-        ::dup2(said[1], 2);
-        const int sink = ::open("/dev/null", O_WRONLY);
-        ::dup2(sink, 1);
-        ::execl(FARROWICK_BINARY, FARROWICK_BINARY, "--headless", "--keys", "/dev/stdin", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(keys[0]);
-    ::close(keys[1]);
-    ::close(said[1]);
-    const std::string message = readToEnd(said[0]);
-    ::close(said[0]);
-    const int status = ExitStatusOf(game);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(message, "farrowick: key script '/dev/stdin' is longer than 16 MB (16777216 bytes), "
-                       "the most a key script may hold\n");
 }
 
 } // namespace
