@@ -5,7 +5,7 @@
 #include "board_client/board_words.h"
 #include "board_client/player_key.h"
 #include "board_client/stored_rounds.h"
-#include "fake_board_services.h"
+#include "support/fake_board_services.h"
 
 using json = nlohmann::json;
 
