@@ -132,6 +132,7 @@ void BoardClient::Pump() {
         inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
                                        [](const InFlight& f) { return f.what == Asked::gameTicket; }),
                         inFlight_.end());
+        services_.ShowBoardHere(boardHere_); // it may answer later: its rounds are sent, or kept
     }
     for (const PlayerWish& wish : services_.TakeWishes()) wished(wish);
     if (!ticketSettled_ || !boardHere_) return;

@@ -36,6 +36,7 @@ export function createBoardRun({ view }) {
   $('board-name-rules').textContent = nameRules;
   let round = null; // the round the panel is about, in this game
   let heldAtOpen = new Set(); // the keys down as it opened, not the panel's
+  let panelsOpened = new Set(); // the rounds of this game it has opened for
 
   // The keys held down now, by their place on the keyboard.
   const held = new Set();
@@ -67,7 +68,9 @@ export function createBoardRun({ view }) {
   const side = {
     wishes: [], // { kind: 'name' | 'discard', round, name }, taken by the client
     todaysRide: () => todays,
+    // A new game (the program's start, Play again): its rounds count from 0 again.
     here(boardHere) {
+      panelsOpened = new Set();
       $('board-open').hidden = !boardHere;
       $('todays-ride').hidden = !boardHere;
       $('todays-ride').textContent = todays ? 'Free game' : "Today's ride";
@@ -76,7 +79,11 @@ export function createBoardRun({ view }) {
     news(told) {
       document.body.dataset.board = told.stage;
       if (told.entry) document.body.dataset.boardEntry = told.entry;
-      if (told.stage === 'sending') open(told.round);
+      // The panel opens once for each round of this game, as it ends.
+      if (told.stage === 'sending' && told.round >= 0 && !panelsOpened.has(told.round)) {
+        panelsOpened.add(told.round);
+        open(told.round);
+      }
       if (!panel.hidden && told.round === round) {
         say(words, entry, told);
         if (told.nameTaken) {

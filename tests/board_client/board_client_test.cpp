@@ -147,6 +147,7 @@ TEST_F(BoardClientTest, AGameTicketThatDoesNotComeInTimeLeavesTheGameItsOwnClock
     After(1);
     ASSERT_TRUE(client.GameTicketSettled());
     EXPECT_EQ(client.TicketClock(), std::nullopt);
+    EXPECT_EQ(board.boardHere, true);
     board.Answer(late, 200, {{"ticket", gameTicket}, {"clock", 5}});
     client.RoundStarted();
     client.Pump();
