@@ -41,6 +41,9 @@ struct WindowHostOptions {
     // True once the run is asked to stop from outside (a signal): the window
     // counts as closed, and a pause lets go of the machine. None: never.
     std::function<bool()> stopAsked = nullptr;
+    // Called after each of the host's waits for real time, paused or not:
+    // the board's client takes its answers there. It must not wait itself.
+    std::function<void()> betweenWaits = nullptr;
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

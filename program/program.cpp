@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "board_client/board_client.h"
+#include "board_client/board_services.h"
 #include "files/file_errors.h"
 #include "files/output_stream.h"
 #include "host_interface/window_host.h"
@@ -23,6 +25,7 @@
 #include "pc/clock.h"
 #include "pc/pc.h"
 #include "pc/dos_files.h"
+#include "program/board_play.h"
 #include "program/game_folder.h"
 #include "program/gif_file.h"
 #include "run_format/key_script.h"
@@ -123,6 +126,9 @@ struct Run {
     HeadlessHost headless;
     std::unique_ptr<HostServices> window;
     std::unique_ptr<RunRecording> recording; // a window's, for its clips
+    std::unique_ptr<BoardServices> boardServices; // the host's way to a board, when it has one
+    std::unique_ptr<BoardClient> board;           // a game played with the player's own keys, for the board
+    std::unique_ptr<BoardPlay> boardPlay;
     MachineObserver nobody; // the end of the watchers, when the host watches nothing
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<RunVerifier> verifier;
@@ -142,9 +148,12 @@ struct Run {
         scripted.reset();
         hint.reset();
         verifier.reset();
+        boardPlay.reset();
         ShowRunToPage(nullptr);
         recording.reset();
         window.reset();
+        board.reset();
+        boardServices.reset();
     }
     // Closes the outputs; false when one of them could not be written.
     bool closeFiles(const Options& o) {
@@ -160,6 +169,27 @@ struct Run {
             if (file) std::fclose(file);
     }
 };
+
+// The board's client, and the game's ticket, waited for before the game
+// starts: its clock is the game's (unless --clock asked for another, which
+// the board then lists as open; the ride of the day always has the day's).
+void startBoard(const Options& o, Run& run, PcSetup& setup) {
+    run.boardServices = OpenBoardServices();
+    if (!run.boardServices) return;
+    run.board = std::make_unique<BoardClient>(*run.boardServices);
+    const bool today = run.boardServices->TodaysRide();
+    run.board->AskGameTicket(today);
+    while (!run.board->GameTicketSettled()) {
+        run.boardServices->Wait(10);
+        run.board->Pump();
+    }
+    if (const std::optional<int> clock = run.board->TicketClock(); clock && (today || !o.clockSeconds))
+        setup.clockAtStart = *clock;
+    if (!run.board->BoardHere()) {
+        run.board.reset();
+        run.boardServices.reset();
+    }
+}
 
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
@@ -258,12 +288,17 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         window.clipProgram,
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
+        windowOptions.betweenWaits = [&run] {
+            if (run.board) run.board->Pump();
+        };
         run.window = OpenWindowHost(windowOptions);
         if (!run.window) { // the host has said why, naming --headless
             status = 1;
             return false;
         }
         host = run.window.get();
+        // A game of the player's own goes to the board, when the host can reach one.
+        if (runName.empty()) startBoard(o, run, setup);
     }
     if (!runName.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
@@ -293,6 +328,10 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                                        game.recordsFile, recordsAtStart);
         observer = run.recording.get();
         ShowRunToPage(run.recording.get());
+        if (run.board) {
+            run.boardPlay = std::make_unique<BoardPlay>(*observer, *run.board, *run.recording);
+            observer = run.boardPlay.get();
+        }
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
     if (clip) run.outputs->SetClip(std::move(clip));

@@ -1,135 +1,235 @@
-// The board's side of the game's page: a ticket when a game starts (its
-// start marks the attempt's time on the board's clock), "Today's ride" with
-// the ticket's clock, the run so far sent the moment each round ends (before
-// the round-end screen waits for a key, so that it can count as live), with
-// the game's ticket and the index of the round that ended (the board lists
-// that round alone: the rounds before it went with their own runs), and the
-// Board panel where the player names the run (the name is remembered) or
-// discards it. The run and its link are the program's (share.js); names are
-// written into the page as text. With no board at the site (any static
-// server), the board's buttons stay hidden and the game plays as ever.
+// The board's panel of the game's page. The board's client is the
+// program's (board_client/, in C++ for every host): it asks for the
+// tickets, sends each round the moment it ends, keeps it while no board
+// answers and reads the verdict. This side only shows what the client tells
+// (its words, with a link to the round's entry) and hands it what the
+// player asks (a name, a discard), through the page's services
+// (hosts/web/board_services.js: Module.farrowickPage.board). Names are
+// written into the page as text.
 //
-// document.body.dataset.board tells how the last round's run went: sending,
-// sent (with its id in dataset.boardRun), named, discarded, failed.
-import { requestTicket, submitRun, nameRun, discardRun, rememberedName, rememberName } from './board_client.js';
-import { addOption, dropOption } from './options.js';
-
+// The panel opens without taking the keys that are held when the round
+// ends: the name box takes the focus on a click or Tab, or once every key is
+// up, so that a held Space types nothing and a held key presses nothing.
+//
+// document.body.dataset.board is the last word's stage (sending, kept,
+// pending, listed, unlisted, refused, named, discarded), and
+// dataset.boardEntry the entry's address.
 // The page's address asks for the ride of the day.
 export const todaysRideQuery = 'ride=today';
+// The board judges a name (board/board_rules.cpp); the panel says its rules
+// before any refusal, and the two it can see as they are typed.
+const longestName = 24;
+const nameRules = "1 to 24 letters, digits, spaces, '-' or '_'.";
+const nameLength = (name) => [...name.normalize('NFC')].length;
+const playerKeyName = 'farrowick-player-key';
 
-// share: the run's text and link (share.js); view: takes the keys back.
-export function createBoardRun({ share, view, client = { requestTicket, submitRun, nameRun, discardRun } }) {
+// view: takes the keys back when the panel closes.
+export function createBoardRun({ view }) {
   const $ = (id) => document.getElementById(id);
   const panel = $('board-panel');
-  const panelText = $('board-panel-text');
+  const words = $('board-words');
+  const entry = $('board-entry');
   const nameBox = $('board-name');
+  const problem = $('board-name-problem');
+  const note = $('board-note');
   const todays = new URLSearchParams(location.search).get('ride') === 'today';
-  let boardHere = false;
-  let ticket = null; // this game's: it times every round of the game
-  let roundsEnded = 0; // in this game
-  let sent = null; // the last round's run on the board: { id, secret }
+  $('board-name-rules').textContent = nameRules;
+  let round = null; // the round the panel is about, in this game
+  let heldAtOpen = new Set(); // the keys down as it opened, not the panel's
+  let panelsOpened = new Set(); // the rounds of this game it has opened for
 
-  // Before a game starts (the page's first, and each Play again), once the
-  // program's code is in (programCode, a promise): the ticket marks the
-  // attempt's start, which the loading must not eat into.
-  async function starting(setup, programCode) {
-    ticket = null;
-    roundsEnded = 0;
-    await programCode.catch(() => {}); // a program that failed to come says so itself
-    const answer = await client.requestTicket();
-    boardHere = answer !== null;
-    $('board-open').hidden = !boardHere;
-    $('todays-ride').hidden = !boardHere;
-    $('todays-ride').textContent = todays ? 'Free game' : "Today's ride";
-    if (!boardHere || share.watching()) return;
-    ticket = answer.ticket;
-    // Everyone's ride of the day has the same ramps: the day's clock seed.
-    if (todays) {
-      dropOption(setup.args, '--clock');
-      addOption(setup.args, '--clock', String(answer.clock));
-    }
+  // The keys held down now, by their place on the keyboard.
+  const held = new Set();
+  addEventListener('keydown', (event) => held.add(event.code), true);
+  addEventListener(
+    'keyup',
+    (event) => {
+      held.delete(event.code);
+      heldAtOpen.delete(event.code);
+      if (held.size === 0 && !panel.hidden && document.activeElement === panel) takeFocus();
+    },
+    true,
+  );
+  addEventListener('blur', () => {
+    held.clear();
+    heldAtOpen.clear();
+  });
+  function takeFocus() {
+    if (!$('board-name-form').hidden) nameBox.focus({ preventScroll: true });
+  }
+  // Tab from the panel goes to the name box first.
+  panel.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab' || event.shiftKey || document.activeElement !== panel) return;
+    event.preventDefault();
+    takeFocus();
+  });
+
+  // What the program's client sees of the page.
+  const side = {
+    wishes: [], // { kind: 'name' | 'discard', round, name }, taken by the client
+    todaysRide: () => todays,
+    // A new game (the program's start, Play again): its rounds count from 0 again.
+    here(boardHere) {
+      panelsOpened = new Set();
+      $('board-open').hidden = !boardHere;
+      $('todays-ride').hidden = !boardHere;
+      $('todays-ride').textContent = todays ? 'Free game' : "Today's ride";
+      $('help-key').hidden = !boardHere;
+    },
+    news(told) {
+      document.body.dataset.board = told.stage;
+      if (told.entry) document.body.dataset.boardEntry = told.entry;
+      // The panel opens once for each round of this game, as it ends.
+      if (told.stage === 'sending' && told.round >= 0 && !panelsOpened.has(told.round)) {
+        panelsOpened.add(told.round);
+        open(told.round);
+      }
+      if (!panel.hidden && told.round === round) {
+        say(words, entry, told);
+        if (told.nameTaken) {
+          problem.textContent = told.text;
+          problem.hidden = false;
+        }
+        if (told.stage === 'discarded') showNameForm(false);
+      } else {
+        // A round kept from before, or one whose panel is closed: the line under the picture.
+        say(note, $('board-note-entry'), told);
+        $('board-line').hidden = false;
+      }
+    },
+  };
+
+  function say(where, link, told) {
+    where.textContent = sentence(told.text);
+    link.hidden = !told.entry;
+    if (told.entry) link.href = told.entry;
   }
 
-  // The program's call at a round's end: the run so far is taken now, from
-  // inside the call, and sent while the round-end screen shows.
-  function roundEnded({ score }) {
-    if (!boardHere || share.watching()) return;
-    const round = roundsEnded++;
-    const run = share.currentRun();
-    if (!run) return;
-    const withTicket = ticket;
-    document.body.dataset.board = 'sending';
-    // Sent once the program is back in its wait, not from inside its call.
-    Promise.resolve()
-      .then(() => send(run, withTicket, round, score))
-      .catch((e) => failed(e.message));
-  }
-
-  async function send(run, withTicket, round, score) {
-    const link = await share.linkOf(run);
-    const fragment = link.slice(link.indexOf('#run=') + '#run='.length);
-    const name = rememberedName();
-    const answer = await client.submitRun({ run: fragment, ticket: withTicket, round, score, name });
-    if (answer === null) return failed('the board does not answer');
-    if (answer.error) return failed(answer.error);
-    sent = answer;
-    document.body.dataset.board = 'sent';
-    document.body.dataset.boardRun = answer.id;
-    show(
-      name
-        ? `Your round of ${score} points is on the board as ${name}. Name it again or discard it:`
-        : `Your round of ${score} points went to the board. Name it to have it listed, or discard it:`,
-      name,
-    );
-  }
-
-  function failed(why) {
-    document.body.dataset.board = 'failed';
-    show(`The board did not take this round: ${why}.`, null);
-  }
-
-  // The panel: the game waits behind it, as it waits behind the Share panel.
-  function show(text, name) {
-    panelText.textContent = text;
-    $('board-name-form').hidden = name === null;
-    $('board-discard').hidden = name === null;
-    nameBox.value = name || '';
+  // The panel, for the round that just ended: the game waits behind it.
+  function open(ended) {
+    round = ended;
+    heldAtOpen = new Set(held);
+    problem.hidden = true;
+    showNameForm(true);
+    nameBox.value = rememberedName();
+    lastValue = nameBox.value;
     panel.hidden = false;
-    (name === null ? $('board-close') : nameBox).focus({ preventScroll: true });
+    // The panel itself has the focus: nothing in it takes a key held from the game.
+    panel.focus({ preventScroll: true });
+    if (held.size === 0) takeFocus();
+  }
+  function showNameForm(shown) {
+    $('board-name-form').hidden = !shown;
+    $('board-discard').hidden = !shown;
   }
   function close() {
     if (panel.hidden) return;
     panel.hidden = true;
+    // Its words go on under the picture.
+    note.textContent = words.textContent;
+    $('board-note-entry').hidden = entry.hidden;
+    $('board-note-entry').href = entry.href;
+    $('board-line').hidden = note.textContent === '';
+    round = null;
     view.focus({ preventScroll: true });
   }
 
-  $('board-name-form').addEventListener('submit', async (event) => {
+  // A 25th character is refused with a word, not dropped without one.
+  let lastValue = '';
+  nameBox.addEventListener('input', () => {
+    if (nameLength(nameBox.value) > longestName) {
+      nameBox.value = lastValue;
+      tellProblem(`A name has at most ${longestName} characters: that one was not taken.`);
+      return;
+    }
+    lastValue = nameBox.value;
+    problem.hidden = true;
+  });
+  function tellProblem(text) {
+    problem.textContent = text;
+    problem.hidden = false;
+  }
+  $('board-name-form').addEventListener('submit', (event) => {
     event.preventDefault();
     const name = nameBox.value.trim();
-    if (!sent || name === '') return;
-    const problem = await client.nameRun(sent, name);
-    if (problem !== null) {
-      panelText.textContent = `The board did not take that name: ${problem}.`;
+    if (name === '') {
+      tellProblem('The name is empty: a name has at least one letter or digit.');
+      nameBox.focus({ preventScroll: true });
       return;
     }
-    rememberName(name);
-    document.body.dataset.board = 'named';
-    close();
+    problem.hidden = true;
+    side.wishes.push({ kind: 'name', round, name });
+    words.textContent = `Naming it ${name}\u2026`;
   });
-  $('board-discard').addEventListener('click', async () => {
-    if (!sent) return;
-    const problem = await client.discardRun(sent);
-    if (problem !== null) {
-      panelText.textContent = `The board did not discard it: ${problem}.`;
-      return;
-    }
-    sent = null;
-    document.body.dataset.board = 'discarded';
-    close();
+  $('board-discard').addEventListener('click', () => {
+    side.wishes.push({ kind: 'discard', round, name: '' });
+    words.textContent = 'Discarding it\u2026';
   });
   $('board-close').addEventListener('click', close);
   $('board-open').addEventListener('click', () => location.assign('board.html'));
   $('todays-ride').addEventListener('click', () => location.assign(todays ? './' : './?' + todaysRideQuery));
 
-  return { starting, roundEnded, isOpen: () => !panel.hidden, close };
+  // Help: the player's key, to be copied to another browser, or one pasted in.
+  const keyBox = $('player-key');
+  const keyNote = $('player-key-note');
+  function showKey() {
+    keyBox.value = storedKey() || '';
+    keyBox.placeholder = 'made when your first round goes to the board';
+  }
+  $('player-key-copy').addEventListener('click', () => {
+    showKey();
+    keyBox.select();
+    navigator.clipboard?.writeText(keyBox.value).then(
+      () => (keyNote.textContent = 'Copied: paste it into Help in the other browser.'),
+      () => (keyNote.textContent = 'Select it and copy it.'),
+    );
+  });
+  $('player-key-use').addEventListener('click', () => {
+    const given = $('player-key-paste').value.trim().toLowerCase();
+    if (!/^[0-9a-f]{32}$/.test(given)) {
+      keyNote.textContent = 'A key is 32 digits and letters a to f, as Help shows it in the other browser.';
+      return;
+    }
+    try {
+      localStorage.setItem(playerKeyName, given);
+      keyNote.textContent = 'This browser now names and sends rounds with that key.';
+      $('player-key-paste').value = '';
+    } catch {
+      keyNote.textContent = 'This browser keeps no storage for the site: the key cannot be kept.';
+    }
+    showKey();
+  });
+  showKey();
+
+  return {
+    side,
+    isOpen: () => !panel.hidden,
+    close,
+    showKey,
+    // A key press while the panel is open that is one held since before it opened: not the panel's.
+    heldFromTheGame: (event) => !panel.hidden && heldAtOpen.has(event.code),
+  };
+}
+
+// The client's words as a sentence: a capital in front, a full stop behind.
+export function sentence(text) {
+  if (!text) return '';
+  const whole = text[0].toUpperCase() + text.slice(1);
+  return /[.!?]$/.test(whole) ? whole : whole + '.';
+}
+
+function storedKey() {
+  try {
+    return localStorage.getItem(playerKeyName);
+  } catch {
+    return null;
+  }
+}
+
+function rememberedName() {
+  try {
+    return localStorage.getItem('farrowick-board-name') || '';
+  } catch {
+    return '';
+  }
 }

@@ -12,7 +12,7 @@ import { createBoardRun } from './board_run.js';
 const state = { framesPresented: 0, outputs: {}, module: null, ended: false, page: null };
 const view = document.getElementById('view');
 const share = createShare({ view });
-const board = createBoardRun({ share, view });
+const board = createBoardRun({ view });
 window.farrowick = state;
 window.farrowickShare = share;
 startPage({ state, share, board, createFarrowick: globalThis.createFarrowick });

@@ -29,8 +29,9 @@ const settings = {
 };
 
 // state: what the tests and the player may look at (window.farrowick);
-// share: the run's link and clip (share.js); board: the board's tickets and
-// runs (board_run.js); createFarrowick: the program's factory.
+// share: the run's link and clip (share.js); board: the board's panel
+// (board_run.js), whose side the program's board client talks to;
+// createFarrowick: the program's factory.
 export function startPage({ state, share, board, createFarrowick }) {
   const farrowick = state;
   const picture = $('picture'); // the game's own 800 x 600 pixels
@@ -360,6 +361,11 @@ export function startPage({ state, share, board, createFarrowick }) {
   });
   document.addEventListener('keydown', (event) => {
     startSound();
+    // A key held from the game as the board's panel opened is nobody's.
+    if (board.heldFromTheGame(event)) {
+      event.preventDefault();
+      return;
+    }
     const press = {
       key: event.key,
       ctrl: event.ctrlKey,
@@ -412,6 +418,7 @@ export function startPage({ state, share, board, createFarrowick }) {
       if (document.body.dataset.input === 'touch') rows.prepend(touchRow);
       else rows.append(touchRow);
       helpFrom = document.activeElement;
+      board.showKey();
       help.hidden = false;
       help.scrollTop = 0;
       help.focus({ preventScroll: true });
@@ -548,7 +555,6 @@ export function startPage({ state, share, board, createFarrowick }) {
       // Each start from the page's own arguments: share.js adds its own to them.
       setup = { ...baseSetup, args: baseSetup.args.slice(), outputs: baseSetup.outputs.slice() };
       await share.setUp(setup); // a shared run's link, and the recording of every run (share.js)
-      await board.starting(setup, wasmModule); // a ticket for this game, the ride of the day's clock (board_run.js)
     } catch (e) {
       document.body.dataset.state = 'failed';
       document.body.dataset.status = 'failed';
@@ -564,7 +570,9 @@ export function startPage({ state, share, board, createFarrowick }) {
       padInputs,
       paused,
       emulatedMs: 0,
-      roundEnded: (round) => board.roundEnded(round),
+      // The program's board client sends the round itself (board_client/): the page only counts.
+      roundEnded: () => (farrowick.roundsEnded = (farrowick.roundsEnded || 0) + 1),
+      board: board.side,
       recordsNote(note) {
         $('records-note').textContent = note;
         showProblem(note);

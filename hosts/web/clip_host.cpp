@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include "board_client/board_services.h"
 #include "host_interface/window_host.h"
 
 namespace {
@@ -20,3 +21,6 @@ void ClipHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState&, std::v
 }
 
 std::unique_ptr<HostServices> OpenWindowHost(const WindowHostOptions&) { return std::make_unique<ClipHost>(); }
+
+// The clip replays a run: it sends nothing to a board.
+std::unique_ptr<BoardServices> OpenBoardServices() { return nullptr; }

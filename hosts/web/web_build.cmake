@@ -7,6 +7,9 @@ set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
 # exit_status.js hands main's status on past those waits. The page's
 # deflate (host_services.js) is waited for in the same way.
 set(FARROWICK_HOST_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/host_services.js)
+# The board's services (fetch, localStorage) for the board's client: they
+# answer between the program's waits, never within one.
+set(FARROWICK_BOARD_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/board_services.js)
 # What the page asks of the program for its command line (program/page_calls.h):
 # exported, and never waiting.
 set(FARROWICK_PAGE_ARGUMENT_CALLS _farrowick_page_options,_farrowick_page_run,_farrowick_page_option)
@@ -76,6 +79,14 @@ set(FARROWICK_NEVER_WAITS
   # the page's key, handed in between the program's waits, and the picture
   # scaled and put on the canvas (web_view.cpp)
   farrowick_key_down "(anonymous namespace)::present*"
+  # the board's client, which only starts requests and takes their answers
+  # (the game's ticket is waited for by the program, not by it), and the
+  # page's services it calls
+  BoardClient::* LoadSentRounds* SaveSentRound* ForgetSentRound* LoadKeptRounds* KeepRound* ForgetKeptRound*
+  ReadRunVerdict* VerdictWords* OrdinalText* ErrorReason* EntryAddress* PlayerKey* IsPlayerKey*
+  "(anonymous namespace)::PageBoardServices::*" "std::__2::vector<BoardClient::*>*"
+  "std::__2::vector<BoardAnswer*>*" "std::__2::vector<PlayerWish*>*" "std::__2::vector<KeptRound*>*"
+  "std::__2::vector<SentRound*>*"
   # the page's command line, asked of a program that never runs main
   # (program/page_calls.h, page_arguments.cpp): texts alone
   farrowick_page_options farrowick_page_run farrowick_page_option PageOptionsOf* PageRunOf* WithOption*
@@ -86,7 +97,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/never_waits.txt "${never_waits}\n")
 set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[farrowick_web_pack]"
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/never_waits.txt
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sMALLOC=emmalloc
-  --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}")
+  --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}"
+  "SHELL:--js-library ${FARROWICK_BOARD_SERVICES}")
 
 set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
 # What every refresh does to the picture, the scan-out of the changed rows
@@ -105,7 +117,7 @@ target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:
   "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_emulated_ns,_farrowick_run_so_far,${FARROWICK_PAGE_ARGUMENT_CALLS}]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js ${CMAKE_BINARY_DIR}/never_waits.txt
-  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES})
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES} ${FARROWICK_BOARD_SERVICES})
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
 # the version of all of them; the list of them is site_files.cmake.
@@ -127,7 +139,7 @@ set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js")
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
 set_property(TARGET farrowick_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js ${CMAKE_BINARY_DIR}/never_waits.txt
-  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES})
+  ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES} ${FARROWICK_BOARD_SERVICES})
 
 include(${CMAKE_SOURCE_DIR}/hosts/web/clip_build.cmake)
 

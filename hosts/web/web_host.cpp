@@ -13,7 +13,8 @@ constexpr double mostMsWithoutYield = 50;
 
 } // namespace
 
-WebHost::WebHost(WebPage& page, const WindowHostOptions& options) : PacedHost(options.clock), page_(page) {}
+WebHost::WebHost(WebPage& page, const WindowHostOptions& options)
+    : PacedHost(options.clock), page_(page), betweenWaits_(options.betweenWaits) {}
 
 WebHost::~WebHost() {
     if (presented_) page_.KeepPicture(picture_.Pixels(), screenWidth, screenHeight);
@@ -30,6 +31,7 @@ void WebHost::Notice(const MachineEvent& event) {
 void WebHost::WaitWhilePaused() {
     page_.Sleep(100);
     lastYieldMs_ = page_.NowMs();
+    if (betweenWaits_) betweenWaits_();
 }
 
 void WebHost::WaitAhead(int64_t ns) {
@@ -39,6 +41,7 @@ void WebHost::WaitAhead(int64_t ns) {
     if (sleepMs > 0 || page_.NowMs() - lastYieldMs_ > mostMsWithoutYield) {
         page_.Sleep(sleepMs);
         lastYieldMs_ = page_.NowMs();
+        if (betweenWaits_) betweenWaits_();
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,7 @@ private:
     void readPads(std::vector<KeyText>& typed);
 
     WebPage& page_;
+    std::function<void()> betweenWaits_; // after each wait: the page's answers are taken
     double lastYieldMs_ = 0;
     std::vector<KeyText> keysWaiting_; // typed since the last refresh
     ShownPicture picture_; // as the canvas takes it, redone only where the card changed

@@ -1,10 +1,10 @@
 // The board in the page, in headless Chromium against the board's own server
-// as ./play --web starts it: a round played in the page is sent by itself
-// the moment it ends, named by the player, listed on the board as live with
-// the verifier's score, and its Watch replays it on to its round's end
-// screen; the game's next round is sent under the remembered name,
-// live too, and lists itself alone; Today's ride plays the day's clock; a
-// site with no board hides the board's buttons and plays.
+// as ./play --web starts it. The program's board client asks for the game's
+// ticket before the game starts (its clock is the run's), a round ticket at
+// each ride's start, and sends each round the moment it ends; the panel
+// shows its words as they come, opens without taking held keys, and a
+// round closed or played while no board answers stays in the page's
+// storage. A site with no board hides the board's buttons and plays.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,128 +22,231 @@ after(async () => {
 });
 
 const boardAnswer = async (page, address) => page.evaluate((a) => fetch(a).then((r) => r.json()), address);
+const panelWords = (page) => page.$eval('#board-words', (p) => p.textContent);
+const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
 
-// The board's verdict on a run, once it has one.
-async function verdictOf(page, id) {
-  for (;;) {
-    const run = await boardAnswer(page, `api/runs/${id}`);
-    if (run.status !== 'pending') return run;
-    await new Promise((resolve) => setTimeout(resolve, 100));
+// Waits until the panel's words match; a failure says what the page showed.
+async function panelSays(page, pattern, timeout = 60000) {
+  try {
+    await page.waitForFunction(
+      (source) => new RegExp(source).test(document.getElementById('board-words').textContent),
+      { timeout, polling: 50 },
+      pattern.source,
+    );
+  } catch (e) {
+    const shown = await page.evaluate(() => ({
+      words: document.getElementById('board-words').textContent,
+      note: document.getElementById('board-note').textContent,
+      emulatedMs: window.farrowick.emulatedMs,
+    }));
+    throw new Error(`the panel never said ${pattern}: ${JSON.stringify(shown)}`, { cause: e });
   }
+  return panelWords(page);
 }
 
-// The low-score round, then the same again in the same game: the second
-// round's round-end screen shows from 22.9 s.
-const twoRounds = [...web.lowScoreRound, [15800, 9], [22020, 0], [30500, 1], [31000, 1]];
+// A gamepad of the test's, in place of the Gamepad API's (run in the page
+// before it loads): each of presses ([fromMs, toMs, button]) taps the button
+// at every third refresh of emulated time from fromMs to toMs (down for one
+// refresh, up for two), so that each tap is a key at the refresh a key
+// script's would come, whatever the page's real time.
+function tappingGamepad(presses) {
+  const now = () => (window.farrowick ? window.farrowick.emulatedMs : 0);
+  const refresh = () => Math.round((now() * 60) / 1000);
+  const down = (button) =>
+    presses.some(([from, to, b]) => b === button && now() >= from && now() < to && refresh() % 3 === 0);
+  const buttons = () => Array.from({ length: 17 }, (_, i) => ({ pressed: down(i), value: down(i) ? 1 : 0 }));
+  navigator.getGamepads = () => [{ connected: true, mapping: 'standard', buttons: buttons() }, null, null, null];
+}
+// Gas (A, button 0) tapped from 300 ms after a ride's start crashes the bike
+// in about 1.6 s on any ramps: a round that ends by a crash,
+// whatever the ticket's clock. Start (button 9) at 300 ms; B (1) twice goes
+// on from the first round's end screen, and Start at 9 s begins the second.
+const oneRide = [
+  [300, 317, 9],
+  [600, 2400, 0],
+];
+const twoRides = [...oneRide, [6000, 6017, 1], [7000, 7017, 1], [9000, 9017, 9], [9320, 11300, 0]];
+
+// A key held on the keyboard (the browser repeats it) from fromMs of
+// emulated time until the board's panel has opened, and a few repeats more:
+// "é", a key that types into a text box but is no key of the PC's, so that
+// the ride goes as it would without it.
+async function holdAKeyUntilThePanel(page, fromMs) {
+  const keyboard = await page.createCDPSession();
+  const key = { key: '\u00e9', code: 'Digit2', text: '\u00e9', unmodifiedText: '\u00e9' };
+  await web.waitEmulated(page, fromMs);
+  const panelOpen = () => page.$eval('#board-panel', (p) => !p.hidden);
+  let repeat = false;
+  const press = async () => {
+    await keyboard.send('Input.dispatchKeyEvent', { type: 'keyDown', autoRepeat: repeat, ...key });
+    repeat = true;
+  };
+  while (!(await panelOpen())) {
+    await press();
+    await new Promise((resolve) => setTimeout(resolve, 30));
+  }
+  for (let i = 0; i < 10; i++) await press();
+  return () => keyboard.send('Input.dispatchKeyEvent', { type: 'keyUp', key: key.key, code: key.code });
+}
 
 test(
-  "a game's rounds are each sent at their end, named, listed once as live with the verifier score, and Watch replays one",
-  { timeout: 120000 },
+  'two rounds with the panel left open between them, a name typed slowly, are both listed live',
+  { timeout: 180000 },
   async () => {
-    const { page, context, errors } = await web.openPage(world, 'clock=1000&mute', null, {
-      beforeLoad: [[web.fakeGamepad, twoRounds]],
+    const { page, context, errors } = await web.openPage(world, 'mute', null, {
+      beforeLoad: [[tappingGamepad, twoRides]],
     });
-    assert.equal(await page.$eval('#board-open', (b) => b.hidden), false, 'the Board button shows');
+    await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
 
-    // The round ends by a crash before the gamepad's B at 15 s goes on: by
-    // then its run is on the board, and the game waits behind the panel.
-    await page.waitForFunction(() => document.body.dataset.board === 'sent', { timeout: 60000, polling: 20 });
-    const sentAtMs = await page.evaluate(() => window.farrowick.emulatedMs);
-    assert.ok(sentAtMs < 15000, `sent at ${sentAtMs} ms, before the round-end screen took a key`);
-    assert.match(await page.$eval('#board-panel-text', (p) => p.textContent), /round of 40 points/);
-    await page.type('#board-name', '<b>Rider</b>');
-    await page.click('#board-name-save');
-    await page.waitForFunction(() =>
-      /did not take that name/.test(document.getElementById('board-panel-text').textContent),
-    );
-    await page.$eval('#board-name', (box) => (box.value = ''));
-    await page.type('#board-name', 'Page Rider');
-    await page.click('#board-name-save');
-    await page.waitForFunction(() => document.body.dataset.board === 'named', { timeout: 10000, polling: 20 });
-    assert.equal(await page.$eval('#board-panel', (p) => p.hidden), true);
-    const id = await page.evaluate(() => document.body.dataset.boardRun);
-
-    // Verified by the board's own verifier: live, the score the game gave.
-    const run = await verdictOf(page, id);
-    assert.equal(run.status, 'verified', run.reason);
-    assert.equal(run.category, 'live');
-    assert.equal(run.name, 'Page Rider');
-    assert.deepEqual(
-      run.rounds.map((r) => [r.index, r.mode, r.score]),
-      [[0, 'arcade', 40]],
-    );
-
-    // The game's second round, in the run that has grown since, with the
-    // game's ticket: live as well, and only itself listed.
-    await page.waitForFunction(
-      (first) => document.body.dataset.board === 'sent' && document.body.dataset.boardRun !== first,
-      { timeout: 60000, polling: 20 },
-      id,
-    );
-    const second = await verdictOf(page, await page.evaluate(() => document.body.dataset.boardRun));
-    assert.equal(second.status, 'verified', second.reason);
-    assert.equal(second.category, 'live');
-    assert.equal(second.name, 'Page Rider');
-    assert.deepEqual(
-      second.rounds.map((r) => [r.index, r.mode, r.score]),
-      [[1, 'arcade', 40]],
-    );
-    const open = await boardAnswer(page, 'api/board?day=all&category=open');
-    assert.deepEqual(open.entries, [], 'neither round is on the open board');
-    await page.close();
-
-    // The board's page lists it, the player's own marked, the name as text.
-    const boardPage = await context.newPage();
-    boardPage.on('pageerror', (e) => errors.push(e.message));
-    await boardPage.goto(world.base + 'board.html');
-    await boardPage.waitForFunction(() => document.body.dataset.state === 'ready', { timeout: 10000 });
-    await boardPage.click('input[name="day"][value="all"]');
-    await boardPage.waitForFunction(() => document.querySelector('#entries tbody tr'), { timeout: 10000 });
-    const row = await boardPage.$eval('#entries tbody tr', (tr) => ({
-      mine: tr.className,
-      cells: [...tr.querySelectorAll('td')].slice(0, 4).map((td) => td.textContent),
+    // The panel opens while a key is held: it takes none of it.
+    const letGo = await holdAKeyUntilThePanel(page, 1000);
+    const roundEndMs = await page.evaluate(() => window.farrowick.emulatedMs);
+    assert.ok(roundEndMs < 3000, `the first round ended at ${roundEndMs} ms`);
+    const whileHeld = await page.evaluate(() => ({
+      name: document.getElementById('board-name').value,
+      focus: document.activeElement.id,
+      rules: document.getElementById('board-name-rules').textContent,
     }));
-    assert.deepEqual(row, { mine: 'mine', cells: ['1', 'Page Rider', '40', String(run.rounds[0].bestTrick)] });
+    assert.deepEqual(whileHeld, {
+      name: '',
+      focus: 'board-panel',
+      rules: "1 to 24 letters, digits, spaces, '-' or '_'.",
+    });
+    await letGo();
+    assert.equal(
+      await page.evaluate(() => document.activeElement.id),
+      'board-name',
+      'the name box, once every key is up',
+    );
 
-    // Watch: the run, sent at its crash, replayed in the page on to its
-    // round's end screen (waiting for a key from 14.45 s), the native
-    // program's picture there; held until a key.
-    await Promise.all([boardPage.waitForNavigation(), boardPage.click('#entries tbody button')]);
-    await web.waitEmulated(boardPage, 15500);
-    const replayed = await web.endsAsNative(boardPage, 'the round-end screen of the watched run');
-    await boardPage.keyboard.press('Enter');
-    assert.equal(await web.waitForEnd(boardPage, 20000), '0');
-    assert.match(replayed, /\nclock 1000\n/);
-    assert.equal(await boardPage.evaluate(() => document.body.dataset.board), undefined, 'a watched run is not sent');
+    // An empty name says why; a 25th character is refused with a word.
+    await page.keyboard.press('Enter');
+    assert.match(await page.$eval('#board-name-problem', (p) => p.textContent), /empty/);
+    await page.keyboard.type('x'.repeat(25));
+    assert.equal(await page.$eval('#board-name', (box) => box.value), 'x'.repeat(24));
+    assert.match(await page.$eval('#board-name-problem', (p) => p.textContent), /at most 24 characters/);
+    await page.$eval('#board-name', (box) => (box.value = ''));
+
+    // The player types slowly: the game waits behind the panel all the while.
+    await page.keyboard.type('Page Rider', { delay: 400 });
+    await page.keyboard.press('Enter');
+    const first = await panelSays(page, /^Listed .* live\.$/);
+    const firstEntry = await page.$eval('#board-entry', (a) => ({ hidden: a.hidden, href: a.getAttribute('href') }));
+    assert.equal(firstEntry.hidden, false, first);
+    assert.match(firstEntry.href, /^board\.html\?run=/);
+    const firstId = firstEntry.href.slice('board.html?run='.length);
+    await page.click('#board-close');
+
+    // The second round goes under the remembered name, and is live too.
+    await page.waitForFunction(
+      (id) => !document.getElementById('board-panel').hidden && !document.body.dataset.boardEntry.endsWith(id),
+      { timeout: 60000, polling: 50 },
+      firstId,
+    );
+    assert.equal(await page.$eval('#board-name', (box) => box.value), 'Page Rider');
+    await panelSays(page, /^Listed .* live\.$/);
+    const secondId = (await page.$eval('#board-entry', (a) => a.getAttribute('href'))).slice('board.html?run='.length);
+    await page.click('#board-close');
+
+    const runs = [await boardAnswer(page, `api/runs/${firstId}`), await boardAnswer(page, `api/runs/${secondId}`)];
+    assert.deepEqual(
+      // Each run is the game so far: the last of its rounds is the one listed.
+      runs.map((r) => [r.status, r.category, r.name, r.rounds.map((round) => [round.index, round.ending])]),
+      [
+        ['verified', 'live', 'Page Rider', [[0, 'crash']]],
+        [
+          'verified',
+          'live',
+          'Page Rider',
+          [
+            [0, 'crash'],
+            [1, 'crash'],
+          ],
+        ],
+      ],
+    );
+    // The page keeps both as the board's page reads them, and the player's key.
+    const kept = await stored(page, 'farrowick-board-rounds');
+    assert.deepEqual(
+      kept.map((r) => [r.id, r.mode, r.name, r.status, r.category]),
+      [
+        [firstId, 'arcade', 'Page Rider', 'verified', 'live'],
+        [secondId, 'arcade', 'Page Rider', 'verified', 'live'],
+      ],
+    );
+    assert.match(await page.evaluate(() => localStorage.getItem('farrowick-player-key')), /^[0-9a-f]{32}$/);
+    const run = await page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
+    const ticketClock = /\nclock (\d+)\n/.exec(run);
+    assert.ok(ticketClock, 'the run has the ticket clock, a whole second');
     assert.deepEqual(errors, []);
     await context.close();
   },
 );
 
 test(
-  "a remembered name's round is sent under it, and Discard takes it off the board",
+  'a round played while no board answers is kept, and sent by the next game once one does',
   { timeout: 120000 },
   async () => {
-    const { page, context, errors } = await web.openPage(world, 'clock=1000&mute', null, {
-      beforeLoad: [[() => localStorage.setItem('farrowick-board-name', 'Known')], [web.fakeGamepad, web.lowScoreRound]],
+    const { page, context, errors } = await web.openPage(world, 'mute', null, {
+      beforeLoad: [[tappingGamepad, oneRide], [() => localStorage.setItem('farrowick-board-name', 'Kept Rider')]],
     });
-    await page.waitForFunction(() => document.body.dataset.board === 'sent', { timeout: 60000, polling: 20 });
-    assert.match(await page.$eval('#board-panel-text', (p) => p.textContent), /on the board as Known\./);
-    assert.equal(await page.$eval('#board-name', (box) => box.value), 'Known');
-    const id = await page.evaluate(() => document.body.dataset.boardRun);
-    assert.equal((await boardAnswer(page, `api/runs/${id}`)).name, 'Known');
-    await page.click('#board-discard');
-    await page.waitForFunction(() => document.body.dataset.board === 'discarded', { timeout: 10000, polling: 20 });
-    assert.equal((await boardAnswer(page, `api/runs/${id}`)).error, 'no such run');
-    assert.deepEqual(
-      await page.evaluate(() => JSON.parse(localStorage.getItem('farrowick-board-mine'))),
-      [],
-      "no longer marked as the player's",
+    // The board goes away once the game has its ticket: its rounds get no answer.
+    await web.waitEmulated(page, 100);
+    const noBoard = (request) =>
+      request.url().includes('/api/runs') ? request.abort('connectionrefused') : request.continue();
+    await page.setRequestInterception(true);
+    page.on('request', noBoard);
+    const words = await panelSays(page, /^Not sent yet/);
+    assert.match(words, /no board answers.*kept in this browser/);
+    const kept = await stored(page, 'farrowick-board-queue');
+    assert.equal(kept.length, 1);
+    assert.equal(kept[0].name, 'Kept Rider');
+    await page.click('#board-close');
+    assert.equal(await page.$eval('#board-line', (p) => p.hidden), false, 'its words go on under the picture');
+
+    // The next visit: the board answers, and the kept round goes at once.
+    page.off('request', noBoard);
+    await page.setRequestInterception(false);
+    await page.reload();
+    await page.waitForFunction(
+      () => /kept while no board answered, is sent/.test(document.getElementById('board-note').textContent),
+      {
+        timeout: 60000,
+        polling: 50,
+      },
     );
+    await page.waitForFunction(() => JSON.parse(localStorage.getItem('farrowick-board-queue') || '[]').length === 0);
+    const sent = await stored(page, 'farrowick-board-rounds');
+    assert.equal(sent.length, 1);
+    assert.equal(sent[0].name, 'Kept Rider');
+    const run = await boardAnswer(page, `api/runs/${sent[0].id}`);
+    assert.deepEqual([run.name, run.rounds.map((r) => r.index)], ['Kept Rider', [0]]);
     assert.deepEqual(errors, []);
     await context.close();
   },
 );
+
+test("Help shows the player's key, and takes one from another browser", { timeout: 60000 }, async () => {
+  const key = '0123456789abcdef0123456789abcdef';
+  const { page, context, errors } = await web.openPage(world, 'mute', null, {
+    beforeLoad: [[(k) => localStorage.setItem('farrowick-player-key', k), key]],
+  });
+  await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
+  await page.click('#help-open');
+  assert.equal(await page.$eval('#player-key', (box) => box.value), key);
+  await page.type('#player-key-paste', 'not a key');
+  await page.click('#player-key-use');
+  assert.match(await page.$eval('#player-key-note', (p) => p.textContent), /32 digits/);
+  assert.equal(await page.evaluate(() => localStorage.getItem('farrowick-player-key')), key);
+  const other = 'FEDCBA9876543210FEDCBA9876543210';
+  await page.$eval('#player-key-paste', (box) => (box.value = ''));
+  await page.type('#player-key-paste', other);
+  await page.click('#player-key-use');
+  assert.equal(await page.evaluate(() => localStorage.getItem('farrowick-player-key')), other.toLowerCase());
+  assert.equal(await page.$eval('#player-key', (box) => box.value), other.toLowerCase());
+  assert.deepEqual(errors, []);
+  await context.close();
+});
 
 test("Today's ride plays the day's clock", { timeout: 60000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'mute');
@@ -151,7 +254,9 @@ test("Today's ride plays the day's clock", { timeout: 60000 }, async () => {
   assert.equal(await page.$eval('#todays-ride', (b) => b.textContent), "Today's ride");
   await Promise.all([page.waitForNavigation(), page.click('#todays-ride')]);
   await web.waitEmulated(page, 300);
-  const { clock } = await page.evaluate(() => fetch('api/tickets', { method: 'POST' }).then((r) => r.json()));
+  const { clock } = await page.evaluate(() =>
+    fetch('api/tickets', { method: 'POST', body: JSON.stringify({ kind: 'game', today: true }) }).then((r) => r.json()),
+  );
   const run = await page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
   assert.match(run, new RegExp(`\nclock ${clock}\n`));
   assert.equal(await page.$eval('#todays-ride', (b) => b.textContent), 'Free game');
@@ -168,6 +273,8 @@ test("a site served without a board hides the board's buttons and plays", { time
       true,
       true,
     ]);
+    const run = await page.evaluate(() => new TextDecoder().decode(window.farrowickShare.currentRun()));
+    assert.match(run, /\nclock 1000\n/, 'the game keeps its own clock');
     await page.keyboard.press('Escape');
     assert.equal(await web.waitForEnd(page, 20000), '0');
     assert.deepEqual(errors, []);

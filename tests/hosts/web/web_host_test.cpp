@@ -112,6 +112,23 @@ TEST_F(BrowserHost, AHiddenTabHoldsTheMachineAndThePausedTimeIsNotMadeUp) {
     EXPECT_NEAR(static_cast<double>(realTime.nowNs() - afterPause), 16'666'667.0, 1e6);
 }
 
+TEST_F(BrowserHost, WhatWaitsForThePageRunsAfterEveryWaitPausedOrNot) {
+    int called = 0, sleepsSeen = 0;
+    WindowHostOptions options{false, 0, false, false, realTime.clock()};
+    options.betweenWaits = [&] {
+        ++called;
+        sleepsSeen = page.sleeps;
+    };
+    host = std::make_unique<WebHost>(page, options);
+    page.pausedFor = 5; // the board's panel open: its answers still come
+    refresh(1);
+    EXPECT_GE(called, 5);
+    EXPECT_EQ(sleepsSeen, page.sleeps) << "after the wait, not before it";
+    const int before = called;
+    for (int n = 2; n < 10; ++n) refresh(n);
+    EXPECT_GE(called - before, 8);
+}
+
 TEST_F(BrowserHost, NoSoundBeforeTheBrowserLetsItOut) {
     host->PlayTone(300, 0, 54'945'054);
     EXPECT_EQ(page.played, 0);
