@@ -3,9 +3,10 @@
 // browser sent (the game's page keeps them in its storage), where a round
 // sent without a name can be named. Names are written as text, never as HTML.
 
-// The game page's storage, shared with this page.
+import { playerKey, rememberedName, rememberedRuns, sentRounds } from './board_client.js';
+
+// The game page's storage, shared with this page (board_client.js reads it).
 const roundsKey = 'farrowick-board-rounds';
-const playerKeyKey = 'farrowick-player-key';
 const nameKey = 'farrowick-board-name';
 const longestName = 24; // characters, as the board counts them
 const mostAskedAbout = 20; // the newest rounds whose state one view asks the board for
@@ -114,19 +115,6 @@ export function rowsFor(entries, mine, document, { formatWhen: when = formatWhen
   });
 }
 
-// The rounds this browser sent, as the game's page stored them; nothing
-// when the storage is damaged or cannot be read.
-export function storedRounds(storage) {
-  try {
-    const list = JSON.parse(storage.getItem(roundsKey) || '[]');
-    return Array.isArray(list)
-      ? list.filter((r) => r !== null && typeof r === 'object' && typeof r.id === 'string' && r.id !== '')
-      : [];
-  } catch {
-    return [];
-  }
-}
-
 // What the board said of one round, written into the stored list as it is
 // now (the game's page may have changed it since).
 function updateStoredRound(storage, id, changes) {
@@ -138,14 +126,6 @@ function updateStoredRound(storage, id, changes) {
     storage.setItem(roundsKey, JSON.stringify(list));
   } catch {
     /* a storage that refuses: the page shows it all the same */
-  }
-}
-
-function storedText(storage, key) {
-  try {
-    return storage.getItem(key) || '';
-  } catch {
-    return '';
   }
 }
 
@@ -209,8 +189,8 @@ export async function askAboutRound(round, fetchRun, storage = null) {
 // Names a round: null when the board took the name (written into the
 // storage), else the board's reason.
 export async function nameRound(round, name, { fetch: fetchRun, storage }) {
-  const player = storedText(storage, playerKeyKey);
-  if (!/^[0-9a-fA-F]{32}$/.test(player)) return 'this browser has no player key to name it with';
+  const player = playerKey(storage);
+  if (player === null) return 'this browser has no player key to name it with';
   const answer = await call(fetchRun, `api/runs/${encodeURIComponent(round.id)}/name`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -262,7 +242,7 @@ export function roundItem(round, document, world, today) {
   box.name = 'name';
   box.autocomplete = 'nickname';
   box.setAttribute('aria-describedby', 'name-rules');
-  box.value = storedText(world.storage, nameKey);
+  box.value = rememberedName(world.storage);
   label.append(box);
   const save = document.createElement('button');
   save.type = 'submit';
@@ -299,7 +279,7 @@ export function roundItem(round, document, world, today) {
 async function showYourRounds(document, world, today) {
   const section = document.getElementById('yours');
   const list = document.getElementById('your-rounds');
-  const rounds = storedRounds(world.storage).reverse();
+  const rounds = sentRounds(world.storage).reverse();
   section.hidden = rounds.length === 0;
   if (rounds.length === 0) return;
   list.replaceChildren(...rounds.map((round) => roundItem(round, document, world, today)));
@@ -359,7 +339,7 @@ async function show(document, world, today) {
     button.disabled = false;
     if (problem !== null) status.textContent = `This run cannot be watched: ${problem}.`;
   };
-  const mine = storedRounds(world.storage).map((r) => r.id);
+  const mine = rememberedRuns(world.storage);
   body.replaceChildren(...rowsFor(entries, mine, document, { watch, chosen: world.chosen }));
   table.hidden = entries.length === 0;
   let others = 0;
@@ -409,7 +389,7 @@ export function startBoardPage(document, world) {
   const chosen = new URLSearchParams(world.location.search).get('run') || '';
   const here = { ...world, storage: world.storage || noStorage, chosen };
   const form = document.getElementById('choice');
-  applyQuery(form, world.location.search, storedRounds(here.storage), today);
+  applyQuery(form, world.location.search, sentRounds(here.storage), today);
   form.addEventListener('change', () => show(document, here, today));
   show(document, here, today).then((answered) => {
     if (answered) showYourRounds(document, here, today);

@@ -15,9 +15,9 @@ import {
   roundItem,
   roundState,
   rowsFor,
-  storedRounds,
   watchRun,
 } from '../../site/board.js';
+import { sentRounds } from '../../site/board_client.js';
 
 // Just enough of a document: elements with text, never parsed HTML.
 function element(tag) {
@@ -178,9 +178,9 @@ test("a round's state in words", () => {
 
 test('your rounds: damaged storage, the state asked with the secret, a round named later', async () => {
   for (const damaged of ['{not json', '{"id":"x"}', '[null, 3, {"id":""}]'])
-    assert.deepEqual(storedRounds(storage({ 'farrowick-board-rounds': damaged })), []);
+    assert.deepEqual(sentRounds(storage({ 'farrowick-board-rounds': damaged })), []);
   const broken = { getItem: () => { throw new Error('storage is off'); } }; // prettier-ignore
-  assert.deepEqual(storedRounds(broken), []);
+  assert.deepEqual(sentRounds(broken), []);
 
   const round = {
     id: 'c3',
