@@ -64,11 +64,6 @@ const char* farrowick_page_run(const char* argsJson, const char* fragment) {
     return answer({{"args", run.args}, {"recording", run.recording}, {"shared", orNull(run.sharedRun)}});
 }
 
-const char* farrowick_page_option(const char* argsJson, const char* name, const char* value) {
-    const std::optional<std::string> given = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-    return answer(WithOption(argumentsOf(argsJson), name != nullptr ? name : "", given));
-}
-
 double farrowick_run_end_ms(const char* path) {
     KeyScript run;
     std::string error;

@@ -32,8 +32,6 @@ const char* farrowick_page_options(const char* query);
 // a shared run): {"args": [...], "recording": the file it records into,
 // "shared": the fragment when it shares a run, else null}.
 const char* farrowick_page_run(const char* argsJson, const char* fragment);
-// The arguments (a JSON array) with the option name set to value (null: taken out).
-const char* farrowick_page_option(const char* argsJson, const char* name, const char* value);
 // Where the run in the file at path ends, in milliseconds, as its replay
 // will; -1 when it has no end line or cannot be read (the replay then says why).
 double farrowick_run_end_ms(const char* path);

@@ -5,15 +5,12 @@
 // never runs its main, made once from its compiled code, answers the calls
 // (program/page_calls.h), which never wait. Touches no page.
 
-let connected = null; // the calls, once made: for addOption and dropOption
-
 // createFarrowick: the program's factory; programCode: a promise of its
 // compiled module. Gives the calls:
 // - options(query): { args, outputs, keys, keysFile, outputFolder, recordsFolder, muted }
 //   from the address's query (location.search);
 // - run(args, fragment): { args, recording, shared } for one start, with a
-//   shared run's replay when the fragment (location.hash) shares one;
-// - withOption(args, name, value): the arguments with the option set (value null: taken out).
+//   shared run's replay when the fragment (location.hash) shares one.
 export async function programCalls(createFarrowick, programCode) {
   const code = await programCode;
   const module = await new Promise((resolve, reject) => {
@@ -40,18 +37,8 @@ export async function programCalls(createFarrowick, programCode) {
         texts,
       ),
     );
-  connected = {
+  return {
     options: (query) => call('farrowick_page_options', query),
     run: (args, fragment) => call('farrowick_page_run', JSON.stringify(args), fragment),
-    withOption: (args, name, value) => call('farrowick_page_option', JSON.stringify(args), name, value),
   };
-  return connected;
-}
-
-// The board's page sets an option of the arguments in place (after programCalls).
-export function dropOption(args, name) {
-  args.splice(0, args.length, ...connected.withOption(args, name, null));
-}
-export function addOption(args, name, value) {
-  args.splice(0, args.length, ...connected.withOption(args, name, value));
 }

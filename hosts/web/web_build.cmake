@@ -12,7 +12,7 @@ set(FARROWICK_HOST_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/host_services.js)
 set(FARROWICK_BOARD_SERVICES ${CMAKE_SOURCE_DIR}/hosts/web/board_services.js)
 # What the page asks of the program for its command line (program/page_calls.h):
 # exported, and never waiting.
-set(FARROWICK_PAGE_ARGUMENT_CALLS _farrowick_page_options,_farrowick_page_run,_farrowick_page_option)
+set(FARROWICK_PAGE_ARGUMENT_CALLS _farrowick_page_options,_farrowick_page_run)
 # ASYNCIFY instruments every function that may be on the stack while the
 # program waits: all that can reach the page's waits (emscripten_sleep, the
 # page's deflate, the Web Lock) through direct calls, or through any virtual
@@ -89,7 +89,7 @@ set(FARROWICK_NEVER_WAITS
   "std::__2::vector<SentRound*>*"
   # the page's command line, asked of a program that never runs main
   # (program/page_calls.h, page_arguments.cpp): texts alone
-  farrowick_page_options farrowick_page_run farrowick_page_option PageOptionsOf* PageRunOf* WithOption*
+  farrowick_page_options farrowick_page_run PageOptionsOf* PageRunOf* WithOption*
   OptionTakesValue* "(anonymous namespace)::queryOf*" "(anonymous namespace)::decoded*"
   "(anonymous namespace)::optionValue*" "(anonymous namespace)::argumentsOf*" "(anonymous namespace)::answer*")
 list(JOIN FARROWICK_NEVER_WAITS "\n" never_waits)

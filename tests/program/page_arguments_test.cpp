@@ -112,9 +112,8 @@ TEST(PageCalls, AnswerInTheJsonThePageReads) {
     EXPECT_EQ(shared["shared"], "#run=abc");
     EXPECT_TRUE(json::parse(farrowick_page_run("not json", ""))["shared"].is_null());
 
-    EXPECT_EQ(json::parse(farrowick_page_option(R"(["--clock","5","--mute"])", "--clock", "7")),
-              json({"--mute", "--clock", "7"}));
-    EXPECT_EQ(json::parse(farrowick_page_option(R"(["--clock","5"])", "--clock", nullptr)), json::array());
+    EXPECT_EQ(WithOption({"--clock", "5", "--mute"}, "--clock", "7"), (std::vector<std::string>{"--mute", "--clock", "7"}));
+    EXPECT_EQ(WithOption({"--clock", "5"}, "--clock", std::nullopt), std::vector<std::string>{});
 }
 
 // The clip's worker asks where a run ends, as its replay will end.
