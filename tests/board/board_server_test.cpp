@@ -123,6 +123,7 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
         return static_cast<int>(accepted.size());
     };
     // The players send runs one after the other, sending again what got no answer.
+    std::atomic<bool> playersDone = false;
     std::thread players([&] {
         for (int i = 0; acceptedCount() < 100 && i < 2000; ++i) {
             const int n = acceptedCount();
@@ -139,10 +140,12 @@ TEST_P(BoardServer, KillingTheServerAndAWorkerLosesNoAcceptedRunAndListsNoneTwic
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
+        playersDone = true;
     });
     // Meanwhile the server and a worker are killed, wherever they are.
     for (const int at : {20, 45, 70}) {
-        while (acceptedCount() < at) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A server that takes no more runs ends the players, and the test fails below.
+        while (acceptedCount() < at && !playersDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         front->kill();
         front = start(frontOptions);
         port = front->port();
