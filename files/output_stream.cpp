@@ -8,9 +8,37 @@
 
 #include "files/file_errors.h"
 
-std::FILE* OpenOutputStream(const std::string& path, int& error) {
+namespace {
+
+constexpr int writeFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// A new file, or what is there when it is no plain file (a pipe, a device);
+// a plain file there is left untouched (EEXIST).
+int openKeepingAFile(const std::string& path) {
+    const int made = ::open(path.c_str(), writeFlags | O_CREAT | O_EXCL, 0644);
+    if (made >= 0 || errno != EEXIST) return made;
+    int fd = ::open(path.c_str(), writeFlags);
+    // A link that leads nowhere yet: the write makes the file it names, and
+    // only an empty one is taken (one made now, or one that holds nothing).
+    const bool linkToNothing = fd < 0 && errno == ENOENT;
+    if (linkToNothing) fd = ::open(path.c_str(), writeFlags | O_CREAT, 0644);
+    if (fd < 0) return fd;
+    struct stat status {};
+    const bool plain = ::fstat(fd, &status) != 0 || S_ISREG(status.st_mode);
+    if (plain && !(linkToNothing && status.st_size == 0)) {
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::FILE* OpenOutputStream(const std::string& path, int& error, ExistingFile existing) {
     error = 0;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    const int fd = existing == ExistingFile::kept ? openKeepingAFile(path)
+                                                  : ::open(path.c_str(), writeFlags | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) {
         error = errno;
         struct stat status {};

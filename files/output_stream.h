@@ -11,9 +11,14 @@
 
 #include "files/file_errors.h"
 
+// What an output does with a plain file already at its path: empties it, or
+// keeps it whole and fails with EEXIST (checked and created in one step, so
+// that a file made by another program meanwhile is kept too).
+enum class ExistingFile { emptied, kept };
+
 // The open stream (written through stdio, closed with fclose), or null with
 // the errno of the failure in error.
-std::FILE* OpenOutputStream(const std::string& path, int& error);
+std::FILE* OpenOutputStream(const std::string& path, int& error, ExistingFile existing = ExistingFile::emptied);
 
 // Writes lines (each ended by its line end) to a stream that is written so
 // only (the recording of a run), straight to its file: a program killed

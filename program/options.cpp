@@ -1,5 +1,6 @@
 // The program's options. Arguments that begin with "--" belong to the
-// platform, anywhere on the line, until a lone "--"; the others, joined by
+// platform, anywhere on the line, until a lone "--", and so do the four short
+// words of usage and version that every program answers; the others, joined by
 // single blanks, are the game's command line.
 #include "program/options.h"
 
@@ -84,6 +85,15 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
     return true;
 }
 
+// Exactly these words, as programs take them: any other word that begins with
+// one dash (a frame delay of -2, say) stays the game's.
+bool setShortFlag(Options& o, const std::string& word) {
+    if (word == "-h" || word == "-?") o.help = true;
+    else if (word == "-v" || word == "-V") o.version = true;
+    else return false;
+    return true;
+}
+
 bool setFlag(Options& o, const std::string& name) {
     if (name == "--help") o.help = true;
     else if (name == "--version") o.version = true;
@@ -138,6 +148,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (!optionsEnded && setShortFlag(options, arg)) continue;
         if (optionsEnded || arg.rfind("--", 0) != 0) {
             addWord(arg);
             continue;
@@ -192,8 +203,8 @@ std::string UsageText() {
            "options is the game's own command line: a frame delay (extra display\n"
            "refreshes waited in every ride frame) or a secret word.\n"
            "\n"
-           "  --help             show this text and end\n"
-           "  --version          show the version and end\n"
+           "  -h, -?, --help     show this text and end\n"
+           "  -v, -V, --version  show the version and end\n"
            "  --fullscreen       start the window full screen\n"
            "  --scale N          scale the window by N (1 to 16)\n"
            "  --integer-scale    show the picture at whole multiples only, not filling\n"

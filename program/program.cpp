@@ -68,10 +68,11 @@ std::string absolute(const std::string& path) {
     return ec ? path : full.string();
 }
 
-bool openOutput(const std::string& path, const char* option, std::FILE*& file) {
+bool openOutput(const std::string& path, const char* option, std::FILE*& file,
+                ExistingFile existing = ExistingFile::emptied) {
     if (path.empty()) return true;
     int failure = 0;
-    file = OpenOutputStream(path, failure);
+    file = OpenOutputStream(path, failure, existing);
     if (file) return true;
     std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "': " << FileErrorText(failure)
               << "\n";
@@ -92,32 +93,6 @@ bool closeOutput(std::FILE*& file, const std::string& path, const char* option, 
     std::cerr << "farrowick: cannot write '" << path << "' for option '" << option << "'"
               << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << "\n";
     return false;
-}
-
-// Would writing path overwrite the records? The same file by name once --dir
-// is applied, or the same file on the disk under another name.
-bool isRecordsFile(const std::string& path, const fs::path& records) {
-    if (fs::path(path).lexically_normal() == records) return true;
-    std::error_code ec;
-    return fs::equivalent(path, records, ec) && !ec;
-}
-
-// The outputs the options name; an output that is the records file would
-// destroy them before they are read, so the program refuses to start.
-bool outputsSpareTheRecords(const Options& o, const DosFolder& folder, const GameProgram& game) {
-    if (game.recordsFile == nullptr || folder.inMemory) return true;
-    const fs::path records = fs::path(absolute(folder.path.empty() ? "." : folder.path)) / game.recordsFile;
-    std::vector<std::pair<std::string, const char*>> outputs = {
-        {o.logFile, "--log"}, {o.recordFile, "--record"}, {o.traceFile, "--trace"}};
-    for (const ShotRequest& shot : o.shots) outputs.push_back({absolute(shot.path), "--shot"});
-    if (!o.clipFile.empty()) outputs.push_back({absolute(o.clipFile), "--clip"});
-    for (const auto& [path, option] : outputs) {
-        if (path.empty() || !isRecordsFile(path, records.lexically_normal())) continue;
-        std::cerr << "farrowick: option '" << option << "' would overwrite the records file '"
-                  << records.lexically_normal().string() << "'; choose another file\n";
-        return false;
-    }
-    return true;
 }
 
 // Everything a run has open, closed when it goes.
@@ -240,17 +215,14 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         // Checked before a folder is made: an output that is the records file
         // would destroy them before they are read, so nothing starts.
         const bool realFolder = !verify && !(request.replay && (script.records || !headless));
-        const DosFolder planned{!o.dir.empty() || headless ? o.dir : PlayersDataFolder(), false, {}};
-        if (realFolder && !outputsSpareTheRecords(o, planned, game)) return false;
-        if (!OutputsStandApart(o, error)) {
+        const std::string planned = !o.dir.empty() || headless ? o.dir : PlayersDataFolder();
+        const std::string records = (fs::path(absolute(planned.empty() ? "." : planned)) / game.recordsFile).string();
+        if ((realFolder && !OutputsSpareTheRecords(o, records, error)) || !OutputsStandApart(o, error) ||
+            !RecordingIsNew(o, error) || !ChooseGameFolder(request, setup.folder, error)) {
             std::cerr << error << "\n";
             return false;
         }
-        if (!ChooseGameFolder(request, setup.folder, error)) {
-            std::cerr << error << "\n";
-            return false;
-        }
-    } else if (!OutputsStandApart(o, error)) {
+    } else if (!OutputsStandApart(o, error) || !RecordingIsNew(o, error)) {
         std::cerr << error << "\n";
         return false;
     }
@@ -269,7 +241,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
-        !openOutput(o.recordFile, "--record", run.files.record) ||
+        !openOutput(o.recordFile, "--record", run.files.record, ExistingFile::kept) ||
         !openOutput(o.traceFile, "--trace", run.files.trace))
         return false;
     const std::optional<std::string> recordsAtStart =

@@ -69,6 +69,33 @@ TEST(Options, TheRestIsTheCommandLineAsDosHandsItOver) {
     EXPECT_EQ(DosCommandLine("  ab  "), "AB  ");
 }
 
+// The short words every program answers are taken exactly; a word that only
+// looks like them (a frame delay of -2, a capital -H) stays the game's.
+TEST(Options, ExactlyTheShortWordsOfUsageAndVersionAreTheProgramsOwn) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+        const char* line;
+    } cases[] = {
+        {{"-h"}, true, false, ""},
+        {{"-?"}, true, false, ""},
+        {{"-v"}, false, true, ""},
+        {{"-V"}, false, true, ""},
+        {{"2", "-h"}, true, false, "2"},
+        {{"-H"}, false, false, "-H"},
+        {{"-2"}, false, false, "-2"},
+        {{"-help"}, false, false, "-HELP"},
+        {{"-hv"}, false, false, "-HV"},
+        {{"--", "-h", "-v"}, false, false, "-H -V"},
+    };
+    for (const Case& c : cases) {
+        const Options o = parse(c.args);
+        EXPECT_EQ(o.help, c.help) << c.args.back();
+        EXPECT_EQ(o.version, c.version) << c.args.back();
+        EXPECT_EQ(o.commandLine, c.line) << c.args.back();
+    }
+}
+
 TEST(Options, UnknownOptionsAndBadValuesNameTheOptionAndHelp) {
     const std::vector<std::vector<std::string>> cases = {
         {"--wat"},          {"--headless=1"},    {"--keys"},           {"--keys", ""},
@@ -90,7 +117,7 @@ TEST(Options, UnknownOptionsAndBadValuesNameTheOptionAndHelp) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string usage = UsageText();
-    for (const char* option : {"--help", "--version", "--headless", "--keys FILE",
+    for (const char* option : {"-h, -?, --help", "-v, -V, --version", "--headless", "--keys FILE",
                                "--record FILE", "--clock SECONDS", "--shot MS:FILE", "--until MS",
                                "--log FILE", "--trace FILE", "--dir DIR", "--fullscreen",
                                "--scale N", "--mute", "--integer-scale", "--link FILE", "--site URL",

@@ -155,6 +155,9 @@ TEST_F(OutputFiles, ThatNameAnInputOrEachOtherAreRefusedBeforeAnythingIsWritten)
     writeBytes("x", "mine");
     fs::create_symlink(folder / "keys", "keys.link");
     fs::create_hard_link("x", "x.hard");
+    // Links to files not there yet: the place the bytes would go is compared.
+    fs::create_symlink("R", "R2");
+    fs::create_symlink(".", "d");
     struct Case {
         std::vector<std::string> args;
         std::string first, second, file;
@@ -171,6 +174,9 @@ TEST_F(OutputFiles, ThatNameAnInputOrEachOtherAreRefusedBeforeAnythingIsWritten)
         {{"--log", "x", "--trace", "x.hard"}, "--log", "--trace", "x.hard"},
         {{"--shot", "100:x", "--shot", "200:x"}, "--shot", "--shot", "x"},
         {{"--log", "new", "--record", "new"}, "--record", "--log", "new"},
+        {{"--record", "R", "--log", "R2"}, "--record", "--log", "R2"},
+        {{"--record", "d/new", "--log", "new"}, "--record", "--log", "new"},
+        {{"--trace", "d/game/../new", "--clip", "d/d/new"}, "--trace", "--clip", "d/d/new"},
     };
     for (const Case& c : cases) {
         std::string said;
@@ -182,6 +188,7 @@ TEST_F(OutputFiles, ThatNameAnInputOrEachOtherAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(readBytes("keys"), "300 enter\n");
         EXPECT_EQ(readBytes("x"), "mine");
         EXPECT_FALSE(fs::exists("new"));
+        EXPECT_FALSE(fs::exists("R"));
         EXPECT_EQ(readBytes("game/bikehigh.sco"), records);
     }
     std::string said;

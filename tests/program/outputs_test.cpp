@@ -42,6 +42,9 @@ protected:
 TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
     fs::create_symlink(folder / "game/bikehigh.sco", folder / "link.sco");
     fs::create_hard_link(folder / "game/bikehigh.sco", folder / "hard.sco");
+    // A folder not made yet, where --dir makes the records before the outputs open.
+    fs::create_symlink("fresh", folder / "to-fresh");
+    writeBytes(folder / "game/bikehigh.sco.lock", "");
     const std::vector<std::vector<std::string>> cases = {
         {"--log", "bikehigh.sco"},
         {"--trace", "./bikehigh.sco"},
@@ -51,6 +54,10 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
         {"--dir", "game", "--trace", "game/../game/bikehigh.sco"},
         {"--dir", "game", "--record", "link.sco"},
         {"--dir", "game", "--log", "hard.sco"},
+        {"--dir", "fresh", "--log", "to-fresh/bikehigh.sco"},
+        {"--dir", "game", "--clip", "game/bikehigh.sco.lock"},
+        {"--dir", "game", "--shot", "100:game/bikehigh.sco.lock"},
+        {"--dir", "fresh", "--trace", "to-fresh/bikehigh.sco.lock"},
     };
     for (const std::vector<std::string>& c : cases) {
         std::string said;
@@ -58,9 +65,35 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
         EXPECT_NE(said.find("would overwrite the records file"), std::string::npos) << said;
         EXPECT_EQ(readBytes(folder / "bikehigh.sco"), shippedRecords()) << c[1];
         EXPECT_EQ(readBytes(folder / "game/bikehigh.sco"), shippedRecords()) << c[1];
+        EXPECT_EQ(readBytes(folder / "game/bikehigh.sco.lock"), "") << c[1];
+        EXPECT_FALSE(fs::exists(folder / "fresh")) << c[1];
     }
     std::string said;
     EXPECT_EQ(run({"--dir", "game", "--log", "bikehigh.sco"}, said), 0) << "another folder's file is no record of this run";
+}
+
+// A recording is the one output that cannot be made again: a plain file
+// already at its path, through a link too, is refused before anything is
+// written; a device still takes it.
+TEST_F(Outputs, ARecordingNeverReplacesAFileThatIsThere) {
+    std::string said;
+    ASSERT_EQ(run({"--dir", "game", "--record", "run.keys"}, said), 0) << said;
+    const std::string first = readBytes(folder / "run.keys");
+    writeBytes(folder / "empty.keys", "");
+    fs::create_symlink("run.keys", folder / "link.keys");
+    for (const char* name : {"run.keys", "./run.keys", "link.keys", "empty.keys"}) {
+        EXPECT_EQ(run({"--dir", "new", "--record", name, "--log", "run.log"}, said), 2) << name;
+        EXPECT_NE(said.find("option '--record' names '" + (folder / name).lexically_normal().string() +
+                            "', which is there already"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("give a new file name, or move or remove that file first"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(folder / "run.log")) << name;
+        EXPECT_FALSE(fs::exists(folder / "new")) << name;
+    }
+    EXPECT_EQ(readBytes(folder / "run.keys"), first);
+    EXPECT_EQ(readBytes(folder / "empty.keys"), "");
+    EXPECT_EQ(run({"--dir", "game", "--record", "/dev/null"}, said), 0) << said;
 }
 
 TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {

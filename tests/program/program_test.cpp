@@ -35,12 +35,16 @@ protected:
 };
 
 TEST_F(Program, HelpVersionAndBadOptions) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(RunGameForTest({"--help"}), 0);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("--shot MS:FILE"), std::string::npos);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(RunGameForTest({"--version"}), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("farrowick ", 0), 0u);
+    for (const char* help : {"--help", "-h", "-?"}) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunGameForTest({help}), 0);
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("--shot MS:FILE"), std::string::npos) << help;
+    }
+    for (const char* version : {"--version", "-v", "-V"}) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunGameForTest({version}), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("farrowick ", 0), 0u) << version;
+    }
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameForTest({"--headless", "--frobnicate"}), 2);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("'--frobnicate'"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -99,6 +100,7 @@ protected:
     // the recording's end, where the watch ended.
     double watchInWindow(const std::string& run) {
         writeBytes("watched.keys", run);
+        std::filesystem::remove("watch.keys"); // the watch before's: a recording never replaces a file
         const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");
         const ScopedEnv data("XDG_DATA_HOME", (folder / "data").string()),
             config("XDG_CONFIG_HOME", (folder / "config").string());
