@@ -14,27 +14,22 @@ build_web() {
     cmake --build "$web_build" -j "$(nproc)" "${web_targets[@]}"
 }
 
-# The page's checking tools (puppeteer-core, eslint, prettier) at the
-# versions tests/hosts/web/package.json pins, installed into the build folder
-# from npm, with no lockfile (it would carry the registry's addresses).
+# The page's checking tools (puppeteer-core, eslint, prettier and what they
+# need), at the exact versions of tests/hosts/web/package-lock.json, installed
+# by npm ci into the build folder. The lockfile names no registry (its
+# .npmrc keeps npm from writing one in): npm fetches from the one the machine
+# is set up with, and checks each package against the lockfile's digest.
+# Once installed, a copy of the lockfile beside the packages says so.
 node_tools=$web_build/npm
 ensure_node_tools() {
-    local deps="$web_build/npm" missing
-    missing=$(cd tests/hosts/web && node -e '
-        const fs = require("node:fs");
-        const wanted = require("./package.json").dependencies;
-        for (const [name, version] of Object.entries(wanted)) {
-            let installed = null;
-            try { installed = JSON.parse(fs.readFileSync(process.argv[1] + "/node_modules/" + name + "/package.json")).version; }
-            catch { /* not installed */ }
-            if (installed !== version) console.log(name + "@" + version);
-        }' "$OLDPWD/$deps")
-    if [ -n "$missing" ]; then
-        mkdir -p "$deps"
-        cp tests/hosts/web/package.json "$deps/package.json"
-        echo "farrowick: installing from npm:" $missing >&2
-        (cd "$deps" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-package-lock --no-audit --no-fund >&2)
-    fi
+    local deps="$web_build/npm" lock=tests/hosts/web/package-lock.json
+    cmp -s "$lock" "$deps/node_modules/.installed-lock.json" && return 0
+    mkdir -p "$deps"
+    cp tests/hosts/web/package.json tests/hosts/web/.npmrc "$deps/"
+    cp "$lock" "$deps/package-lock.json"
+    echo "farrowick: installing the page's checking tools from npm (npm ci, as $lock pins them)" >&2
+    (cd "$deps" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund >&2)
+    cp "$lock" "$deps/node_modules/.installed-lock.json"
 }
 
 # eslint and prettier over the page's JavaScript, its CSS and its tests, with

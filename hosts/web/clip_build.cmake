@@ -1,7 +1,7 @@
 # "Save clip" in the browser: the program once more, built for a worker of
 # the page with the clip's host (no window, no pacing, no sound), and the GIF
 # encoder that the worker's script loads for it, from npm at the version that
-# site/package.json pins, checked against its known digest and copied
+# site/package-lock.json pins, checked against its known digest and copied
 # into the site.
 add_library(farrowick_clip_host STATIC ${CMAKE_SOURCE_DIR}/hosts/web/clip_host.cpp)
 target_include_directories(farrowick_clip_host PUBLIC ${CMAKE_SOURCE_DIR})
@@ -24,7 +24,8 @@ add_custom_command(OUTPUT ${FARROWICK_SITE}/omggif.js
   COMMAND ${CMAKE_COMMAND} -DPACKAGE_JSON=${CMAKE_SOURCE_DIR}/site/package.json
           -DNPM_FOLDER=${CMAKE_BINARY_DIR}/site-npm -DSITE=${FARROWICK_SITE}
           -P ${CMAKE_SOURCE_DIR}/hosts/web/vendor_encoder.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/site/package.json ${CMAKE_SOURCE_DIR}/hosts/web/vendor_encoder.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/site/package.json ${CMAKE_SOURCE_DIR}/site/package-lock.json
+          ${CMAKE_SOURCE_DIR}/hosts/web/vendor_encoder.cmake
   COMMENT "The clip's GIF encoder from npm into the site")
 add_custom_target(farrowick_clip_encoder ALL DEPENDS ${FARROWICK_SITE}/omggif.js)
 add_dependencies(farrowick_clip farrowick_clip_encoder)
