@@ -19,6 +19,8 @@ const char* BoardUsage() {
            "Serves the game's site, the board's pages and the board's API on one port, and lists\n"
            "only the runs it has played again with farrowick --verify.\n"
            "  --port N           the port (default 8080; 0 for any free one)\n"
+           "  --port-file FILE   keep the port in FILE: the one FILE keeps when it is free, else\n"
+           "                     the first free one from --port N upward, which FILE then keeps\n"
            "  --listen ADDRESS   the address to listen on (default 127.0.0.1)\n"
            "  --data DIR         keep the board in DIR/board.sqlite3 (the default store)\n"
            "  --database URL     keep it in PostgreSQL instead (postgresql://...)\n"
@@ -61,6 +63,9 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         } else if (name == "--verifier-memory") {
             if (!Number(value, 0, 1 << 20, o.verifierMemoryMb))
                 error = "--verifier-memory takes megabytes, 0 for no limit";
+        } else if (name == "--port-file") {
+            if (value.empty()) error = "--port-file takes a file name";
+            o.portFile = value;
         } else if (name == "--listen") {
             o.listen = value;
         } else if (name == "--data") {
@@ -81,6 +86,11 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
     }
     if (!o.data.empty() && !o.database.empty()) {
         error = "--data and --database each name a store: give one";
+        return std::nullopt;
+    }
+    if (!o.portFile.empty() && (o.port == 0 || !o.http)) {
+        error = o.http ? "--port-file keeps a port: --port names the first one tried, not 0"
+                       : "--port-file with --no-http keeps no port";
         return std::nullopt;
     }
     if (!o.http && o.workers == 0) {

@@ -7,6 +7,7 @@
 
 struct BoardOptions {
     int port = 8080;
+    std::string portFile; // keeps the port from one start to the next; --port is then the first tried
     std::string listen = "127.0.0.1";
     std::string data;     // the SQLite store's folder
     std::string database; // a postgresql:// address instead

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "board/api.h"
 #include "board/board_options.h"
 #include "board/http_server.h"
+#include "board/kept_port.h"
 #include "board/worker.h"
 
 namespace {
@@ -101,7 +104,25 @@ int main(int argc, char** argv) {
             settings.address = options->listen;
             settings.port = options->port;
             settings.site = options->site;
-            http = std::make_unique<HttpServer>(settings, *api);
+            if (options->portFile.empty()) {
+                http = std::make_unique<HttpServer>(settings, *api);
+            } else {
+                std::string refused;
+                const KeptPort kept = ListenOnKeptPort(options->portFile, options->port, [&](int port) {
+                    settings.port = port;
+                    try {
+                        http = std::make_unique<HttpServer>(settings, *api);
+                        return true;
+                    } catch (const std::runtime_error& e) {
+                        refused = e.what();
+                        return false;
+                    }
+                });
+                if (!kept.note.empty()) std::fprintf(stderr, "farrowick-board: %s\n", kept.note.c_str());
+                if (!kept.port) throw std::runtime_error(refused + "; no port from " + std::to_string(options->port) +
+                                                         " to " + std::to_string(options->port + keptPortSearch - 1) +
+                                                         " is free");
+            }
             std::printf("farrowick-board: listening on http://%s:%d/\n",
                         options->listen.find(':') == std::string::npos ? options->listen.c_str()
                                                                        : ("[" + options->listen + "]").c_str(),
