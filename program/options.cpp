@@ -214,6 +214,7 @@ std::string UsageText() {
            "                     missing, with a fresh bikehigh.sco)\n"
            "  --record FILE      write the run to FILE: its version, clock, command line,\n"
            "                     records at the start and every key the game receives\n"
+           "                     (a new file, a pipe or a device: never a file that is there)\n"
            "  --keys FILE|LINK   play a key script or a run's share link (in the window at\n"
            "                     real speed, the player's keys ignored but Esc, which\n"
            "                     stops it); never saves into the player's records\n"
@@ -262,6 +263,7 @@ std::string UsageText() {
            "File access denied, File too large, Disk full, Permission denied), without a\n"
            "display for the window, or when --record, --log, --trace, --shot or --clip could\n"
            "not be written; 2 for a bad option, key script, run link or --dir, a run of\n"
-           "another behaviour version, an output that would overwrite the records, or one\n"
+           "another behaviour version, an output that would overwrite the records, an\n"
+           "input or another output, a --record file that is there already, or an output\n"
            "that is a pipe no program reads.\n";
 }
