@@ -44,6 +44,9 @@ struct WindowHostOptions {
     // Called after each of the host's waits for real time, paused or not:
     // the board's client takes its answers there. It must not wait itself.
     std::function<void()> betweenWaits = nullptr;
+    // A watched run (--keys): the window marks it, and says that the
+    // player's keys do not play it.
+    bool replay = false;
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

@@ -288,6 +288,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         window.clipProgram,
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
+        windowOptions.replay = !runName.empty();
         windowOptions.betweenWaits = [&run] {
             if (run.board) run.board->Pump();
         };

@@ -64,6 +64,9 @@ public:
     // error stays the caller's to write); the message shown now.
     void ShowMessage(const std::string& text);
     std::string MessageText() const;
+    // A small word kept in a corner of the window ("Replay"; "" for none),
+    // drawn by the window over the picture as messages are.
+    void ShowMark(const std::string& mark);
 
     // "Farrowick", or with paused "Farrowick - Paused".
     void ShowPausedInTitle(bool paused);
