@@ -304,6 +304,9 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     if (!runName.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         script.keys = {};
+        // A clip shows the run to its end line: one cut at a wait for a key
+        // (F9 at "Press any key...") shows the wait as it went.
+        if (!o.clipFile.empty() && script.endNs) run.scripted->HoldToTheEnd();
         host = run.scripted.get();
     }
     run.stoppable = std::make_unique<StopOnSignal>(*host, signals);
