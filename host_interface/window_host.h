@@ -47,6 +47,9 @@ struct WindowHostOptions {
     // A watched run (--keys): the window marks it, and says that the
     // player's keys do not play it.
     bool replay = false;
+    // A warning for the player, shown on the window from its start (the
+    // caller says it on standard error too); "" for none.
+    std::string startMessage{};
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

@@ -234,6 +234,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     // A verification's one line of standard error is its own, first.
     setup.errorsToStandardError = !verify;
     const bool headless = o.headless || verify;
+    std::string savingProblem;
     if (game.recordsFile != nullptr) {
         const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,
                                         script.records, game.recordsFile, game.recordsFileAsShipped};
@@ -250,6 +251,10 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
             std::cerr << error << "\n";
             return false;
         }
+        // Said before the title: a player who rides a round only to lose it learns it now.
+        savingProblem = RecordsSaveProblem(setup.folder, game.recordsFile);
+        if (!savingProblem.empty() && !verify)
+            std::cerr << "farrowick: " << savingProblem << " (the game stops with its error report at a save)\n";
     } else if (!OutputsStandApart(o, error)) {
         std::cerr << error << "\n";
         return false;
@@ -289,6 +294,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
         windowOptions.replay = !runName.empty();
+        windowOptions.startMessage = savingProblem;
         windowOptions.betweenWaits = [&run] {
             if (run.board) run.board->Pump();
         };

@@ -42,6 +42,7 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     sound_.Open(settings_.mute, soundQueue);
     replay_ = options.replay;
     if (replay_) window_.ShowMark("Replay");
+    if (!options.startMessage.empty()) window_.ShowMessage(options.startMessage, windowWarningMs);
     return true;
 }
 

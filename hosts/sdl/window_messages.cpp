@@ -107,9 +107,9 @@ MessageBand DrawWindowMark(const std::string& mark, uint32_t* picture) {
     return rows;
 }
 
-void WindowMessages::Show(std::string text, uint64_t nowMs) {
+void WindowMessages::Show(std::string text, uint64_t nowMs, uint64_t forMs) {
     text_ = std::move(text);
-    untilMs_ = nowMs + windowMessageMs;
+    untilMs_ = nowMs + forMs;
     changed_ = true;
     placed_ = false;
 }

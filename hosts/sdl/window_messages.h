@@ -10,6 +10,7 @@
 #include <vector>
 
 inline constexpr uint64_t windowMessageMs = 2000;
+inline constexpr uint64_t windowWarningMs = 8000; // a warning at the start, over the title
 
 // The rows of the picture a message's band takes.
 struct MessageBand {
@@ -19,8 +20,8 @@ struct MessageBand {
 
 class WindowMessages {
 public:
-    // Shows text from nowMs for two seconds, in place of the one before.
-    void Show(std::string text, uint64_t nowMs);
+    // Shows text from nowMs for two seconds (or forMs), in place of the one before.
+    void Show(std::string text, uint64_t nowMs, uint64_t forMs = windowMessageMs);
     // Whether a message is to be seen at nowMs; the one that has had its
     // time is dropped.
     bool Showing(uint64_t nowMs);

@@ -109,8 +109,8 @@ void redraw(HostWindow& host) {
     host.output.Draw(host.messages.Over(host.lastPicture, host.seams.milliseconds(), allRows));
 }
 
-void showMessage(HostWindow& host, const std::string& text) {
-    host.messages.Show(text, host.seams.milliseconds());
+void showMessage(HostWindow& host, const std::string& text, uint64_t forMs = windowMessageMs) {
+    host.messages.Show(text, host.seams.milliseconds(), forMs);
     if (host.window != nullptr) redraw(host);
 }
 
@@ -324,8 +324,8 @@ void SdlWindow::Present(const uint32_t* pixels, const uint8_t* rowsChanged, cons
     host.output.Draw(shown, rowsChanged);
 }
 
-void SdlWindow::ShowMessage(const std::string& text) {
-    if (state_ != nullptr) showMessage(*state_, text);
+void SdlWindow::ShowMessage(const std::string& text, uint64_t forMs) {
+    if (state_ != nullptr) showMessage(*state_, text, forMs);
 }
 
 void SdlWindow::ShowMark(const std::string& mark) {
