@@ -70,16 +70,20 @@ int WindowMessageHeight(const std::string& text) {
 }
 
 MessageBand LeastCoveringBand(const uint32_t* picture, int height) {
-    // Under the game's top line, in the middle of the sky, and the foot.
-    const int places[] = {markTop + fontHeight + 4, pictureHeight / 3, pictureHeight - height - 16};
-    MessageBand best{places[0], height};
+    // What each row shows: its pixels unlike the one to their left.
+    std::vector<long> shown(pictureHeight + 1, 0); // shown[y]: rows above y
+    for (int y = 0; y < pictureHeight; ++y) {
+        const uint32_t* row = picture + static_cast<size_t>(y) * pictureWidth;
+        long edges = 0;
+        for (int x = 1; x < pictureWidth; ++x) edges += row[x] != row[x - 1];
+        shown[static_cast<size_t>(y) + 1] = shown[static_cast<size_t>(y)] + edges;
+    }
+    // Under the game's top line down to the foot, a few rows apart; the higher on a tie.
+    constexpr int firstTop = markTop + fontHeight + 4, step = 8;
+    MessageBand best{firstTop, height};
     long fewest = -1;
-    for (const int top : places) {
-        long covered = 0;
-        for (int y = top; y < top + height; ++y) {
-            const uint32_t* row = picture + static_cast<size_t>(y) * pictureWidth;
-            for (int x = 1; x < pictureWidth; ++x) covered += row[x] != row[x - 1];
-        }
+    for (int top = firstTop; top + height <= pictureHeight - 16; top += step) {
+        const long covered = shown[static_cast<size_t>(top + height)] - shown[static_cast<size_t>(top)];
         if (fewest < 0 || covered < fewest) {
             fewest = covered;
             best = {top, height};

@@ -54,9 +54,10 @@ private:
 // and loses the middle of the path ("Saved /home/...e/farrowick-0001.png").
 std::vector<std::string> MessageLines(const std::string& text, size_t most);
 
-// Where a band of `height` rows covers least of the picture: of a few places
-// from the top to the foot, the one with the fewest pixels unlike the pixel
-// to their left (text, lines, the bike), the higher one on a tie.
+// Where a band of `height` rows covers least of the picture: of the places
+// a few rows apart from under the game's top line to the foot, the one with
+// the fewest pixels unlike the pixel to their left (text, lines, the bike),
+// the higher one on a tie.
 MessageBand LeastCoveringBand(const uint32_t* picture, int height);
 
 // The message's band drawn into an 800 x 600 picture at band: the text in
