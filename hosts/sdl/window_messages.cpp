@@ -69,27 +69,44 @@ int WindowMessageHeight(const std::string& text) {
     return lines * fontHeight * textScale + (lines - 1) * lineGap + 2 * margin;
 }
 
-MessageBand LeastCoveringBand(const uint32_t* picture, int height) {
-    // What each row shows: its pixels unlike the one to their left.
-    std::vector<long> shown(pictureHeight + 1, 0); // shown[y]: rows above y
+namespace {
+
+// What the rows of the picture show: shown[y] counts the pixels unlike the
+// one to their left in the rows above y.
+std::vector<long> shownAbove(const uint32_t* picture) {
+    std::vector<long> shown(pictureHeight + 1, 0);
     for (int y = 0; y < pictureHeight; ++y) {
         const uint32_t* row = picture + static_cast<size_t>(y) * pictureWidth;
         long edges = 0;
         for (int x = 1; x < pictureWidth; ++x) edges += row[x] != row[x - 1];
         shown[static_cast<size_t>(y) + 1] = shown[static_cast<size_t>(y)] + edges;
     }
+    return shown;
+}
+
+long covered(const std::vector<long>& shown, const MessageBand& band) {
+    return shown[static_cast<size_t>(band.top + band.height)] - shown[static_cast<size_t>(band.top)];
+}
+
+MessageBand leastCovering(const std::vector<long>& shown, int height) {
     // Under the game's top line down to the foot, a few rows apart; the higher on a tie.
     constexpr int firstTop = markTop + fontHeight + 4, step = 8;
     MessageBand best{firstTop, height};
     long fewest = -1;
     for (int top = firstTop; top + height <= pictureHeight - 16; top += step) {
-        const long covered = shown[static_cast<size_t>(top + height)] - shown[static_cast<size_t>(top)];
-        if (fewest < 0 || covered < fewest) {
-            fewest = covered;
+        const long here = covered(shown, {top, height});
+        if (fewest < 0 || here < fewest) {
+            fewest = here;
             best = {top, height};
         }
     }
     return best;
+}
+
+} // namespace
+
+MessageBand LeastCoveringBand(const uint32_t* picture, int height) {
+    return leastCovering(shownAbove(picture), height);
 }
 
 void DrawWindowMessage(const std::string& text, uint32_t* picture, const MessageBand& band) {
@@ -136,8 +153,12 @@ bool WindowMessages::ChangedSinceAsked() { return std::exchange(changed_, false)
 const uint32_t* WindowMessages::Over(const uint32_t* picture, uint64_t nowMs, const uint8_t*& rowsChanged) {
     const bool message = Showing(nowMs);
     if (picture == nullptr || (!message && mark_.empty())) return picture;
-    if (message && !placed_) {
-        band_ = LeastCoveringBand(picture, WindowMessageHeight(text_));
+    if (message) {
+        // Placed on the first picture, and moved only when what comes under
+        // it (a title drawn bit by bit) shows far more than another place.
+        const std::vector<long> shown = shownAbove(picture);
+        const MessageBand best = leastCovering(shown, WindowMessageHeight(text_));
+        if (!placed_ || covered(shown, band_) > 2 * covered(shown, best) + 400) band_ = best;
         placed_ = true;
     }
     composed_.assign(picture, picture + static_cast<size_t>(pictureWidth) * pictureHeight);

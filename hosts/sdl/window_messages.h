@@ -42,7 +42,7 @@ private:
     std::string mark_;
     uint64_t untilMs_ = 0;
     bool changed_ = false;
-    bool placed_ = false; // the band is chosen on the first picture the message covers, and kept
+    bool placed_ = false; // the band is chosen on the first picture the message covers
     MessageBand band_;
     std::vector<uint32_t> composed_;
     std::vector<uint8_t> rows_;

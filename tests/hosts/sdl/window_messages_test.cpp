@@ -111,6 +111,14 @@ TEST(WindowMessageDrawing, GoesWhereItCoversLeast) {
     const uint8_t* allRows = nullptr;
     const uint32_t* shown = messages.Over(ride.data(), 0, allRows);
     for (size_t i = 480 * 800; i < pixels; ++i) ASSERT_EQ(shown[i], ride[i]) << "the bike is left as it is";
+
+    // Shown first on a black picture, then on a title drawn under it: it moves off the title's lines.
+    const std::vector<uint32_t> black(pixels, 0);
+    messages.Show("Saved /tmp/farrowick-0002.png", 0);
+    messages.Over(black.data(), 0, allRows);
+    messages.Over(busyTop.data(), 10, allRows);
+    shown = messages.Over(busyTop.data(), 20, allRows);
+    for (size_t i = 0; i < 300 * 800; ++i) ASSERT_EQ(shown[i], busyTop[i]) << "the title is left as it is";
 }
 
 // A replay's mark stays in a corner, drawn over a copy only.
