@@ -74,9 +74,9 @@ std::string RecordsSaveProblem(const DosFolder& folder, const std::string& recor
         // A save writes a new file beside the old one and renames it over,
         // under a lock file beside it: the folder must take new files.
         const fs::path parent = fs::absolute(target, ec).parent_path();
-        if (::access(parent.c_str(), W_OK | X_OK) != 0) failure = errno;
-        else if (::access((target + ".lock").c_str(), F_OK) == 0 && ::access((target + ".lock").c_str(), W_OK) != 0)
-            failure = errno;
+        const std::string lock = target + ".lock";
+        const bool lockRefused = ::access(lock.c_str(), F_OK) == 0 && ::access(lock.c_str(), W_OK) != 0;
+        if (lockRefused || ::access(parent.c_str(), W_OK | X_OK) != 0) failure = errno;
     }
     if (failure == 0) return "";
     return "Records cannot be saved in " + named + ": " + FileErrorText(failure);

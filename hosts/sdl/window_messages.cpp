@@ -85,7 +85,8 @@ std::vector<long> shownAbove(const uint32_t* picture) {
 }
 
 long covered(const std::vector<long>& shown, const MessageBand& band) {
-    return shown[static_cast<size_t>(band.top + band.height)] - shown[static_cast<size_t>(band.top)];
+    const auto top = static_cast<size_t>(band.top), bottom = top + static_cast<size_t>(band.height);
+    return shown[bottom] - shown[top];
 }
 
 MessageBand leastCovering(const std::vector<long>& shown, int height) {
