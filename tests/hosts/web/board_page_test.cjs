@@ -287,7 +287,7 @@ test('on a phone upright the board keeps every column, its words whole', async (
     // A word split over two lines has more than one box.
     const broken = [];
     for (const cell of document.querySelectorAll('#entries th, #entries td.number, #entries td button')) {
-      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      const walker = document.createTreeWalker(cell, window.NodeFilter.SHOW_TEXT);
       for (let text = walker.nextNode(); text; text = walker.nextNode()) {
         for (const word of text.data.matchAll(/\S+/g)) {
           const range = document.createRange();
@@ -300,9 +300,11 @@ test('on a phone upright the board keeps every column, its words whole', async (
     const table = document.getElementById('entries');
     return {
       broken,
-      headings: [...table.querySelectorAll('th')].filter((th) => th.getClientRects().length > 0).map((th) => th.textContent),
+      headings: [...table.querySelectorAll('th')]
+        .filter((th) => th.getClientRects().length > 0)
+        .map((th) => th.textContent),
       whenShown: [...table.querySelectorAll('td.when')].every((td) => td.getClientRects().length > 0),
-      overflow: document.documentElement.scrollWidth - innerWidth,
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
     };
   });
   assert.deepEqual(layout.broken, [], 'words broken over lines');

@@ -313,13 +313,24 @@ test(
     for (const gasFrom of [600, 637, 674, 711]) {
       const { page, context, errors } = await web.openPage(world, 'mute', null, {
         viewport: phones[0][1],
-        beforeLoad: [[tappingGamepad, [[300, 317, 9], [gasFrom, 2400, 0]]]],
+        beforeLoad: [
+          [
+            tappingGamepad,
+            [
+              [300, 317, 9],
+              [gasFrom, 2400, 0],
+            ],
+          ],
+        ],
       });
       await page.waitForFunction(() => !document.getElementById('board-panel').hidden, { timeout: 60000, polling: 20 });
       await page.waitForFunction(() => window.farrowick.pausedChecks > 2, { timeout: 10000, polling: 20 });
       const at = await page.evaluate(() => window.farrowick.emulatedMs);
       const shown = await pictureNow(page);
-      assert.ok(shown.lit > 500, `gas from ${gasFrom}: the picture behind the panel is black (${JSON.stringify(shown)})`);
+      assert.ok(
+        shown.lit > 500,
+        `gas from ${gasFrom}: the picture behind the panel is black (${JSON.stringify(shown)})`,
+      );
       assert.equal(shown.hud, 0, `gas from ${gasFrom}: the ride's last frame, not the crashed bike`);
       assert.equal(await page.evaluate(() => window.farrowick.emulatedMs), at, 'the game waits');
       assert.deepEqual(errors, []);
@@ -328,41 +339,55 @@ test(
   },
 );
 
-test('the bar keeps its place when the board answers, in both ways of holding a phone', { timeout: 120000 }, async () => {
-  for (const [what, viewport] of phones) {
-    const { page, context } = await web.openPage(world, 'mute', null, {
-      viewport,
-      beforeLoad: [
-        [
-          () => {
-            // Where the page's buttons are from the first layout on, in whole pixels.
-            window.barPlaces = [];
-            const note = () => {
-              const places = [...document.querySelectorAll('#bar button')]
-                .filter((b) => b.getClientRects().length > 0)
-                .map((b) => [b.id, Math.round(b.getBoundingClientRect().top), Math.round(b.getBoundingClientRect().left)]);
-              window.barPlaces.push(places.join(' '));
-              requestAnimationFrame(note);
-            };
-            document.addEventListener('DOMContentLoaded', note);
-          },
+test(
+  'the bar keeps its place when the board answers, in both ways of holding a phone',
+  { timeout: 120000 },
+  async () => {
+    for (const [what, viewport] of phones) {
+      const { page, context } = await web.openPage(world, 'mute', null, {
+        viewport,
+        beforeLoad: [
+          [
+            () => {
+              // Where the page's buttons are from the first layout on, in whole pixels.
+              window.barPlaces = [];
+              const note = () => {
+                const places = [...document.querySelectorAll('#bar button')]
+                  .filter((b) => b.getClientRects().length > 0)
+                  .map((b) => [
+                    b.id,
+                    Math.round(b.getBoundingClientRect().top),
+                    Math.round(b.getBoundingClientRect().left),
+                  ]);
+                window.barPlaces.push(places.join(' '));
+                window.requestAnimationFrame(note);
+              };
+              document.addEventListener('DOMContentLoaded', note);
+            },
+          ],
         ],
-      ],
-    });
-    await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
-    await web.waitEmulated(page, 500);
-    const places = await page.evaluate(() => [...new Set(window.barPlaces)]);
-    assert.equal(places.length, 1, `${what}: the bar moved: ${places.join('\n')}`);
-    await context.close();
-  }
-});
+      });
+      await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
+      await web.waitEmulated(page, 500);
+      const places = await page.evaluate(() => [...new Set(window.barPlaces)]);
+      assert.equal(places.length, 1, `${what}: the bar moved: ${places.join('\n')}`);
+      await context.close();
+    }
+  },
+);
 
 test("Help says what the board is: naming, Today's ride, live and open, and the player's key", async () => {
   const { page, context } = await web.openPage(world, 'mute', null, { viewport: phones[0][1] });
   await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
   await page.click('#help-open');
   const help = await page.$eval('#help', (box) => box.innerText.replace(/\s+/g, ' '));
-  for (const said of [/give the round a name/, /Today's ride is the same ramps for everyone/, /live when/, /open/, /Your key on the board/])
+  for (const said of [
+    /give the round a name/,
+    /Today's ride is the same ramps for everyone/,
+    /live when/,
+    /open/,
+    /Your key on the board/,
+  ])
     assert.match(help, said);
   await context.close();
 });
