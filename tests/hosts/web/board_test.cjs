@@ -349,17 +349,17 @@ test(
         beforeLoad: [
           [
             () => {
-              // Where the page's buttons are from the first layout on, in whole pixels.
-              window.barPlaces = [];
+              // How far each of the page's buttons has gone from where the first layout put it.
+              window.barMoved = {};
+              const first = {};
               const note = () => {
-                const places = [...document.querySelectorAll('#bar button')]
-                  .filter((b) => b.getClientRects().length > 0)
-                  .map((b) => [
-                    b.id,
-                    Math.round(b.getBoundingClientRect().top),
-                    Math.round(b.getBoundingClientRect().left),
-                  ]);
-                window.barPlaces.push(places.join(' '));
+                for (const b of document.querySelectorAll('#bar button')) {
+                  if (b.getClientRects().length === 0) continue;
+                  const { top, left } = b.getBoundingClientRect();
+                  first[b.id] = first[b.id] || { top, left };
+                  const moved = Math.max(Math.abs(top - first[b.id].top), Math.abs(left - first[b.id].left));
+                  window.barMoved[b.id] = Math.max(window.barMoved[b.id] || 0, Math.round(moved));
+                }
                 window.requestAnimationFrame(note);
               };
               document.addEventListener('DOMContentLoaded', note);
@@ -369,8 +369,9 @@ test(
       });
       await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
       await web.waitEmulated(page, 500);
-      const places = await page.evaluate(() => [...new Set(window.barPlaces)]);
-      assert.equal(places.length, 1, `${what}: the bar moved: ${places.join('\n')}`);
+      // A label's width (Sound on, Sound off) may move its neighbours by a pixel.
+      const moved = await page.evaluate(() => Object.entries(window.barMoved).filter(([, px]) => px > 1));
+      assert.deepEqual(moved, [], `${what}: buttons of the bar moved (px)`);
       await context.close();
     }
   },
