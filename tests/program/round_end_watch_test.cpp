@@ -147,7 +147,7 @@ TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUnti
 // on past the crash does.
 TEST_F(RoundEndWatch, AVerifiedRunSentAtItsCrashHasItsRoundEnded) {
     const std::string crash = rideCutAtItsCrash();
-    const auto roundsOf = [this](const std::string& run) {
+    const auto roundsOf = [](const std::string& run) {
         writeBytes("verified.keys", run);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(RunGameForTest({"--verify", "verified.keys"}), 0);
