@@ -330,7 +330,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     // A replay watched in a window, to the end line its run gives.
     if (run.scripted && run.window && !o.untilMs && script.endNs && o.clipFile.empty()) {
         setup.finishTheLastMoment = true;
-        run.watch = std::make_unique<RoundEndWatch>(*observer, *run.scripted);
+        run.watch = std::make_unique<RoundEndWatch>(*observer, *run.scripted, *script.endNs);
         observer = run.watch.get();
     }
     if (run.window) {
