@@ -44,6 +44,12 @@ struct WindowHostOptions {
     // Called after each of the host's waits for real time, paused or not:
     // the board's client takes its answers there. It must not wait itself.
     std::function<void()> betweenWaits = nullptr;
+    // A watched run (--keys): the window marks it, and says that the
+    // player's keys do not play it.
+    bool replay = false;
+    // A warning for the player, shown on the window from its start (the
+    // caller says it on standard error too); "" for none.
+    std::string startMessage{};
 };
 
 // Opens the window and the sound; nullptr (with a message on standard error)

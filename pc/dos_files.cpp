@@ -2,12 +2,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "pc/pc_state.h"
 
 namespace {
 
 std::string pathOf(const std::string& name) { return pc.folder.path.empty() ? name : pc.folder.path + "/" + name; }
+
+// The file a failed operation was on, for the run-time's error report; none after one that went well.
+int noted(int error, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    pc.failedFile = error == 0 ? std::string() : ec ? path : full.lexically_normal().string();
+    return error;
+}
 
 } // namespace
 
@@ -18,7 +27,7 @@ const DosFolder& DosFolderNow() { return pc.folder; }
 int DosReadFile(const std::string& name, std::string& bytes, size_t limit, bool& more) {
     bytes.clear();
     more = false;
-    if (!pc.folder.inMemory) return ReadBoundedFile(pathOf(name), bytes, limit, more);
+    if (!pc.folder.inMemory) return noted(ReadBoundedFile(pathOf(name), bytes, limit, more), pathOf(name));
     const auto found = pc.folder.files.find(name);
     if (found == pc.folder.files.end()) return ENOENT;
     bytes = found->second.substr(0, limit);
@@ -37,14 +46,14 @@ int DosSaveFile(const std::string& name, size_t readLimit,
         return 0;
     }
     std::string target;
-    if (const int error = SaveTargetOf(pathOf(name), target)) return error;
+    if (const int error = SaveTargetOf(pathOf(name), target)) return noted(error, pathOf(name));
     FileLock lock;
-    if (const int error = lock.take(target)) return error;
+    if (const int error = lock.take(target)) return noted(error, target + ".lock");
     std::optional<std::string> now;
     std::string bytes;
     bool more = false;
     if (ReadBoundedFile(target, bytes, readLimit, more) == 0) now = std::move(bytes);
-    return ReplaceFileSafely(target, newBytes(now, more), lock, DosFileOperations());
+    return noted(ReplaceFileSafely(target, newBytes(now, more), lock, DosFileOperations()), target);
 }
 
 std::string DosErrorMessage(int error) {

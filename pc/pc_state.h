@@ -46,6 +46,7 @@ struct PcState {
     std::string commandLine;
     FileOperations files;
     DosFolder folder;
+    std::string failedFile; // the whole path of the file the last DOS file operation failed on
 
     // The world outside, which the machine reaches only through its host,
     // and who watches it. Both only while the machine is on (StartPc to StopPc).

@@ -56,18 +56,23 @@ void drawReport(const std::vector<std::string>& lines) {
 
 [[noreturn]] void reportError(std::string_view message, std::string_view place, bool machineFailed) {
     pc.errorReported = true; // every way out of here from now on is status 1
+    // A file that failed is named under the place: "Permission denied in
+    // writeScoreFile" alone does not say where the player should look.
+    const std::string file = machineFailed || pc.failedFile.empty() ? std::string() : "file " + pc.failedFile;
     // Standard error first and without building anything, so that the report
     // is out whatever fails after it.
     constexpr std::string_view last = "Hit any key to return to system";
     if (pc.errorsToStandardError) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
         if (!place.empty()) std::fprintf(stderr, "in %.*s\n", static_cast<int>(place.size()), place.data());
+        if (!file.empty()) std::fprintf(stderr, "%s\n", file.c_str());
         std::fprintf(stderr, "\n%.*s\n", static_cast<int>(last.size()), last.data());
         std::fflush(stderr);
     }
     try {
         std::vector<std::string> lines{std::string(message)};
         if (!place.empty()) lines.push_back("in " + std::string(place));
+        if (!file.empty()) lines.push_back(file);
         lines.push_back("");
         lines.push_back(std::string(last));
         MachineEvent error;

@@ -1,7 +1,11 @@
 #include "program/game_folder.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
+#include "files/file_errors.h"
 #include "files/safe_file.h"
 #include "host_interface/user_folders.h"
 #include "run_format/key_script.h"
@@ -56,4 +60,24 @@ std::optional<std::string> RecordsIn(const DosFolder& folder, const std::string&
     const auto found = folder.files.find(recordsFile);
     if (found == folder.files.end() || found->second.size() > runRecordsLimit) return std::nullopt;
     return found->second;
+}
+
+std::string RecordsSaveProblem(const DosFolder& folder, const std::string& recordsFile) {
+    if (folder.inMemory) return "";
+    const std::string path = inFolder(folder.path, recordsFile);
+    std::string target;
+    std::error_code ec;
+    const fs::path full = fs::absolute(path, ec);
+    const std::string named = ec ? path : full.lexically_normal().string();
+    int failure = SaveTargetOf(path, target);
+    if (failure == 0) {
+        // A save writes a new file beside the old one and renames it over,
+        // under a lock file beside it: the folder must take new files.
+        const fs::path parent = fs::absolute(target, ec).parent_path();
+        const std::string lock = target + ".lock";
+        const bool lockRefused = ::access(lock.c_str(), F_OK) == 0 && ::access(lock.c_str(), W_OK) != 0;
+        if (lockRefused || ::access(parent.c_str(), W_OK | X_OK) != 0) failure = errno;
+    }
+    if (failure == 0) return "";
+    return "Records cannot be saved in " + named + ": " + FileErrorText(failure);
 }

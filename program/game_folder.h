@@ -33,3 +33,9 @@ bool ChooseGameFolder(const GameFolderRequest& request, DosFolder& folder, std::
 // The records file as the folder holds it now; nullopt when it has none that
 // reads (or one longer than a run carries).
 std::optional<std::string> RecordsIn(const DosFolder& folder, const std::string& recordsFile);
+
+// Why a round's records could not be saved in a real folder (the folder, or
+// the file the records file leads to, cannot be written), naming the file; ""
+// when they can, or when the folder is in memory. The game's own save then
+// fails as it always did; this is only its warning, before the title.
+std::string RecordsSaveProblem(const DosFolder& folder, const std::string& recordsFile);

@@ -209,6 +209,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     // A verification's one line of standard error is its own, first.
     setup.errorsToStandardError = !verify;
     const bool headless = o.headless || verify;
+    std::string savingProblem;
     if (game.recordsFile != nullptr) {
         const GameFolderRequest request{o.dir,          headless,         !runName.empty(),         verify,
                                         script.records, game.recordsFile, game.recordsFileAsShipped};
@@ -222,6 +223,10 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
             std::cerr << error << "\n";
             return false;
         }
+        // Said before the title: a player who rides a round only to lose it learns it now.
+        savingProblem = RecordsSaveProblem(setup.folder, game.recordsFile);
+        if (!savingProblem.empty() && !verify)
+            std::cerr << "farrowick: " << savingProblem << " (the game stops with its error report at a save)\n";
     } else if (!OutputsStandApart(o, error) || !RecordingIsNew(o, error)) {
         std::cerr << error << "\n";
         return false;
@@ -260,6 +265,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         window.clipProgram,
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
+        windowOptions.replay = !runName.empty();
+        windowOptions.startMessage = savingProblem;
         windowOptions.betweenWaits = [&run] {
             if (run.board) run.board->Pump();
         };
@@ -275,6 +282,9 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     if (!runName.empty()) {
         run.scripted = std::make_unique<ScriptedKeys>(*host, std::move(script.keys));
         script.keys = {};
+        // A clip shows the run to its end line: one cut at a wait for a key
+        // (F9 at "Press any key...") shows the wait as it went.
+        if (!o.clipFile.empty() && script.endNs) run.scripted->HoldToTheEnd();
         host = run.scripted.get();
     }
     run.stoppable = std::make_unique<StopOnSignal>(*host, signals);
@@ -292,7 +302,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     // A replay watched in a window, to the end line its run gives.
     if (run.scripted && run.window && !o.untilMs && script.endNs && o.clipFile.empty()) {
         setup.finishTheLastMoment = true;
-        run.watch = std::make_unique<RoundEndWatch>(*observer, *run.scripted);
+        run.watch = std::make_unique<RoundEndWatch>(*observer, *run.scripted, *script.endNs);
         observer = run.watch.get();
     }
     if (run.window) {

@@ -6,7 +6,7 @@
 void RoundEndWatch::Notice(const MachineEvent& event) {
     inner().Notice(event);
     if (event.kind != MachineEvent::Kind::roundEnded || event.round.ending != RoundEnding::crash ||
-        replay_.HasKeysAfter(event.atNs))
+        replay_.HasKeysAfter(event.atNs) || endNs_ - event.atNs > sentAtCrashNs)
         return;
     SetEndOfRun(noEnd);
     replay_.HoldAtNextWait();

@@ -49,7 +49,7 @@ void ScriptedKeys::Refresh(int64_t firstRefresh, int64_t lastRefresh, int64_t at
 }
 
 bool ScriptedKeys::KeysMayCome() {
-    if (next_ < keys_.size()) return true;
+    if (next_ < keys_.size() || toTheEnd_) return true;
     holding_ = hold_;
     return holding_;
 }

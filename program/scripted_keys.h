@@ -28,6 +28,10 @@ public:
     // one holds the replay there, until the viewer presses any key (which
     // ends the replay, as Esc does) or closes the window.
     void HoldAtNextWait() { hold_ = true; }
+    // The run went on to its end line however it ended (a clip of it, F9's
+    // among them): a wait after the script's last key lasts until that end,
+    // showing what the run showed meanwhile.
+    void HoldToTheEnd() { toTheEnd_ = true; }
     // Whether the script has a key timed after ns.
     bool HasKeysAfter(int64_t ns) const { return !keys_.empty() && keys_.back().ns > ns; }
 
@@ -37,6 +41,7 @@ private:
     std::vector<ArrivingKey> ignored_;
     bool stopped_ = false;
     bool hold_ = false;
+    bool toTheEnd_ = false;
     bool holding_ = false; // the game waits, held: any key of the viewer ends it
 };
 

@@ -34,6 +34,7 @@ export function createBoardRun({ view }) {
   const note = $('board-note');
   const todays = new URLSearchParams(location.search).get('ride') === 'today';
   $('board-name-rules').textContent = nameRules;
+  $('todays-ride').textContent = todays ? 'Free game' : "Today's ride";
   let round = null; // the round the panel is about, in this game
   let heldAtOpen = new Set(); // the keys down as it opened, not the panel's
   let panelsOpened = new Set(); // the rounds of this game it has opened for
@@ -73,7 +74,6 @@ export function createBoardRun({ view }) {
       panelsOpened = new Set();
       $('board-open').hidden = !boardHere;
       $('todays-ride').hidden = !boardHere;
-      $('todays-ride').textContent = todays ? 'Free game' : "Today's ride";
       $('help-key').hidden = !boardHere;
     },
     news(told) {

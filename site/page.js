@@ -178,18 +178,24 @@ export function startPage({ state, share, board, createFarrowick }) {
       document.body.dataset.state = 'running';
       farrowick.firstPictureMs = performance.now();
     }
+    // After a crash the game shows its cleared page for a refresh or two
+    // before it draws the crashed bike there: the Board panel holds the game
+    // only once the bike is in view.
+    if (!crashInView && !blank(address, w, h)) crashInView = true;
     // The first picture that is not all black: the title screen, since navigation.
     if (farrowick.titleShownMs === undefined) {
-      const words = new Uint32Array(farrowick.module.HEAPU8.buffer, address, w * h);
-      for (let i = 0; i < words.length; i += 7) {
-        if ((words[i] & 0xffffff) !== 0) {
-          farrowick.titleShownMs = performance.now();
-          afterTitle();
-          break;
-        }
+      if (!blank(address, w, h)) {
+        farrowick.titleShownMs = performance.now();
+        afterTitle();
       }
     }
   }
+  function blank(address, w, h) {
+    const words = new Uint32Array(farrowick.module.HEAPU8.buffer, address, w * h);
+    for (let i = 0; i < words.length; i++) if ((words[i] & 0xffffff) !== 0) return false;
+    return true;
+  }
+  let crashInView = true; // false from a round's end until the crashed bike is presented
 
   // Sound: Web Audio, tones one after another. Browsers let a page sound only
   // after the player's first key or click; until then tones are timed and
@@ -434,9 +440,10 @@ export function startPage({ state, share, board, createFarrowick }) {
     return !$('help').hidden || share.isOpen() || board.isOpen();
   }
 
-  // A hidden tab pauses the game, and its sound; so do the help and the Share panel.
+  // A hidden tab pauses the game, and its sound; so do the help, the Share
+  // panel and the Board panel (once the crashed bike is on the picture).
   function paused() {
-    const waiting = document.hidden || boxOpen();
+    const waiting = document.hidden || !$('help').hidden || share.isOpen() || (board.isOpen() && crashInView);
     if (waiting) farrowick.pausedChecks = (farrowick.pausedChecks || 0) + 1;
     return waiting;
   }
@@ -571,7 +578,10 @@ export function startPage({ state, share, board, createFarrowick }) {
       paused,
       emulatedMs: 0,
       // The program's board client sends the round itself (board_client/): the page only counts.
-      roundEnded: () => (farrowick.roundsEnded = (farrowick.roundsEnded || 0) + 1),
+      roundEnded: () => {
+        farrowick.roundsEnded = (farrowick.roundsEnded || 0) + 1;
+        crashInView = false;
+      },
       board: board.side,
       recordsNote(note) {
         $('records-note').textContent = note;

@@ -136,13 +136,10 @@ export function createShare({ view }) {
     const run = currentRun();
     if (!run) return {};
     linkOf(run).then(
+      // Kept for Share this run: the end's box is the one box open now.
       (link) => {
         share.link = link;
         document.body.dataset.share = link;
-        showLink(
-          link,
-          status === 0 ? 'The link to this run:' : 'The link to this run (it ended with status ' + status + '):',
-        );
       },
       (e) => say(cannotLink(e)),
     );
@@ -177,10 +174,17 @@ export function createShare({ view }) {
   const panelText = document.getElementById('share-panel-text');
   const linkBox = document.getElementById('share-link');
 
+  // One box at a time: the end's box waits behind the panel, hidden, and comes back as it closes.
+  const endBox = document.getElementById('ended');
+  let endBoxHidden = false;
   function closePanel() {
     if (panel.hidden) return;
     panel.hidden = true;
-    if (!programEnded) view.focus({ preventScroll: true });
+    if (endBoxHidden) {
+      endBoxHidden = false;
+      endBox.hidden = false;
+      document.getElementById('again').focus({ preventScroll: true });
+    } else if (!programEnded) view.focus({ preventScroll: true });
   }
   document.getElementById('share-close').addEventListener('click', closePanel);
 
@@ -225,6 +229,10 @@ export function createShare({ view }) {
   function showLink(link, text, focus = false) {
     panelText.textContent = text + ' ' + link.length + ' characters.';
     linkBox.value = link;
+    if (!endBox.hidden) {
+      endBox.hidden = true;
+      endBoxHidden = true;
+    }
     panel.hidden = false;
     if (focus) linkBox.focus({ preventScroll: true });
   }

@@ -32,6 +32,16 @@ bool writeAll(int fd, const std::string& bytes) {
 
 } // namespace
 
+std::string SecondsText(int64_t ns) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(ns / 1'000'000'000),
+                  static_cast<long long>(ns % 1'000'000'000));
+    std::string seconds = text;
+    while (seconds.back() == '0') seconds.pop_back();
+    if (seconds.back() == '.') seconds.pop_back();
+    return seconds;
+}
+
 void ClipChild::say(const std::string& text) const {
     std::fprintf(stderr, "farrowick: %s\n", text.c_str());
     if (say_) say_(text);
@@ -70,7 +80,7 @@ void ClipChild::Request() {
     const std::string path = ec ? name : full.string();
     if (failure != 0) {
         say(failure == EEXIST ? "Cannot save a clip: no free name farrowick-NNNN.gif in this folder"
-                              : "Cannot save a clip as " + path + ": " + FileErrorText(failure));
+                              : "Cannot save " + path + ": " + FileErrorText(failure));
         return;
     }
     job.args.insert(job.args.begin(), {"--clip", path});
@@ -106,8 +116,8 @@ void ClipChild::Request() {
     }
     pid_ = pid;
     path_ = path;
-    std::fprintf(stderr, "farrowick: saving the clip from %.6f to %.6f ms as %s\n", static_cast<double>(fromNs) / 1e6,
-                 static_cast<double>(nowNs_) / 1e6, path.c_str());
+    std::fprintf(stderr, "farrowick: Saving the clip from %s s to %s s as %s\n", SecondsText(fromNs).c_str(),
+                 SecondsText(nowNs_).c_str(), path.c_str());
     if (say_) say_("Saving the last 30 seconds as " + path);
 }
 
@@ -125,6 +135,6 @@ void ClipChild::ended(int status) {
         say("Saved " + path_);
     } else {
         fs::remove(path_, ec);
-        say("Cannot save the clip " + path_);
+        say("Cannot save " + path_ + ": its rendering failed");
     }
 }

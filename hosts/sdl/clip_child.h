@@ -14,6 +14,10 @@
 
 inline constexpr int64_t clipLengthNs = 30'000'000'000;
 
+// Emulated time (from 0) as seconds for the player, exact to the nanosecond
+// and without trailing zeros: "2.5", "30", "2.033333333".
+std::string SecondsText(int64_t ns);
+
 class ClipChild {
 public:
     ClipChild() = default;

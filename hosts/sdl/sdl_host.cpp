@@ -1,6 +1,9 @@
 #include "hosts/sdl/sdl_host.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "host_interface/pc_keys.h"
 
 #include "hosts/sdl/paused_picture.h"
 #include "kit/scan_out.h"
@@ -37,6 +40,9 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     clip_.SetProgram(options.clipProgram);
     clip_.SetSay([this](const std::string& text) { window_.ShowMessage(text); });
     sound_.Open(settings_.mute, soundQueue);
+    replay_ = options.replay;
+    if (replay_) window_.ShowMark("Replay");
+    if (!options.startMessage.empty()) window_.ShowMessage(options.startMessage, windowWarningMs);
     return true;
 }
 
@@ -44,6 +50,10 @@ void SdlHost::Refresh(int64_t, int64_t, int64_t atNs, const VideoState& card, st
     WindowEvents events;
     window_.PollEvents(events);
     clip_.SetNow(atNs);
+    // A replay's own control, Esc, stops it; any other key plays no part.
+    if (replay_ && std::any_of(events.keys.begin(), events.keys.end(),
+                               [](const KeyText& key) { return key != KeyTextOf(PcKey::esc); }))
+        window_.ShowMessage("A replay: your keys are not played; Esc stops it");
     for (KeyText& key : events.keys) keys.push_back({std::move(key), atNs});
     take(events);
     // Only rows that changed are drawn again, and a refresh that shows what

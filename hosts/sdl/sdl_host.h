@@ -56,4 +56,5 @@ private:
     ShownPicture picture_; // the window shows and screenshots it until the next
     std::vector<uint32_t> pausedPicture_;
     ClipChild clip_; // F9's
+    bool replay_ = false; // a watched run: the player's keys are not its
 };

@@ -77,6 +77,6 @@ bool SaveSettingsFile(const std::string& path, const WindowSettings& before, con
     if (before == after) return true;
     const std::string why = saveChanges(path, before, after);
     if (why.empty()) return true;
-    error = "farrowick: cannot save the settings in " + path + ": " + why;
+    error = "farrowick: Cannot save the settings in " + path + ": " + why;
     return false;
 }

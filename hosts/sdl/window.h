@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/window_messages.h"
+
 struct WindowOptions {
     bool fullscreen = false;
     int scale = 0; // 0: the largest whole-number scale that fits the desktop
@@ -60,10 +62,13 @@ public:
     void Present(const uint32_t* pixels, const uint8_t* rowsChanged = nullptr,
                  const uint32_t* gamePicture = nullptr);
 
-    // Says text on the window for two seconds, over the picture (standard
+    // Says text on the window for two seconds (or forMs), over the picture (standard
     // error stays the caller's to write); the message shown now.
-    void ShowMessage(const std::string& text);
+    void ShowMessage(const std::string& text, uint64_t forMs = windowMessageMs);
     std::string MessageText() const;
+    // A small word kept in a corner of the window ("Replay"; "" for none),
+    // drawn by the window over the picture as messages are.
+    void ShowMark(const std::string& mark);
 
     // "Farrowick", or with paused "Farrowick - Paused".
     void ShowPausedInTitle(bool paused);

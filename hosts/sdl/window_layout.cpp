@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "files/safe_file.h"
 
@@ -73,11 +74,21 @@ std::string NumberedFileName(int n, std::string_view extension) {
 }
 
 int SaveNumberedFile(std::string_view extension, std::string_view bytes, std::string& name, const std::string& folder) {
+    bool folderMade = false;
     for (int n = 1; n <= lastScreenshotNumber; ++n) {
         name = folder.empty() ? NumberedFileName(n, extension) : folder + "/" + NumberedFileName(n, extension);
         // Creating the file is what takes the name: no look first, which
         // another program could make untrue before the write.
-        const int failure = CreateNewFile(name, bytes);
+        int failure = CreateNewFile(name, bytes);
+        // The folder is made with its first file: a run that saved no
+        // records (a replay) may be the first to put anything there.
+        if (failure == ENOENT && !folder.empty() && !folderMade) {
+            folderMade = true;
+            std::error_code error;
+            std::filesystem::create_directories(folder, error);
+            if (error) return error.value();
+            failure = CreateNewFile(name, bytes);
+        }
         if (failure != EEXIST) return failure;
     }
     return EEXIST;

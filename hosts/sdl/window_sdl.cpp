@@ -39,6 +39,10 @@ struct SdlWindow::State {
     WindowSeams seams{};
     SdlWindow* owner = nullptr; // for F12
     std::string savesFolder;    // F12's
+    // The modifiers of the last key press: the text that follows it was
+    // typed with them, even when they were let go before the poll.
+    uint16_t lastPressModifiers = KMOD_NONE;
+    bool lastPressWasTheHosts = false; // its text, if any, is no key of the game's
 };
 
 namespace {
@@ -105,8 +109,8 @@ void redraw(HostWindow& host) {
     host.output.Draw(host.messages.Over(host.lastPicture, host.seams.milliseconds(), allRows));
 }
 
-void showMessage(HostWindow& host, const std::string& text) {
-    host.messages.Show(text, host.seams.milliseconds());
+void showMessage(HostWindow& host, const std::string& text, uint64_t forMs = windowMessageMs) {
+    host.messages.Show(text, host.seams.milliseconds(), forMs);
     if (host.window != nullptr) redraw(host);
 }
 
@@ -165,8 +169,9 @@ void stepScale(HostWindow& host, int step, WindowEvents& events) {
     int w = pictureWidth * host.windowedScale, h = pictureHeight * host.windowedScale;
     if (!isFullscreen(host)) SDL_GetWindowSize(host.window, &w, &h);
     const int most = largestScaleOnTheDesktop(host);
-    if (step > 0 && SteppedScale(w, h, 0, most) >= most)
-        showMessage(host, "Scale " + std::to_string(most + 1) + " does not fit on the screen");
+    const int now = SteppedScale(w, h, 0, most);
+    if (step > 0 && now >= most) showMessage(host, "Scale " + std::to_string(most + 1) + " does not fit on the screen");
+    if (step < 0 && now <= 1) showMessage(host, "Scale 1 is the smallest");
     host.windowedScale = SteppedScale(w, h, step, most);
     if (!isFullscreen(host)) {
         SDL_SetWindowSize(host.window, pictureWidth * host.windowedScale, pictureHeight * host.windowedScale);
@@ -178,7 +183,10 @@ void stepScale(HostWindow& host, int step, WindowEvents& events) {
 void handleKeyDown(HostWindow& host, const SDL_KeyboardEvent& key, WindowEvents& events) {
     if (SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) showPointer(false);
     const bool once = key.repeat == 0;
-    switch (HostKeyFor(key.keysym.sym, key.keysym.mod)) {
+    const HostKey hostKey = HostKeyFor(key.keysym.sym, key.keysym.mod);
+    host.lastPressModifiers = key.keysym.mod;
+    host.lastPressWasTheHosts = hostKey != HostKey::none;
+    switch (hostKey) {
     case HostKey::toggleFullscreen:
         if (once) setFullscreen(host, !isFullscreen(host), events);
         return;
@@ -219,9 +227,12 @@ void handleWindowEvent(HostWindow& host, const SDL_WindowEvent& window, WindowEv
 
 // Ctrl with a key types nothing of its own on a PC but control characters,
 // which come with the key press; the text some hosts add (Ctrl+= gives "=")
-// is not a key. Ctrl with Alt is AltGr, whose text is the layout's own.
-bool textIsTyped() {
-    const SDL_Keymod held = SDL_GetModState();
+// is not a key. Ctrl with Alt is AltGr, whose text is the layout's own. The
+// modifiers are those of the press the text came with: by the time the
+// events are polled, Ctrl may be up already (a quick press, xdotool).
+bool textIsTyped(const HostWindow& host) {
+    if (host.lastPressWasTheHosts) return false;
+    const uint16_t held = host.lastPressModifiers;
     return (held & KMOD_CTRL) == 0 || (held & KMOD_ALT) != 0;
 }
 
@@ -313,8 +324,14 @@ void SdlWindow::Present(const uint32_t* pixels, const uint8_t* rowsChanged, cons
     host.output.Draw(shown, rowsChanged);
 }
 
-void SdlWindow::ShowMessage(const std::string& text) {
-    if (state_ != nullptr) showMessage(*state_, text);
+void SdlWindow::ShowMessage(const std::string& text, uint64_t forMs) {
+    if (state_ != nullptr) showMessage(*state_, text, forMs);
+}
+
+void SdlWindow::ShowMark(const std::string& mark) {
+    if (state_ == nullptr) return;
+    state_->messages.SetMark(mark);
+    if (state_->messages.ChangedSinceAsked() && state_->window != nullptr) redraw(*state_);
 }
 
 std::string SdlWindow::MessageText() const { return state_ == nullptr ? "" : state_->messages.Text(); }
@@ -334,7 +351,7 @@ void SdlWindow::PollEvents(WindowEvents& events) {
         case SDL_KEYDOWN: handleKeyDown(host, event.key, events); break;
         case SDL_MOUSEMOTION: showPointer(true); break;
         case SDL_TEXTINPUT:
-            if (!textIsTyped()) break;
+            if (!textIsTyped(host)) break;
             for (KeyText& key : KeyTextsForTypedText(event.text.text)) events.keys.push_back(std::move(key));
             break;
         default: HandleGamepadEvent(host.gamepads, event, host.seams.milliseconds(), events.keys); break;
@@ -373,12 +390,7 @@ void SdlWindow::SaveScreenshotOfLastPicture() {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(name, error);
     const std::string shown = error ? name : full.string();
-    if (failure == 0) {
-        std::fprintf(stderr, "farrowick: saved %s\n", shown.c_str());
-        showMessage(host, "Saved " + shown);
-    } else {
-        std::fprintf(stderr, "farrowick: cannot write screenshot %s: %s\n", shown.c_str(),
-                     FileErrorText(failure).c_str());
-        showMessage(host, "Cannot write " + shown + ": " + FileErrorText(failure));
-    }
+    const std::string said = failure == 0 ? "Saved " + shown : "Cannot save " + shown + ": " + FileErrorText(failure);
+    std::fprintf(stderr, "farrowick: %s\n", said.c_str());
+    showMessage(host, said);
 }

@@ -14,6 +14,7 @@
 
 #include "pc/run_time_error.h"
 #include "game/records/score_file.h"
+#include "program/game_folder.h"
 #include "program/score_folder.h"
 #include "support/exit_status.h"
 #include "support/png_pixels.h"
@@ -22,6 +23,7 @@
 #include "support/shipped_records.h"
 #include "support/stepped_clock.h"
 #include "support/test_machine.h"
+#include "support/unprivileged_child.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,36 @@ TEST_F(Program, DirIsMadeAndGetsTheDefaultScoreFileOnlyWhenItHasNone) {
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find("--dir"), std::string::npos);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+}
+
+// A folder where the records cannot be saved is said at the start, naming
+// the file, before the title; the game's own save still fails with the
+// run-time's report, which names the file too.
+TEST_F(Program, RecordsThatCannotBeSavedAreSaidAtStartAndTheReportNamesTheFile) {
+    const std::string records = at("records");
+    ASSERT_EQ(RunGameForTest({"--headless", "--until", "10", "--dir", records}), 0);
+    const std::string file = (fs::canonical(records) / "bikehigh.sco").string();
+    DosFolder writable;
+    writable.path = records;
+    EXPECT_EQ(RecordsSaveProblem(writable, "bikehigh.sco"), "");
+    DosFolder inMemory;
+    inMemory.inMemory = true;
+    EXPECT_EQ(RecordsSaveProblem(inMemory, "bikehigh.sco"), "") << "a replay saves nothing of the player's";
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(records, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string run = (fs::path(FARROWICK_SOURCE_DIR) / "tests/golden/arcade/run.keys").string();
+    const std::string said = TextFromUnprivilegedChild([&] {
+        const std::string problem = RecordsSaveProblem(writable, "bikehigh.sco");
+        ::testing::internal::CaptureStderr();
+        const int status = RunGameForTest({"--headless", "--until", "20000", "--dir", records, "--keys", run});
+        return problem + "|" + std::to_string(status) + "|" + ::testing::internal::GetCapturedStderr();
+    });
+    fs::permissions(records, fs::perms::owner_all);
+    EXPECT_EQ(said, "Records cannot be saved in " + file + ": Permission denied|1|farrowick: Records cannot be saved in " +
+                        file + ": Permission denied (the game stops with its error report at a save)\n" +
+                        "Permission denied\nin writeScoreFile\nfile " + file +
+                        "\n\nHit any key to return to system\n");
 }
 
 TEST_F(Program, AWindowRunsInThePlayersScoreFolderUnlessDirSaysOtherwise) {

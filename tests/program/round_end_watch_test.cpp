@@ -135,7 +135,7 @@ TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUnti
     const PngPixels roundEnd = readPng("round-end.png");
 
     for (const std::string& run : {crash, withEndLine(crash, "end " + std::to_string(crashMs + 1)),
-                                   withEndLine(crash, "end " + std::to_string(crashMs + 1000))}) {
+                                   withEndLine(crash, "end " + std::to_string(crashMs + 50))}) {
         const double watchEndMs = watchInWindow(run);
         EXPECT_GE(watchEndMs, 20000) << "held at the round end's wait until the viewer's key\n" << run;
         EXPECT_LT(watchEndMs, 20100) << run;
@@ -149,7 +149,7 @@ TEST_F(RoundEndWatch, ARunSentAtItsCrashPlaysToTheRoundEndsWaitAndHoldsThereUnti
 // on past the crash does.
 TEST_F(RoundEndWatch, AVerifiedRunSentAtItsCrashHasItsRoundEnded) {
     const std::string crash = rideCutAtItsCrash();
-    const auto roundsOf = [this](const std::string& run) {
+    const auto roundsOf = [](const std::string& run) {
         writeBytes("verified.keys", run);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(RunGameForTest({"--verify", "verified.keys"}), 0);
@@ -161,17 +161,20 @@ TEST_F(RoundEndWatch, AVerifiedRunSentAtItsCrashHasItsRoundEnded) {
     EXPECT_EQ(roundsOf(crash), roundsOf(withEndLine(crash, "end " + std::to_string(crashMs + 500))));
 }
 
-// Before the crash, or with a key after it (the round's end screen taken on
-// by x at 15 s), the run ends at its line, or sooner where the game waits for
-// a key after its last one, as any replay does.
+// Before the crash, cut later in the round's end (as its player cut it), or
+// with a key after it (the round's end screen taken on by x at 15 s), the run
+// ends at its line, or sooner where the game waits for a key after its last
+// one, as any replay does.
 TEST_F(RoundEndWatch, AnyOtherRunEndsAtItsLine) {
     const std::string crash = rideCutAtItsCrash();
+    const double crashMs = endMsOf(crash);
     struct Case {
         std::string run;
         double fromMs, toMs; // where the watch ends
     };
     const Case cases[] = {
         {withEndLine(crash, "end 7000"), 7000, 7020}, // in the air
+        {withEndLine(crash, "end " + std::to_string(crashMs + 1000)), crashMs + 1000, crashMs + 1020}, // in the flames
         {withEndLine(crash, "15000.000000 x\nend 16000"), 15000, 16020},
     };
     for (const Case& c : cases) {

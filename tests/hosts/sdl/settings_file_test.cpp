@@ -76,7 +76,7 @@ TEST_F(SettingsFolder, NoPlainFileIsReadOrSavedAndNothingWaits) {
         EXPECT_EQ(text, "");
         EXPECT_FALSE(SaveSettingsFile(file, WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error))
             << name;
-        EXPECT_EQ(error, "farrowick: cannot save the settings in " + file + ": it is no plain file");
+        EXPECT_EQ(error, "farrowick: Cannot save the settings in " + file + ": it is no plain file");
     }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status("pipe")));
     EXPECT_TRUE(fs::is_symlink("link-to-zero"));
@@ -98,7 +98,7 @@ TEST_F(SettingsFolder, AFileLargerThanTheLimitIsNeitherReadWholeNorWrittenOver) 
                          "save them");
     EXPECT_EQ(text, "");
     EXPECT_FALSE(SaveSettingsFile(path(), WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
-    EXPECT_EQ(error, "farrowick: cannot save the settings in " + path() + ": it is larger than 64 KB");
+    EXPECT_EQ(error, "farrowick: Cannot save the settings in " + path() + ": it is larger than 64 KB");
     EXPECT_EQ(fs::file_size(path()), 1ull << 30);
 }
 
@@ -107,7 +107,7 @@ TEST_F(SettingsFolder, ALockFileThatIsAPipeIsAMessageNotAHang) {
     ASSERT_EQ(::mkfifo("farrowick.conf.lock", 0644), 0);
     std::string error;
     EXPECT_FALSE(SaveSettingsFile(path(), WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
-    EXPECT_EQ(error, "farrowick: cannot save the settings in " + path() + ": its lock file: it is no plain file");
+    EXPECT_EQ(error, "farrowick: Cannot save the settings in " + path() + ": its lock file: it is no plain file");
     EXPECT_EQ(readBytes(path()), "mute = no\n");
 }
 
@@ -215,7 +215,7 @@ TEST_F(SettingsFolder, AFolderThatCannotBeWrittenKeepsTheOldFile) {
     if (::geteuid() != 0) mode &= ~fs::perms::owner_write;
     fs::permissions(folder, mode);
     EXPECT_EQ(saveInChild(path(), scaled, with([](WindowSettings& s) { s.scale = 3; })),
-              "farrowick: cannot save the settings in " + path() + ": Permission denied");
+              "farrowick: Cannot save the settings in " + path() + ": Permission denied");
     EXPECT_EQ(readBytes(path()), saved);
     EXPECT_EQ(othersIn(folder), std::set<std::string>{});
 }
@@ -227,7 +227,7 @@ TEST_F(SettingsFolder, AFileInTheWayOfTheFolderIsAClearMessage) {
     EXPECT_FALSE(ReadSettingsFile(file, text, error));
     EXPECT_EQ(error.rfind("farrowick: cannot use the settings in " + file + ": Not a directory", 0), 0u) << error;
     EXPECT_FALSE(SaveSettingsFile(file, WindowSettings{}, with([](WindowSettings& s) { s.mute = true; }), error));
-    EXPECT_EQ(error.rfind("farrowick: cannot save the settings in " + file + ": ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind("farrowick: Cannot save the settings in " + file + ": ", 0), 0u) << error;
     EXPECT_EQ(readBytes("config"), "a file, not a folder");
 }
 

@@ -40,16 +40,22 @@ TEST(WindowMessageDrawing, CoversACopyForTwoSecondsAndLeavesThePictureAlone) {
     const uint32_t* shown = messages.Over(picture.data(), 2999, rowsChanged);
     ASSERT_NE(shown, picture.data());
     EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint32_t p) { return p == 0x808080u; }));
-    int white = 0, dimmed = 0, marked = 0;
+    int white = 0, dimmed = 0, marked = 0, firstMarked = -1;
     for (size_t i = 0; i < pixels; ++i) {
         white += shown[i] == 0xFFFFFFu;
         dimmed += shown[i] == 0x202020u;
     }
-    for (int y = 0; y < 600; ++y) marked += rowsChanged[y];
+    for (int y = 0; y < 600; ++y) {
+        marked += rowsChanged[y];
+        if (rowsChanged[y] != 0 && firstMarked < 0) firstMarked = y;
+    }
     EXPECT_GT(white, 200) << "the text";
     EXPECT_GT(dimmed, 800 * 20) << "the band under it";
     EXPECT_EQ(marked, 14 * 2 + 16) << "the band's rows are drawn again";
-    for (size_t i = 0; i < 400 * 800; ++i) ASSERT_EQ(shown[i], picture[i]) << "the top half is the picture's";
+    for (int y = 0; y < 600; ++y)
+        if (y < firstMarked || y >= firstMarked + marked) {
+            for (int x = 0; x < 800; ++x) ASSERT_EQ(shown[y * 800 + x], 0x808080u) << "the picture's, outside the band";
+        }
 
     EXPECT_TRUE(messages.Showing(2999));
     EXPECT_FALSE(messages.Showing(3000)) << "two seconds";
@@ -57,19 +63,85 @@ TEST(WindowMessageDrawing, CoversACopyForTwoSecondsAndLeavesThePictureAlone) {
     EXPECT_EQ(messages.Over(picture.data(), 3000, rowsChanged), picture.data());
 }
 
-TEST(WindowMessageDrawing, KeepsTheEndOfALongPath) {
-    std::vector<uint32_t> a(pixels, 0), b(pixels, 0);
-    DrawWindowMessage("Saved /" + std::string(200, 'x') + "/farrowick-0001.png", a.data());
-    DrawWindowMessage("Saved /" + std::string(300, 'y') + "/farrowick-0001.png", b.data());
-    // Both show "...xxx/farrowick-0001.png" cut to the width: the right parts, the names, are the same.
-    int sameOnTheRight = 0, total = 0;
-    for (int y = 500; y < 600; ++y)
-        for (int x = 500; x < 800; ++x) {
-            total += a[y * 800 + x] != 0;
-            sameOnTheRight += a[y * 800 + x] != 0 && a[y * 800 + x] == b[y * 800 + x];
+// A long message keeps its verb and the file's name, and loses the middle of
+// the path; a reason goes on a line of its own.
+TEST(WindowMessageDrawing, LongMessagesLoseTheMiddleOfThePathOnly) {
+    const std::string folder = "/home/player/" + std::string(200, 'x') + "/farrowick";
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Saved /tmp/farrowick-0001.png", {"Saved /tmp/farrowick-0001.png"}},
+        {"Saved " + folder + "/farrowick-0001.png", {"Saved /home/player/xxxxxxxx.../farrowick-0001.png"}},
+        {"Cannot save " + folder + "/farrowick-0001.gif: Permission denied",
+         {"Cannot save /home/player/xx.../farrowick-0001.gif", "Permission denied"}},
+        {"Saving the last 30 seconds as " + folder + "/farrowick-0012.gif",
+         {"Saving the last 30 seconds as /hom...ick-0012.gif"}},
+        {"Cannot save /tmp/farrowick-0001.png: No space left on device",
+         {"Cannot save /tmp/farrowick-0001.png", "No space left on device"}},
+        {std::string(60, 'w'), {std::string(46, 'w') + "..."}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = MessageLines(c.text, 49);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const std::string& line : lines) EXPECT_LE(line.size(), 49u) << line;
+    }
+    EXPECT_EQ(WindowMessageHeight("Saved /tmp/a.png"), 14 * 2 + 16);
+    EXPECT_EQ(WindowMessageHeight("Cannot save " + folder + "/a.png: Permission denied"), 2 * 14 * 2 + 4 + 16);
+}
+
+// The message goes where the picture has least to show: not over the bike
+// at the foot, nor over the game's lines at the top.
+TEST(WindowMessageDrawing, GoesWhereItCoversLeast) {
+    const auto drawnAt = [](std::vector<uint32_t>& picture, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 100; x < 700; x += 3) picture[static_cast<size_t>(y) * 800 + x] = 0x00FF00u;
+    };
+    std::vector<uint32_t> ride(pixels, 0), busyTop(pixels, 0);
+    drawnAt(ride, 480, 575); // the bike and the ramps
+    drawnAt(busyTop, 0, 300);
+    const MessageBand overTheRide = LeastCoveringBand(ride.data(), 44);
+    EXPECT_LE(overTheRide.top + overTheRide.height, 480) << overTheRide.top;
+    EXPECT_GE(overTheRide.top, 16) << "under the game's top line";
+    EXPECT_GE(LeastCoveringBand(busyTop.data(), 44).top, 300);
+
+    WindowMessages messages;
+    messages.Show("Saved /tmp/farrowick-0001.png", 0);
+    const uint8_t* allRows = nullptr;
+    const uint32_t* shown = messages.Over(ride.data(), 0, allRows);
+    for (size_t i = 480 * 800; i < pixels; ++i) ASSERT_EQ(shown[i], ride[i]) << "the bike is left as it is";
+
+    // Shown first on a black picture, then on a title drawn under it: it moves off the title's lines.
+    const std::vector<uint32_t> black(pixels, 0);
+    messages.Show("Saved /tmp/farrowick-0002.png", 0);
+    messages.Over(black.data(), 0, allRows);
+    messages.Over(busyTop.data(), 10, allRows);
+    shown = messages.Over(busyTop.data(), 20, allRows);
+    for (size_t i = 0; i < 300 * 800; ++i) ASSERT_EQ(shown[i], busyTop[i]) << "the title is left as it is";
+}
+
+// A replay's mark stays in a corner, drawn over a copy only.
+TEST(WindowMessageDrawing, AMarkStaysUntilTakenAway) {
+    WindowMessages messages;
+    const std::vector<uint32_t> picture(pixels, 0x808080u);
+    messages.SetMark("Replay");
+    EXPECT_TRUE(messages.ChangedSinceAsked());
+    const uint8_t* allRows = nullptr;
+    const uint32_t* shown = messages.Over(picture.data(), 1'000'000, allRows);
+    ASSERT_NE(shown, picture.data());
+    int white = 0, changedOnTheLeft = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            white += shown[y * 800 + x] == 0xFFFFFFu;
+            changedOnTheLeft += x < 600 && shown[y * 800 + x] != 0x808080u;
         }
-    EXPECT_GT(total, 100);
-    EXPECT_EQ(sameOnTheRight, total);
+    EXPECT_GT(white, 50) << "the word";
+    EXPECT_EQ(changedOnTheLeft, 0) << "a small mark in the right corner";
+    EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint32_t p) { return p == 0x808080u; }));
+    messages.SetMark("");
+    EXPECT_TRUE(messages.ChangedSinceAsked());
+    EXPECT_EQ(messages.Over(picture.data(), 1'000'000, allRows), picture.data());
 }
 
 TEST(WindowPlacement, ScaleFitsWithItsTitleBarAndTheWindowLandsOnTheArea) {
@@ -160,6 +232,13 @@ TEST_F(WindowSays, ThatAScaleDoesNotFit) {
     EXPECT_EQ(window.MessageText(), "Scale " + std::to_string(most + 1) + " does not fit on the screen");
 }
 
+TEST_F(WindowSays, ThatScaleOneIsTheSmallest) {
+    window.Close();
+    ASSERT_TRUE(window.Open({false, 1, false}));
+    pressKey(SDLK_MINUS, KMOD_LCTRL);
+    EXPECT_EQ(window.MessageText(), "Scale 1 is the smallest");
+}
+
 TEST_F(WindowSays, ThatAScaleTooLargeForTheScreenIsCut) {
     window.Close();
     testing::internal::CaptureStderr();
@@ -207,7 +286,7 @@ TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
         clip.Request();
         return text;
     });
-    EXPECT_EQ(said, "Cannot save a clip as " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
+    EXPECT_EQ(said, "Cannot save " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
 }
 
 // The child's end, good or bad, is said; a failed clip leaves no file.
@@ -229,10 +308,10 @@ TEST_F(WindowSays, HowTheClipsChildEnded) {
         } // waits for the child
         const std::string said = testing::internal::GetCapturedStderr();
         const std::string path = (fs::current_path() / "farrowick-0001.gif").string();
-        EXPECT_NE(said.find("saving the clip from 15000.000000 to 45000.000000 ms as " + path), std::string::npos)
+        EXPECT_NE(said.find("Saving the clip from 15 s to 45 s as " + path), std::string::npos)
             << said;
         const bool good = std::string(child) == "/bin/true";
-        EXPECT_EQ(window.MessageText(), (good ? "Saved " : "Cannot save the clip ") + path) << child;
+        EXPECT_EQ(window.MessageText(), good ? "Saved " + path : "Cannot save " + path + ": its rendering failed") << child;
         EXPECT_EQ(fs::exists(path), good) << child;
         fs::remove(path);
     }
@@ -256,6 +335,26 @@ TEST_F(WindowSays, TheClipsChildReadsItsRunFromItsInput) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readBytes("clips/farrowick-0001.gif.run"), "version 1\nend 5\n");
+}
+
+// A player who has only watched runs has no folder of records yet: the first
+// screenshot or clip makes it.
+TEST_F(WindowSays, TheFirstFileMakesItsFolder) {
+    const std::vector<uint32_t> game(pixels, 0x336699u);
+    window.Close();
+    ASSERT_TRUE(window.Open({false, 0, false, (folder / "data/farrowick").string()}));
+    window.Present(game.data());
+    testing::internal::CaptureStderr();
+    pressKey(SDLK_F12);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string path = (folder / "data/farrowick/farrowick-0001.png").string();
+    EXPECT_EQ(said, "farrowick: Saved " + path + "\n");
+    EXPECT_GT(fs::file_size(path), 8u);
+    std::string name;
+    EXPECT_EQ(SaveNumberedFile("gif", "", name, (folder / "other/clips").string()), 0);
+    EXPECT_EQ(name, (folder / "other/clips/farrowick-0001.gif").string());
+    writeBytes("plain", "a file");
+    EXPECT_EQ(SaveNumberedFile("gif", "", name, "plain/under-a-file"), ENOTDIR) << "said, not made";
 }
 
 TEST_F(WindowSays, NumberedNamesAreTakenOnceEach) {

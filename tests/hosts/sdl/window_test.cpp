@@ -227,6 +227,38 @@ TEST_F(OpenedWindow, CtrlMinusShrinksTheWindowByAWholeScaleAndPauseIsReported) {
     EXPECT_TRUE(events.pausePressed);
 }
 
+// The text a host key's press brings (Ctrl+= types "=") never reaches the
+// game, also when Ctrl is up again by the time the events are read, as after
+// a quick press; the keys the window takes bring no key either.
+TEST_F(OpenedWindow, TheWindowsOwnKeysBringNoKeyOfTheGame) {
+    struct Case {
+        SDL_Keycode key;
+        uint16_t modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SDLK_EQUALS, KMOD_LCTRL, "="}, {SDLK_MINUS, KMOD_RCTRL, "-"},  {SDLK_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, "+"},
+        {SDLK_PLUS, KMOD_LCTRL, "+"},   {SDLK_KP_PLUS, KMOD_LCTRL, "+"}, {SDLK_KP_MINUS, KMOD_LCTRL, "-"},
+        {SDLK_F9, KMOD_NONE, ""},       {SDLK_F12, KMOD_NONE, ""},       {SDLK_PAUSE, KMOD_NONE, ""},
+        {SDLK_F11, KMOD_NONE, ""},      {SDLK_RETURN, KMOD_LALT, ""},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SDL_SetModState(KMOD_NONE); // let go before the poll
+        pushKeyDown(c.key, c.modifiers);
+        if (*c.text != '\0') pushText(c.text);
+        pushKeyDown(SDLK_b);
+        pushText("b"); // the next key is the game's again
+        const WindowEvents events = poll();
+        EXPECT_EQ(events.keys, std::vector<KeyText>{"b"}) << c.key << " with " << c.modifiers;
+        if (events.fullscreenNow == true) {
+            pushKeyDown(SDLK_F11);
+            poll();
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
 TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
     pushKeyDown(SDLK_F12); // nothing presented yet: nothing written
     EXPECT_TRUE(poll().keys.empty());
@@ -239,7 +271,7 @@ TEST_F(OpenedWindow, F12SavesTheLastPictureUnderTheFirstFreeNumber) {
     for (int i = 0; i < 3; ++i) pushKeyDown(SDLK_F12);
     EXPECT_TRUE(poll().keys.empty());
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("saved " + (fs::current_path() / "farrowick-0004.png").string() + "\n"), std::string::npos)
+    EXPECT_NE(said.find("Saved " + (fs::current_path() / "farrowick-0004.png").string() + "\n"), std::string::npos)
         << said;
     for (const char* name : {"farrowick-0001.png", "farrowick-0002.png", "farrowick-0004.png"}) {
         EXPECT_TRUE(fs::exists(name)) << name;

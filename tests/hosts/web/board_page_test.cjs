@@ -47,11 +47,12 @@ function native(args, run) {
 }
 
 // A page of its own whose calls to the board get answer(method, url, headers,
-// body) => [status, body] while it shows board.html; the game's page it
+// body) => [status, body] while it shows board.html (at viewport, when given); the game's page it
 // goes on to finds no board, as on a static server.
-async function boardPage(storage, answer) {
+async function boardPage(storage, answer, viewport = null) {
   const context = await world.browser.createBrowserContext();
   const page = await context.newPage();
+  if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.evaluateOnNewDocument((items) => {
@@ -263,3 +264,53 @@ test(
     }
   },
 );
+
+test('on a phone upright the board keeps every column, its words whole', async () => {
+  const entries = [
+    ['Rider', 32767, 12, 1234567.8],
+    ['A_much_longer_name_here_', -150, 0, 8000],
+  ].map(([name, score, bestTrick, reachedMs], i) => ({
+    rank: i + 1,
+    id: `e${i}`,
+    name,
+    score,
+    bestTrick,
+    reachedMs,
+    category: 'live',
+    when: '2027-01-04T12:00:00Z',
+    run: `/api/runs/e${i}/run`,
+  }));
+  const upright = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const { page, context, errors } = await boardPage({}, () => [200, { entries }], upright);
+  if (process.env.SHOT) await page.screenshot({ path: process.env.SHOT });
+  const layout = await page.evaluate(() => {
+    // A word split over two lines has more than one box.
+    const broken = [];
+    for (const cell of document.querySelectorAll('#entries th, #entries td.number, #entries td button')) {
+      const walker = document.createTreeWalker(cell, window.NodeFilter.SHOW_TEXT);
+      for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+        for (const word of text.data.matchAll(/\S+/g)) {
+          const range = document.createRange();
+          range.setStart(text, word.index);
+          range.setEnd(text, word.index + word[0].length);
+          if (range.getClientRects().length > 1) broken.push(word[0]);
+        }
+      }
+    }
+    const table = document.getElementById('entries');
+    return {
+      broken,
+      headings: [...table.querySelectorAll('th')]
+        .filter((th) => th.getClientRects().length > 0)
+        .map((th) => th.textContent),
+      whenShown: [...table.querySelectorAll('td.when')].every((td) => td.getClientRects().length > 0),
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
+    };
+  });
+  assert.deepEqual(layout.broken, [], 'words broken over lines');
+  assert.deepEqual(layout.headings, ['#', 'Name', 'Score', 'Best trick', 'Reached', 'When', 'Watch']);
+  assert.equal(layout.whenShown, true, 'the When column');
+  assert.ok(layout.overflow <= 0, `wider than the screen by ${layout.overflow} px`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -282,3 +282,113 @@ test("a site served without a board hides the board's buttons and plays", { time
     await bare.close();
   }
 });
+
+const phones = [
+  ['upright', { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true }],
+  ['sideways', { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true }],
+];
+
+// The game's picture (800 x 600) as it is now: { lit, hud }, its pixels not
+// black and those of the ride's score lines in the top-left corner.
+const pictureNow = (page) =>
+  page.evaluate(() => {
+    const data = window.farrowick.pictureCanvas().getContext('2d').getImageData(0, 0, 800, 600).data;
+    let lit = 0,
+      hud = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (!(data[i] | data[i + 1] | data[i + 2])) continue;
+      lit++;
+      const at = i / 4;
+      if (at % 800 < 40 && at < 800 * 14) hud++;
+    }
+    return { lit, hud };
+  });
+
+test(
+  'behind the Board panel the game waits with the crashed bike in view, at every round end',
+  { timeout: 240000 },
+  async () => {
+    // Gas from different moments: rounds that crash at different times, each
+    // on its own refresh of the round's end.
+    for (const gasFrom of [600, 637, 674, 711]) {
+      const { page, context, errors } = await web.openPage(world, 'mute', null, {
+        viewport: phones[0][1],
+        beforeLoad: [
+          [
+            tappingGamepad,
+            [
+              [300, 317, 9],
+              [gasFrom, 2400, 0],
+            ],
+          ],
+        ],
+      });
+      await page.waitForFunction(() => !document.getElementById('board-panel').hidden, { timeout: 60000, polling: 20 });
+      await page.waitForFunction(() => window.farrowick.pausedChecks > 2, { timeout: 10000, polling: 20 });
+      const at = await page.evaluate(() => window.farrowick.emulatedMs);
+      const shown = await pictureNow(page);
+      assert.ok(
+        shown.lit > 500,
+        `gas from ${gasFrom}: the picture behind the panel is black (${JSON.stringify(shown)})`,
+      );
+      assert.equal(shown.hud, 0, `gas from ${gasFrom}: the ride's last frame, not the crashed bike`);
+      assert.equal(await page.evaluate(() => window.farrowick.emulatedMs), at, 'the game waits');
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  },
+);
+
+test(
+  'the bar keeps its place when the board answers, in both ways of holding a phone',
+  { timeout: 120000 },
+  async () => {
+    for (const [what, viewport] of phones) {
+      const { page, context } = await web.openPage(world, 'mute', null, {
+        viewport,
+        beforeLoad: [
+          [
+            () => {
+              // How far each of the page's buttons has gone from where the first layout put it.
+              window.barMoved = {};
+              const first = {};
+              const note = () => {
+                for (const b of document.querySelectorAll('#bar button')) {
+                  if (b.getClientRects().length === 0) continue;
+                  const { top, left } = b.getBoundingClientRect();
+                  first[b.id] = first[b.id] || { top, left };
+                  const moved = Math.max(Math.abs(top - first[b.id].top), Math.abs(left - first[b.id].left));
+                  window.barMoved[b.id] = Math.max(window.barMoved[b.id] || 0, Math.round(moved));
+                }
+                window.requestAnimationFrame(note);
+              };
+              document.addEventListener('DOMContentLoaded', note);
+            },
+          ],
+        ],
+      });
+      await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
+      await web.waitEmulated(page, 500);
+      // A label's width (Sound on, Sound off) may move its neighbours by a pixel.
+      const moved = await page.evaluate(() => Object.entries(window.barMoved).filter(([, px]) => px > 1));
+      assert.deepEqual(moved, [], `${what}: buttons of the bar moved (px)`);
+      await context.close();
+    }
+  },
+);
+
+test("Help says what the board is: naming, Today's ride, live and open, and the player's key", async () => {
+  const { page, context } = await web.openPage(world, 'mute', null, { viewport: phones[0][1] });
+  await page.waitForFunction(() => !document.getElementById('board-open').hidden, { timeout: 60000 });
+  await page.click('#help-open');
+  const help = await page.$eval('#help', (box) => box.innerText.replace(/\s+/g, ' '));
+  for (const said of [
+    /give the round a name/,
+    /Today's ride is the same ramps for everyone/,
+    /live when/,
+    /open/,
+    /Your key on the board/,
+  ])
+    assert.match(help, said);
+  await context.close();
+});

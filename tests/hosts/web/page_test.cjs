@@ -363,3 +363,71 @@ test('a new version is taken at the next reload once its worker is in', { timeou
   server.close();
   fs.rmSync(copy, { recursive: true, force: true });
 });
+
+// Whether each of the elements is whole in the viewport and on top there:
+// the names of those that are not.
+const notWholeInSight = (page, selectors) =>
+  page.evaluate((wanted) => {
+    const hidden = [];
+    for (const selector of wanted) {
+      const e = document.querySelector(selector);
+      const r = e && e.getBoundingClientRect();
+      const whole =
+        r && r.width > 0 && r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight;
+      const onTop = whole && e.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+      if (!onTop) hidden.push(selector);
+    }
+    return hidden;
+  }, selectors);
+const openBoxes = (page) =>
+  page.$$eval('.box', (boxes) => boxes.filter((b) => b.getClientRects().length > 0).map((b) => b.id));
+
+test('after a watched run one box is open at a time, with Play it yourself in sight', { timeout: 180000 }, async () => {
+  for (const [what, viewport] of [
+    ['upright', phoneUpright],
+    ['sideways', phoneSideways],
+  ]) {
+    const { page, context, errors } = await openAt(sharedRideLink, viewport);
+    assert.equal(await web.waitForEnd(page, 30000), '0');
+    await page.waitForFunction(() => document.body.dataset.share !== undefined, { timeout: 30000, polling: 50 });
+    assert.deepEqual(await openBoxes(page), ['ended'], what);
+    assert.deepEqual(await notWholeInSight(page, ['#ended', '#again', '#play-yourself']), [], what);
+    // The run's link, asked for: its box alone, and the end's box back as it closes.
+    await page.click('#share-run');
+    assert.deepEqual(await openBoxes(page), ['share-panel'], what + ': Share this run');
+    assert.equal(
+      await page.$eval('#share-link', (box) => box.value),
+      await page.evaluate(() => document.body.dataset.share),
+    );
+    await page.click('#share-close');
+    assert.deepEqual(await openBoxes(page), ['ended'], what + ': closed');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'again', what);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test(
+  'on a phone held upright the picture is as wide as the screen, the controls right under it',
+  { timeout: 60000 },
+  async () => {
+    const { page, context } = await openAt('?clock=1000&mute', phoneUpright);
+    await waitEmulated(page, 300);
+    const layout = await page.evaluate(() => {
+      const view = document.getElementById('view').getBoundingClientRect();
+      const controls = [...document.querySelectorAll('.controls button')].map((b) => b.getBoundingClientRect());
+      return {
+        missing: window.innerWidth - view.width, // under one CSS pixel: the canvas is whole device pixels, 4:3
+        gap: Math.round(Math.min(...controls.map((r) => r.top)) - view.bottom),
+        below: Math.round(window.innerHeight - document.getElementById('bar').getBoundingClientRect().bottom),
+      };
+    });
+    assert.ok(layout.missing < 1, 'narrower than the screen: ' + JSON.stringify(layout));
+    assert.ok(
+      layout.gap >= 0 && layout.gap <= 16,
+      'black between the picture and the controls: ' + JSON.stringify(layout),
+    );
+    assert.ok(layout.below >= 0 && layout.below <= 16, 'black under the bar: ' + JSON.stringify(layout));
+    await context.close();
+  },
+);

@@ -211,7 +211,7 @@ test(
 
 test('a link made during a run plays the run up to that moment', { timeout: 180000 }, async () => {
   const { page, context, errors } = await web.openPage(world, 'keys=golden/arcade/run.keys&mute');
-  await web.waitEmulated(page, 8000); // riding
+  await web.waitEmulated(page, 5000); // riding, before the jump and its crash (a run sent after its crash holds at its end screen)
   await page.click('#share-run');
   await page.waitForFunction(() => document.getElementById('share-link').value !== '', { timeout: 10000, polling: 50 });
   const link = await page.$eval('#share-link', (input) => input.value);
@@ -220,7 +220,7 @@ test('a link made during a run plays the run up to that moment', { timeout: 1800
   const viewer = await openLink(world, fragmentOf(link));
   assert.equal(await web.waitForEnd(viewer.page), '0');
   const endMs = recordedEndMs(await web.endsAsNative(viewer.page, 'the picture when the link was made'));
-  assert.ok(Number(endMs) >= 8000 && Number(endMs) < 20000, `shared at ${endMs} ms`);
+  assert.ok(Number(endMs) >= 5000 && Number(endMs) < 6520, `shared at ${endMs} ms`);
   assert.deepEqual([...errors, ...viewer.errors], []);
   await viewer.context.close();
 });
