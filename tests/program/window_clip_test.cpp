@@ -74,6 +74,7 @@ TEST_F(WindowClip, FromF9IsTheHeadlessClipOfTheSameSpan) {
         SCOPED_TRACE(c.name);
         const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), config("XDG_CONFIG_HOME", (folder / "config").string());
         fs::remove_all("window");
+        fs::remove("rec.keys"); // the case before's: a recording never replaces a file
         fs::create_directories("window");
         writeBytes("window/farrowick-0001.gif", "taken"); // the next free name is the second
         writeBytes("run.keys", c.run);
