@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# The board's two figures, on this machine:
+# The board's three figures, on this machine:
 #   1. runs verified per second per core, for a run of 3 emulated minutes;
 #   2. the 99th percentile of board reads with 1,000 readers at once (wrk),
 #      with 60,000 names listed, the best fifty runs of 44,000 characters;
 #   3. runs verified through PostgreSQL with 1, 2 and 4 workers.
-# Usage: bench/board_bench.sh BUILD_DIR [PARTS]   (farrowick, farrowick-board,
-# bench/board_seed and the tests' board_fake_verifier built there; PARTS
+# Usage: bench/board_bench.sh BUILD_DIR [FIGURES]   (farrowick, farrowick-board,
+# bench/board_seed and the tests' board_fake_verifier built there; FIGURES
 # such as 23 for some of them, all by default)
 set -euo pipefail
-build=$(cd "${1:?usage: bench/board_bench.sh BUILD_DIR [PARTS]}" && pwd)
-parts=${2:-123}
+build=$(cd "${1:?usage: bench/board_bench.sh BUILD_DIR [FIGURES]}" && pwd)
+figures=${2:-123}
 checkout=$(cd "$(dirname "$0")/.." && pwd)
 game=$build/farrowick
 board=$build/farrowick-board
@@ -62,7 +62,7 @@ wait_until_verified() { # the id of the last run sent
     exit 1
 }
 
-if [[ $parts == *1* ]]; then
+if [[ $figures == *1* ]]; then
 # A run of 3 emulated minutes: the golden arcade keys, played on to 180 s.
 keys=$scratch/run.keys
 cp "$checkout/tests/golden/arcade/run.keys" "$keys"
@@ -95,7 +95,7 @@ cpu=$(awk '{ total += $1 + $2 } END { print total }' "$scratch/time")
 echo "one process at a time: $(echo "$runs / $cpu" | bc -l | cut -c1-6) runs verified per CPU second (per core)"
 fi
 
-if [[ $parts == *2* ]]; then
+if [[ $figures == *2* ]]; then
 echo "== 2. board reads, 1,000 readers at once, 60,000 names, the best fifty runs of 44,000 characters"
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 # The store is filled directly (in memory when /dev/shm is there: its
@@ -114,7 +114,7 @@ kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null || true
 [ "$seeded" != "$scratch/read" ] && rm -rf "$seeded"
 fi
 
-[[ $parts == *3* ]] || exit 0
+[[ $figures == *3* ]] || exit 0
 echo "== 3. 300 runs through PostgreSQL with 1, 2 and 4 workers"
 # Each verification is the tests' stand-in, taking 30 ms without CPU: what
 # is measured is how the workers share the queue, not the game's speed.

@@ -93,7 +93,7 @@ struct CanonicalRun {
 
 std::optional<CanonicalRun> Canonical(const std::string& given, std::string& error) {
     KeyScript script;
-    if (!ParseRunLink("#run=" + given, script, error)) {
+    if (!ParseRunLink(std::string(runLinkMarker) + given, script, error)) {
         if (error.starts_with("farrowick: ")) error.erase(0, 11);
         return std::nullopt;
     }
@@ -323,7 +323,7 @@ ApiResponse Api::run(const std::string& id, const ApiRequest& request, bool link
     // player (who holds its secret) before: never to one who only knows its id.
     if (link) {
         if (!listed && !holder) return ErrorResponse(403, "the run is shown once it is listed, or to its player");
-        return JsonResponse(200, {{"link", "/#run=" + view->run}});
+        return JsonResponse(200, {{"link", "/" + std::string(runLinkMarker) + view->run}});
     }
     json rounds = json::array();
     for (const Round& r : view->rounds) rounds.push_back(RoundJson(r));

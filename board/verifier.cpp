@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "run_format/run_link.h"
+
 namespace {
 
 constexpr size_t errorLimit = 4096;
@@ -73,7 +75,7 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     std::string option = "--verify";
     // As a link's fragment: the game reads it as a link, never as a file's
     // name or an option.
-    std::string argument = "#run=" + run;
+    std::string argument = std::string(runLinkMarker) + run;
     std::vector<char*> argv{program.data(), option.data(), argument.data(), nullptr};
     const auto cpu = static_cast<rlim_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
     const rlimit cpuLimit{cpu, cpu + 1};

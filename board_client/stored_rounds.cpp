@@ -1,6 +1,7 @@
 #include "board_client/stored_rounds.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,28 @@ KeptRound keptOf(const json& o) {
 // Entries without their id (or key) are not ours to keep: dropped on the next save.
 bool hasText(const json& o, const char* name) { return o.is_object() && !field<std::string>(o, name, "").empty(); }
 
+// The list under storageKey, read again at every change (another tab, or the
+// board's page, may have changed it meanwhile), with the entry whose idField
+// is id replaced by entry (or dropped, for none), or entry added last; the
+// oldest go first past most.
+bool saveWith(BoardServices& store, const char* storageKey, const char* idField, const std::string& id,
+              const std::optional<json>& entry, size_t most) {
+    json list = json::array();
+    bool replaced = false;
+    for (json& o : loadArray(store, storageKey)) {
+        if (!hasText(o, idField)) continue;
+        if (field<std::string>(o, idField, "") == id) {
+            if (!entry) continue;
+            o = *entry;
+            replaced = true;
+        }
+        list.push_back(o);
+    }
+    if (entry && !replaced) list.push_back(*entry);
+    while (list.size() > most) list.erase(list.begin());
+    return store.Save(storageKey, list.dump());
+}
+
 } // namespace
 
 std::vector<SentRound> LoadSentRounds(BoardServices& store) {
@@ -95,27 +118,11 @@ std::vector<SentRound> LoadSentRounds(BoardServices& store) {
 }
 
 void SaveSentRound(BoardServices& store, const SentRound& round) {
-    // Read again at every change: the board's page (another tab) may have named one meanwhile.
-    json list = json::array();
-    bool replaced = false;
-    for (json& o : loadArray(store, sentRoundsKey)) {
-        if (!hasText(o, "id")) continue;
-        if (field<std::string>(o, "id", "") == round.id) {
-            o = sentJson(round);
-            replaced = true;
-        }
-        list.push_back(o);
-    }
-    if (!replaced) list.push_back(sentJson(round));
-    while (list.size() > mostSentRounds) list.erase(list.begin());
-    store.Save(sentRoundsKey, list.dump());
+    saveWith(store, sentRoundsKey, "id", round.id, sentJson(round), mostSentRounds);
 }
 
 void ForgetSentRound(BoardServices& store, const std::string& id) {
-    json list = json::array();
-    for (json& o : loadArray(store, sentRoundsKey))
-        if (hasText(o, "id") && field<std::string>(o, "id", "") != id) list.push_back(o);
-    store.Save(sentRoundsKey, list.dump());
+    saveWith(store, sentRoundsKey, "id", id, std::nullopt, mostSentRounds);
 }
 
 std::vector<KeptRound> LoadKeptRounds(BoardServices& store) {
@@ -125,26 +132,11 @@ std::vector<KeptRound> LoadKeptRounds(BoardServices& store) {
     return rounds;
 }
 
+// A browser that has been offline for weeks keeps its latest rounds.
 bool KeepRound(BoardServices& store, const KeptRound& round) {
-    json list = json::array();
-    bool replaced = false;
-    for (json& o : loadArray(store, keptRoundsKey)) {
-        if (!hasText(o, "key")) continue;
-        if (field<std::string>(o, "key", "") == round.key) {
-            o = keptJson(round);
-            replaced = true;
-        }
-        list.push_back(o);
-    }
-    if (!replaced) list.push_back(keptJson(round));
-    // The oldest go first: a browser that has been offline for weeks keeps its latest rounds.
-    while (list.size() > mostKeptRounds) list.erase(list.begin());
-    return store.Save(keptRoundsKey, list.dump());
+    return saveWith(store, keptRoundsKey, "key", round.key, keptJson(round), mostKeptRounds);
 }
 
 void ForgetKeptRound(BoardServices& store, const std::string& key) {
-    json list = json::array();
-    for (json& o : loadArray(store, keptRoundsKey))
-        if (hasText(o, "key") && field<std::string>(o, "key", "") != key) list.push_back(o);
-    store.Save(keptRoundsKey, list.dump());
+    saveWith(store, keptRoundsKey, "key", key, std::nullopt, mostKeptRounds);
 }

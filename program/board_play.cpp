@@ -18,8 +18,7 @@ void BoardPlay::Notice(const MachineEvent& event) {
         // before its end screen waits for a key.
         std::string fragment, error;
         if (RunLinkFragment(recording_.ScriptUpTo(event.atNs + runEndAfterRoundNs), fragment, error)) {
-            constexpr std::string_view prefix = "#run=";
-            if (fragment.starts_with(prefix)) fragment.erase(0, prefix.size());
+            if (fragment.starts_with(runLinkMarker)) fragment.erase(0, runLinkMarker.size());
             client_.RoundEnded({event.round.simulation, event.round.score, fragment});
         }
     }
