@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/board_rules.h"
+#include "board/metrics.h"
 #include "board/name_rules.h"
 #include "board/random_text.h"
 #include "run_format/run_link.h"
@@ -170,6 +171,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
         if (p == "/api/board") return get ? board(request) : ErrorResponse(405, "use GET");
         return ErrorResponse(404, "no such address");
     } catch (const StoreError& e) {
+        Metrics().CountStoreError();
         std::fprintf(stderr, "farrowick-board: %s\n", e.what());
         return ErrorResponse(503, "the board's store is not available; try again later");
     }
@@ -309,7 +311,10 @@ ApiResponse Api::own(const std::string& id, const std::string& action, const Api
     case OwnResult::nameTaken: return ErrorResponse(409, nameTaken);
     case OwnResult::done: break;
     }
-    boards_.clear(); // the change shows at once
+    {
+        const std::lock_guard lock(boardsMutex_);
+        boards_.clear(); // the change shows at once
+    }
     if (action == "discard") return JsonResponse(200, {{"id", id}, {"discarded", true}});
     return JsonResponse(200, {{"id", id}, {"name", name}});
 }
@@ -366,7 +371,12 @@ ApiResponse Api::board(const ApiRequest& request) {
     q.cleanOnly = rules == "clean";
     const std::string key = BoardKeyOf(q);
     const int64_t now = clock_();
-    if (const auto it = boards_.find(key); it != boards_.end() && now < it->second.untilMs) return it->second.response;
+    {
+        const std::lock_guard lock(boardsMutex_);
+        if (const auto it = boards_.find(key); it != boards_.end() && now < it->second.untilMs) {
+            return it->second.response;
+        }
+    }
     json entries = json::array();
     for (const BoardEntry& e : store_.Board(q)) {
         entries.push_back({{"rank", e.rank},
@@ -388,6 +398,7 @@ ApiResponse Api::board(const ApiRequest& request) {
                                               {"rules", rules},
                                               {"clock", begun ? json(ClockOfDay(day, daySecret_)) : json()}});
     if (boardCacheMs_ > 0) {
+        const std::lock_guard lock(boardsMutex_);
         if (boards_.size() > 1000) boards_.clear(); // one entry per board asked for, and days are many
         boards_[key] = {now + boardCacheMs_, response};
     }

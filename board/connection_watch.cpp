@@ -1,0 +1,103 @@
+#include "board/connection_watch.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+
+struct WatchedConnection {
+    int fd = -1;
+    std::string address;
+    bool counted = false;   // in its address's count
+    int64_t sinceMs = 0;    // when its request's time began
+    bool answering = false; // its request is in, its answer under way
+    bool shut = false;
+};
+
+namespace {
+
+// How often the deadlines are looked at: a request may live this much longer.
+constexpr auto watchTick = std::chrono::milliseconds(100);
+
+} // namespace
+
+ConnectionWatch::ConnectionWatch(const Settings& settings, TrustedProxies exempt, std::function<int64_t()> clock)
+    : settings_(settings), exempt_(std::move(exempt)), clock_(std::move(clock)) {
+    if (settings_.requestMs <= 0) return;
+    thread_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            wake_.wait_for(lock, watchTick);
+            lock.unlock();
+            ShutOverdue();
+            lock.lock();
+        }
+    });
+}
+
+ConnectionWatch::~ConnectionWatch() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    for (WatchedConnection* c : open_) delete c;
+}
+
+WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
+    auto* c = new WatchedConnection{fd, address};
+    c->sinceMs = clock_();
+    const std::lock_guard lock(mutex_);
+    if (settings_.perAddress > 0 && !exempt_.Contains(address)) {
+        int& count = perAddress_[address];
+        if (count >= settings_.perAddress) {
+            ::shutdown(fd, SHUT_RDWR);
+            c->shut = true;
+        } else {
+            ++count;
+            c->counted = true;
+        }
+    }
+    open_.insert(c);
+    return c;
+}
+
+void ConnectionWatch::Closed(WatchedConnection* c) {
+    if (c == nullptr) return;
+    {
+        const std::lock_guard lock(mutex_);
+        open_.erase(c);
+        if (c->counted) {
+            const auto it = perAddress_.find(c->address);
+            if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+        }
+    }
+    delete c;
+}
+
+void ConnectionWatch::Arrived(WatchedConnection* c) {
+    if (c == nullptr) return;
+    const std::lock_guard lock(mutex_);
+    c->answering = true;
+}
+
+void ConnectionWatch::Answered(WatchedConnection* c) {
+    if (c == nullptr) return;
+    const int64_t now = clock_();
+    const std::lock_guard lock(mutex_);
+    c->answering = false;
+    c->sinceMs = now;
+}
+
+void ConnectionWatch::ShutOverdue() {
+    if (settings_.requestMs <= 0) return;
+    const int64_t now = clock_();
+    const std::lock_guard lock(mutex_);
+    for (WatchedConnection* c : open_) {
+        if (c->shut || c->answering || now - c->sinceMs < settings_.requestMs) continue;
+        // The socket stays open (the library closes it after Closed, which
+        // waits for this lock), so this fd is still this connection's.
+        ::shutdown(c->fd, SHUT_RDWR);
+        c->shut = true;
+    }
+}

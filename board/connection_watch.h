@@ -1,0 +1,61 @@
+// Bounds on the connections of the board's port that the library's idle
+// timeout cannot give: at most so many connections from one address at once,
+// and a deadline for each request to arrive whole. The idle timeout starts
+// again with every byte, so a client trickling a byte a second would keep
+// its connection for ever; here a request's time runs from the connection's
+// start, or from its previous answer, whatever it sends. A thread of its own
+// shuts the sockets that are over it down; the library then closes them as
+// it closes any connection its client ended.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "board/client_address.h"
+
+struct WatchedConnection;
+
+class ConnectionWatch {
+public:
+    struct Settings {
+        int perAddress = 32;     // 0 for no cap
+        int64_t requestMs = 10000; // 0 for no deadline
+    };
+    // clock: steady milliseconds; exempt: addresses under no cap (the trusted
+    // proxies, whose connections carry many clients' requests).
+    ConnectionWatch(const Settings& settings, TrustedProxies exempt, std::function<int64_t()> clock);
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+    ~ConnectionWatch();
+
+    // A new connection's socket and peer. One over its address's cap is
+    // shut down at once; it is still Closed like any other.
+    WatchedConnection* Opened(int fd, const std::string& address);
+    // Called by the library's thread once it has closed nothing yet: the
+    // socket is still the connection's until this returns.
+    void Closed(WatchedConnection* connection);
+    // The whole request has arrived: answering it is the board's own time.
+    void Arrived(WatchedConnection* connection);
+    // Its answer is done: the next request's time starts now.
+    void Answered(WatchedConnection* connection);
+
+    // Shuts down every connection whose request is past its deadline.
+    void ShutOverdue();
+
+private:
+    Settings settings_;
+    TrustedProxies exempt_;
+    std::function<int64_t()> clock_;
+    std::mutex mutex_;
+    std::unordered_set<WatchedConnection*> open_;
+    std::unordered_map<std::string, int> perAddress_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
