@@ -2,11 +2,12 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 
 struct WatchedConnection {
     int fd = -1;
-    std::string address;
+    std::string address; // as its cap counts it
     bool counted = false;   // in its address's count
     int64_t sinceMs = 0;    // when its request's time began
     bool answering = false; // its request is in, its answer under way
@@ -17,6 +18,15 @@ namespace {
 
 // How often the deadlines are looked at: a request may live this much longer.
 constexpr auto watchTick = std::chrono::milliseconds(100);
+
+// What an address counts as: an IPv6 address by its /64.
+std::string CapKey(const std::string& address) {
+    const std::optional<AddressRange> range = ParseAddressRange(address);
+    if (!range || !range->v6) return address;
+    std::string key = "v6:";
+    for (size_t i = 0; i < 8; ++i) key += static_cast<char>(range->bytes[i]);
+    return key;
+}
 
 } // namespace
 
@@ -45,11 +55,11 @@ ConnectionWatch::~ConnectionWatch() {
 }
 
 WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
-    auto* c = new WatchedConnection{fd, address};
+    auto* c = new WatchedConnection{fd, CapKey(address)};
     c->sinceMs = clock_();
     const std::lock_guard lock(mutex_);
     if (settings_.perAddress > 0 && !exempt_.Contains(address)) {
-        int& count = perAddress_[address];
+        int& count = perAddress_[c->address];
         if (count >= settings_.perAddress) {
             ::shutdown(fd, SHUT_RDWR);
             c->shut = true;
@@ -93,8 +103,10 @@ void ConnectionWatch::ShutOverdue() {
     if (settings_.requestMs <= 0) return;
     const int64_t now = clock_();
     const std::lock_guard lock(mutex_);
+    const bool pressed = static_cast<int64_t>(open_.size()) * 4 >= static_cast<int64_t>(settings_.connectionLimit) * 3;
+    const int64_t deadline = pressed ? std::min(settings_.requestMs, settings_.pressedRequestMs) : settings_.requestMs;
     for (WatchedConnection* c : open_) {
-        if (c->shut || c->answering || now - c->sinceMs < settings_.requestMs) continue;
+        if (c->shut || c->answering || now - c->sinceMs < deadline) continue;
         // The socket stays open (the library closes it after Closed, which
         // waits for this lock), so this fd is still this connection's.
         ::shutdown(c->fd, SHUT_RDWR);

@@ -3,7 +3,10 @@
 // and a deadline for each request to arrive whole. The idle timeout starts
 // again with every byte, so a client trickling a byte a second would keep
 // its connection for ever; here a request's time runs from the connection's
-// start, or from its previous answer, whatever it sends. A thread of its own
+// start, or from its previous answer, whatever it sends; while three
+// quarters of the connections are in use (many clients, or an attack from
+// many addresses) it is shorter, so that the slow give way to the quick. An
+// IPv6 client counts by its /64, which one holder has whole. A thread of its own
 // shuts the sockets that are over it down; the library then closes them as
 // it closes any connection its client ended.
 #pragma once
@@ -26,6 +29,8 @@ public:
     struct Settings {
         int perAddress = 32;     // 0 for no cap
         int64_t requestMs = 10000; // 0 for no deadline
+        int connectionLimit = 4000;
+        int64_t pressedRequestMs = 2000; // the deadline while the connections run short
     };
     // clock: steady milliseconds; exempt: addresses under no cap (the trusted
     // proxies, whose connections carry many clients' requests).
@@ -37,8 +42,8 @@ public:
     // A new connection's socket and peer. One over its address's cap is
     // shut down at once; it is still Closed like any other.
     WatchedConnection* Opened(int fd, const std::string& address);
-    // Called by the library's thread once it has closed nothing yet: the
-    // socket is still the connection's until this returns.
+    // Called before the library closes the socket: until this returns, the
+    // socket is still the connection's.
     void Closed(WatchedConnection* connection);
     // The whole request has arrived: answering it is the board's own time.
     void Arrived(WatchedConnection* connection);

@@ -294,8 +294,10 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : s
         throw std::runtime_error("'" + settings.address + "' is no IPv4 or IPv6 address");
     }
     TrustedProxies trusted = ParseTrustedProxies(settings.trustedProxies);
-    const ConnectionWatch::Settings watched{settings.connectionsPerAddress,
-                                            static_cast<int64_t>(settings.requestSeconds) * 1000};
+    ConnectionWatch::Settings watched;
+    watched.perAddress = settings.connectionsPerAddress;
+    watched.requestMs = static_cast<int64_t>(settings.requestSeconds) * 1000;
+    watched.connectionLimit = settings.connectionLimit;
     parts_.reset(new Parts{this, api, OperationsPages(store, RealTimeMs), trusted,
                            ConnectionWatch(watched, trusted, SteadyMs), settings.logRequests});
     daemon_ = MHD_start_daemon(
