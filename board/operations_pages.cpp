@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "board/metrics.h"
-#include "board/store_fallback.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ std::optional<ApiResponse> OperationsPages::Answer(const std::string& method, co
     if (path != "/healthz" && path != "/metrics") return std::nullopt;
     if (method != "GET" && method != "HEAD") return ErrorResponse(405, "use GET");
     if (path == "/healthz") {
-        return StoreHealthy(store_) ? Text(200, "ok\n") : Text(503, "the store does not answer\n");
+        return store_.Healthy() ? Text(200, "ok\n") : Text(503, "the store does not answer\n");
     }
     return Text(200, Metrics().Render(queueCounts()), "text/plain; version=0.0.4; charset=utf-8");
 }
@@ -34,7 +33,7 @@ std::map<std::string, int64_t> OperationsPages::queueCounts() {
     const int64_t now = clock_();
     if (queueAsked_ && now >= queueAskedMs_ && now - queueAskedMs_ < queueCacheMs) return queue_;
     try {
-        queue_ = StoreQueueCounts(store_);
+        queue_ = store_.QueueCounts();
     } catch (const StoreError& e) {
         Metrics().CountStoreError();
         std::fprintf(stderr, "farrowick-board: %s\n", e.what());

@@ -42,3 +42,19 @@ OwnResult StorePool::Rename(const std::string& id, const std::string& secretHash
 OwnResult StorePool::Discard(const std::string& id, const std::string& secretHash, const std::string& playerHash) {
     return Lent(*this)->Discard(id, secretHash, playerHash);
 }
+bool StorePool::Healthy() {
+    try {
+        return Lent(*this)->Healthy();
+    } catch (const std::exception&) {
+        return false; // no connection could be opened
+    }
+}
+std::map<std::string, int64_t> StorePool::QueueCounts() { return Lent(*this)->QueueCounts(); }
+bool StorePool::RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) {
+    return Lent(*this)->RenewLease(job, nowMs, leaseMs);
+}
+int64_t StorePool::ReleaseLeases(const std::string& owner) { return Lent(*this)->ReleaseLeases(owner); }
+Store::PendingLoad StorePool::Pending(const std::string& addressKey) { return Lent(*this)->Pending(addressKey); }
+bool StorePool::SetHidden(const std::string& id, bool hidden) { return Lent(*this)->SetHidden(id, hidden); }
+void StorePool::BanName(const std::string& skeleton) { Lent(*this)->BanName(skeleton); }
+void StorePool::Backup(const std::string& path) { Lent(*this)->Backup(path); }

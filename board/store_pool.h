@@ -30,6 +30,15 @@ public:
     OwnResult Rename(const std::string& id, const std::string& secretHash, const std::string& playerHash,
                      const std::string& name, const std::string& skeleton) override;
     OwnResult Discard(const std::string& id, const std::string& secretHash, const std::string& playerHash) override;
+    // False also when no connection can be opened.
+    bool Healthy() override;
+    std::map<std::string, int64_t> QueueCounts() override;
+    bool RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) override;
+    int64_t ReleaseLeases(const std::string& owner) override;
+    PendingLoad Pending(const std::string& addressKey) override;
+    bool SetHidden(const std::string& id, bool hidden) override;
+    void BanName(const std::string& skeleton) override;
+    void Backup(const std::string& path) override;
 
 private:
     // A connection lent for one call, given back after it.
