@@ -18,9 +18,9 @@ struct BoardOptions {
     std::string verifier;        // "" for the farrowick beside this program
     int leaseSeconds = 0;        // 0: as the longest run needs
     int verifierMemoryMb = 1024; // 0 for no limit
-    int threads = 4;                  // HTTP threads
-    int connectionsPerAddress = 32;   // 0 for no cap
-    int requestSeconds = 10;          // each request's whole arrival
+    int threads = 4;             // HTTP threads
+    int connectionsPerAddress = 32;          // 0 for no cap
+    int requestSeconds = 10;                 // each request's whole arrival
     std::vector<std::string> trustedProxies; // whose X-Forwarded-For names the client
     bool help = false;
 };

@@ -62,8 +62,8 @@ std::optional<AddressRange> ParseForwarded(const std::string& entry) {
         const size_t close = entry.find(']');
         if (close == std::string::npos) return std::nullopt;
         const std::string after = entry.substr(close + 1);
-        if (!after.empty() && !(after[0] == ':' && after.size() > 1 &&
-                                after.find_first_not_of("0123456789", 1) == std::string::npos)) {
+        if (!after.empty() &&
+            !(after[0] == ':' && after.size() > 1 && after.find_first_not_of("0123456789", 1) == std::string::npos)) {
             return std::nullopt;
         }
         return ParseAddress(entry.substr(1, close - 1));

@@ -7,7 +7,7 @@
 
 struct WatchedConnection {
     int fd = -1;
-    std::string address; // as its cap counts it
+    std::string address;    // as its cap counts it
     bool counted = false;   // in its address's count
     int64_t sinceMs = 0;    // when its request's time began
     bool answering = false; // its request is in, its answer under way

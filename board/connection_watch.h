@@ -27,7 +27,7 @@ struct WatchedConnection;
 class ConnectionWatch {
 public:
     struct Settings {
-        int perAddress = 32;     // 0 for no cap
+        int perAddress = 32;       // 0 for no cap
         int64_t requestMs = 10000; // 0 for no deadline
         int connectionLimit = 4000;
         int64_t pressedRequestMs = 2000; // the deadline while the connections run short

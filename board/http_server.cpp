@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -189,9 +190,9 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
                        const char* uploadData, size_t* uploadSize, void** state) {
     std::string failure = "an exception that is no std::exception";
     try {
-        const enum MHD_Result result = Respond(*static_cast<HttpServer::Parts*>(cls), connection,
-                                               url != nullptr ? url : "/", method != nullptr ? method : "", uploadData,
-                                               uploadSize, state);
+        const enum MHD_Result result =
+            Respond(*static_cast<HttpServer::Parts*>(cls), connection, url != nullptr ? url : "/",
+                    method != nullptr ? method : "", uploadData, uploadSize, state);
         CountQueued(connection);
         return result;
     } catch (const std::exception& e) {
@@ -203,7 +204,8 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
                      LogfmtValue(method != nullptr ? method : "", 16).c_str(),
                      LogfmtValue(url != nullptr ? url : "").c_str(), LogfmtValue(failure).c_str());
         *uploadSize = 0;
-        const enum MHD_Result result = Send(connection, ErrorResponse(500, "the board failed to answer; try again later"));
+        const enum MHD_Result result =
+            Send(connection, ErrorResponse(500, "the board failed to answer; try again later"));
         CountQueued(connection);
         return result;
     } catch (...) {
@@ -263,6 +265,17 @@ int64_t SteadyMs() {
         .count();
 }
 
+// Each connection is a file: the soft limit of open files (1024 under
+// systemd) would refuse connections long before the board's own limit.
+void AllowFilesFor(int connections) {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
+    if (files.rlim_cur >= wanted) return;
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+}
+
 TrustedProxies ParseTrustedProxies(const std::vector<std::string>& texts) {
     std::vector<AddressRange> ranges;
     for (const std::string& text : texts) {
@@ -294,19 +307,20 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : s
         throw std::runtime_error("'" + settings.address + "' is no IPv4 or IPv6 address");
     }
     TrustedProxies trusted = ParseTrustedProxies(settings.trustedProxies);
+    AllowFilesFor(settings.connectionLimit);
     ConnectionWatch::Settings watched;
     watched.perAddress = settings.connectionsPerAddress;
     watched.requestMs = static_cast<int64_t>(settings.requestSeconds) * 1000;
     watched.connectionLimit = settings.connectionLimit;
     parts_.reset(new Parts{this, api, OperationsPages(store, RealTimeMs), trusted,
                            ConnectionWatch(watched, trusted, SteadyMs), settings.logRequests});
-    daemon_ = MHD_start_daemon(
-        flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, Answer, parts_.get(), MHD_OPTION_SOCK_ADDR, bind,
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_NOTIFY_COMPLETED,
-        Completed, parts_.get(), MHD_OPTION_NOTIFY_CONNECTION, ConnectionNotice, parts_.get(),
-        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleSeconds), MHD_OPTION_CONNECTION_LIMIT,
-        static_cast<unsigned>(settings.connectionLimit), MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U,
-        MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, Answer, parts_.get(),
+                               MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_THREAD_POOL_SIZE,
+                               static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_NOTIFY_COMPLETED,
+                               Completed, parts_.get(), MHD_OPTION_NOTIFY_CONNECTION, ConnectionNotice, parts_.get(),
+                               MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleSeconds),
+                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.connectionLimit),
+                               MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + settings.address + " port " + std::to_string(settings.port) +
                                  " (is it in use?)");

@@ -117,9 +117,7 @@ int Ask(const char* from, int port, const std::string& request, std::string* bod
     return status;
 }
 
-std::string ARun() {
-    return json{{"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump();
-}
+std::string ARun() { return json{{"run", RunOf("arcade:1")}, {"round", 0}, {"player", std::string(32, 'a')}}.dump(); }
 
 // A store that never opens: the database is down.
 std::unique_ptr<Store> NoStore() { throw StoreError("the database is down"); }
@@ -361,8 +359,9 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
     ASSERT_NE(file, nullptr);
     ::dup2(::fileno(file), 2);
     const std::string secret(32, '5');
-    EXPECT_EQ(Ask("127.0.0.2", port, Get("/api/runs/0123456789abcdef01234567/run?x=1",
-                                          "X-Forwarded-For: 198.51.100.7\r\nX-Run-Secret: " + secret + "\r\n")),
+    EXPECT_EQ(Ask("127.0.0.2", port,
+                  Get("/api/runs/0123456789abcdef01234567/run?x=1",
+                      "X-Forwarded-For: 198.51.100.7\r\nX-Run-Secret: " + secret + "\r\n")),
               404);
     EXPECT_EQ(Ask("127.0.0.3", port, Get("/a%20b%22%0a?q")), 404);
     std::fflush(stderr);

@@ -41,7 +41,8 @@ class Watch : public ::testing::Test {
 protected:
     void start(ConnectionWatch::Settings settings, std::vector<AddressRange> exempt = {}) {
         settings.requestMs = settings.requestMs > 0 ? settings.requestMs : 10000;
-        watch = std::make_unique<ConnectionWatch>(settings, TrustedProxies(std::move(exempt)), [this] { return now.load(); });
+        watch = std::make_unique<ConnectionWatch>(settings, TrustedProxies(std::move(exempt)),
+                                                  [this] { return now.load(); });
     }
     Pair& open(const std::string& address) {
         pairs.push_back(std::make_unique<Pair>());
@@ -100,10 +101,10 @@ TEST_F(Watch, AnAddressHoldsItsCapAndNoMore) {
         bool shut; // when opened after those before
     };
     const Case cases[] = {
-        {"192.0.2.1", false},      {"192.0.2.1", false},      {"192.0.2.1", true},
-        {"192.0.2.2", false},      {"2001:db8:1:2::1", false}, {"2001:db8:1:2::ffff", false},
+        {"192.0.2.1", false},       {"192.0.2.1", false},       {"192.0.2.1", true},
+        {"192.0.2.2", false},       {"2001:db8:1:2::1", false}, {"2001:db8:1:2::ffff", false},
         {"2001:db8:1:2:3::", true}, // one /64 is one holder's
-        {"2001:db8:1:3::1", false}, {"10.1.1.1", false},         {"10.1.1.1", false},
+        {"2001:db8:1:3::1", false}, {"10.1.1.1", false},        {"10.1.1.1", false},
         {"10.1.1.1", false}, // a trusted proxy is not capped
     };
     for (const Case& c : cases) EXPECT_EQ(open(c.address).shut(), c.shut) << c.address;
