@@ -7,10 +7,9 @@
 
 struct WatchedConnection {
     int fd = -1;
-    std::string address;    // as its cap counts it
-    bool counted = false;   // in its address's count
-    int64_t sinceMs = 0;    // when its request's time began
-    bool answering = false; // its request is in, its answer under way
+    std::string address;  // as its cap counts it
+    bool counted = false; // in its address's count
+    int64_t sinceMs = 0;  // when its request's time began
     bool shut = false;
 };
 
@@ -58,18 +57,25 @@ WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
     auto* c = new WatchedConnection{fd, CapKey(address)};
     c->sinceMs = clock_();
     const std::lock_guard lock(mutex_);
+    open_.insert(c);
     if (settings_.perAddress > 0 && !exempt_.Contains(address)) {
         int& count = perAddress_[c->address];
         if (count >= settings_.perAddress) {
-            ::shutdown(fd, SHUT_RDWR);
-            c->shut = true;
-        } else {
-            ++count;
-            c->counted = true;
+            shut(c);
+            return c;
         }
+        ++count;
+        c->counted = true;
     }
-    open_.insert(c);
+    waiting_.emplace(c->sinceMs, c);
+    if (static_cast<int64_t>(open_.size()) > settings_.connectionLimit) shut(waiting_.begin()->second);
     return c;
+}
+
+void ConnectionWatch::shut(WatchedConnection* c) {
+    ::shutdown(c->fd, SHUT_RDWR);
+    c->shut = true;
+    waiting_.erase({c->sinceMs, c});
 }
 
 void ConnectionWatch::Closed(WatchedConnection* c) {
@@ -77,6 +83,7 @@ void ConnectionWatch::Closed(WatchedConnection* c) {
     {
         const std::lock_guard lock(mutex_);
         open_.erase(c);
+        waiting_.erase({c->sinceMs, c});
         if (c->counted) {
             const auto it = perAddress_.find(c->address);
             if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
@@ -88,15 +95,16 @@ void ConnectionWatch::Closed(WatchedConnection* c) {
 void ConnectionWatch::Arrived(WatchedConnection* c) {
     if (c == nullptr) return;
     const std::lock_guard lock(mutex_);
-    c->answering = true;
+    waiting_.erase({c->sinceMs, c});
 }
 
 void ConnectionWatch::Answered(WatchedConnection* c) {
     if (c == nullptr) return;
     const int64_t now = clock_();
     const std::lock_guard lock(mutex_);
-    c->answering = false;
+    waiting_.erase({c->sinceMs, c});
     c->sinceMs = now;
+    if (!c->shut) waiting_.emplace(c->sinceMs, c);
 }
 
 void ConnectionWatch::ShutOverdue() {
@@ -105,11 +113,7 @@ void ConnectionWatch::ShutOverdue() {
     const std::lock_guard lock(mutex_);
     const bool pressed = static_cast<int64_t>(open_.size()) * 4 >= static_cast<int64_t>(settings_.connectionLimit) * 3;
     const int64_t deadline = pressed ? std::min(settings_.requestMs, settings_.pressedRequestMs) : settings_.requestMs;
-    for (WatchedConnection* c : open_) {
-        if (c->shut || c->answering || now - c->sinceMs < deadline) continue;
-        // The socket stays open (the library closes it after Closed, which
-        // waits for this lock), so this fd is still this connection's.
-        ::shutdown(c->fd, SHUT_RDWR);
-        c->shut = true;
-    }
+    // The socket stays open (the library closes it after Closed, which waits
+    // for this lock), so each fd here is still its connection's.
+    while (!waiting_.empty() && now - waiting_.begin()->first >= deadline) shut(waiting_.begin()->second);
 }

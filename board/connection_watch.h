@@ -3,18 +3,21 @@
 // and a deadline for each request to arrive whole. The idle timeout starts
 // again with every byte, so a client trickling a byte a second would keep
 // its connection for ever; here a request's time runs from the connection's
-// start, or from its previous answer, whatever it sends; while three
+// start, or from its previous answer, whatever it sends. While three
 // quarters of the connections are in use (many clients, or an attack from
-// many addresses) it is shorter, so that the slow give way to the quick. An
-// IPv6 client counts by its /64, which one holder has whole. A thread of its own
-// shuts the sockets that are over it down; the library then closes them as
-// it closes any connection its client ended.
+// many addresses) the deadline is shorter, and a connection beyond the limit
+// takes the place of the one that has waited longest for its request: the
+// slow give way to the quick. An IPv6 client counts by its /64, which one
+// holder has whole. The sockets over their time are shut down (by a thread
+// of the watch's own); the library then closes them as it closes any
+// connection its client ended.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -27,9 +30,9 @@ struct WatchedConnection;
 class ConnectionWatch {
 public:
     struct Settings {
-        int perAddress = 32;       // 0 for no cap
-        int64_t requestMs = 10000; // 0 for no deadline
-        int connectionLimit = 4000;
+        int perAddress = 32;             // 0 for no cap
+        int64_t requestMs = 10000;       // 0 for no deadline
+        int connectionLimit = 4000;      // the library's own limit must leave room above it
         int64_t pressedRequestMs = 2000; // the deadline while the connections run short
     };
     // clock: steady milliseconds; exempt: addresses under no cap (the trusted
@@ -58,7 +61,12 @@ private:
     TrustedProxies exempt_;
     std::function<int64_t()> clock_;
     std::mutex mutex_;
+    // Shuts c down (the lock held); it is closed later.
+    void shut(WatchedConnection* c);
+
     std::unordered_set<WatchedConnection*> open_;
+    // Those whose request is arriving, the longest waiting first.
+    std::set<std::pair<int64_t, WatchedConnection*>> waiting_;
     std::unordered_map<std::string, int> perAddress_;
     std::condition_variable wake_;
     bool stopping_ = false;

@@ -307,7 +307,10 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : s
         throw std::runtime_error("'" + settings.address + "' is no IPv4 or IPv6 address");
     }
     TrustedProxies trusted = ParseTrustedProxies(settings.trustedProxies);
-    AllowFilesFor(settings.connectionLimit);
+    // The library takes a quarter more, which the watch sheds: a new
+    // connection beyond the limit takes the place of the slowest.
+    const int acceptedLimit = settings.connectionLimit + settings.connectionLimit / 4 + 16;
+    AllowFilesFor(acceptedLimit);
     ConnectionWatch::Settings watched;
     watched.perAddress = settings.connectionsPerAddress;
     watched.requestMs = static_cast<int64_t>(settings.requestSeconds) * 1000;
@@ -319,7 +322,7 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : s
                                static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_NOTIFY_COMPLETED,
                                Completed, parts_.get(), MHD_OPTION_NOTIFY_CONNECTION, ConnectionNotice, parts_.get(),
                                MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleSeconds),
-                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.connectionLimit),
+                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(acceptedLimit),
                                MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + settings.address + " port " + std::to_string(settings.port) +

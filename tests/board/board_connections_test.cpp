@@ -186,6 +186,23 @@ TEST_P(BoardConnections, TricklingClientsAreCutAtTheDeadlineWhileOthersAreServed
     EXPECT_EQ(Ask("127.0.0.2", port, Get("/api/board")), 200) << "the trickler's address may come back";
 }
 
+TEST_P(BoardConnections, AFullBoardMakesRoomForTheQuick) {
+    HttpSettings settings;
+    settings.connectionLimit = 20;
+    settings.connectionsPerAddress = 0;
+    settings.requestSeconds = 600;
+    serve(settings);
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<Client>("127.0.0.2", port));
+        ASSERT_TRUE(slow.back()->connected() && slow.back()->send("GET /api/board HTTP/1.1\r\nHost: b"));
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Ask("127.0.0.3", port, Get("/api/board")), 200) << i;
+    int shed = 0;
+    for (const auto& client : slow) shed += client->closedByBoard(50) ? 1 : 0;
+    EXPECT_GE(shed, 1) << "each quick one took the place of the slowest";
+}
+
 TEST_P(BoardConnections, OneAddressHoldsAtMostItsCapOfConnections) {
     HttpSettings settings;
     settings.connectionsPerAddress = 3;

@@ -94,6 +94,30 @@ TEST_F(Watch, WhileConnectionsRunShortTheSlowGiveWay) {
     for (size_t i = 0; i < pairs.size(); ++i) EXPECT_EQ(pairs[i]->shut(), i < 5) << i << ": 6 of 8 in use: 2 s";
 }
 
+TEST_F(Watch, BeyondTheLimitANewConnectionTakesTheSlowestOnesPlace) {
+    start({0, 10000, 3, 2000});
+    Pair& slowest = open("192.0.2.1");
+    now += 10;
+    Pair& answering = open("192.0.2.2");
+    watch->Arrived(answering.watched);
+    now += 10;
+    Pair& slow = open("192.0.2.3");
+    now += 10;
+    Pair& quick = open("192.0.2.4");
+    EXPECT_TRUE(slowest.shut());
+    EXPECT_FALSE(answering.shut()) << "a request being answered is never shed";
+    EXPECT_FALSE(slow.shut());
+    EXPECT_FALSE(quick.shut());
+    watch->Closed(slowest.watched);
+    slowest.watched = nullptr;
+    now += 10;
+    watch->Answered(answering.watched); // waiting again, the newest
+    Pair& next = open("192.0.2.5");
+    EXPECT_TRUE(slow.shut());
+    EXPECT_FALSE(answering.shut());
+    EXPECT_FALSE(next.shut());
+}
+
 TEST_F(Watch, AnAddressHoldsItsCapAndNoMore) {
     start({2, 0, 4000, 2000}, {*ParseAddressRange("10.0.0.0/8")});
     struct Case {
