@@ -10,6 +10,7 @@ struct WatchedConnection {
     std::string address;  // as its cap counts it
     bool counted = false; // in its address's count
     int64_t sinceMs = 0;  // when its request's time began
+    uint64_t order = 0;   // its place among the waiting
     bool shut = false;
 };
 
@@ -55,8 +56,9 @@ ConnectionWatch::~ConnectionWatch() {
 
 WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
     auto* c = new WatchedConnection{fd, CapKey(address)};
-    c->sinceMs = clock_();
     const std::lock_guard lock(mutex_);
+    c->sinceMs = clock_(); // in the lock: the order of the waiting is the order of their times
+    c->order = nextOrder_++;
     open_.insert(c);
     if (settings_.perAddress > 0 && !exempt_.Contains(address)) {
         int& count = perAddress_[c->address];
@@ -67,7 +69,7 @@ WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
         ++count;
         c->counted = true;
     }
-    waiting_.emplace(c->sinceMs, c);
+    waiting_.emplace(c->order, c);
     if (static_cast<int64_t>(open_.size()) > settings_.connectionLimit) shut(waiting_.begin()->second);
     return c;
 }
@@ -75,7 +77,7 @@ WatchedConnection* ConnectionWatch::Opened(int fd, const std::string& address) {
 void ConnectionWatch::shut(WatchedConnection* c) {
     ::shutdown(c->fd, SHUT_RDWR);
     c->shut = true;
-    waiting_.erase({c->sinceMs, c});
+    waiting_.erase(c->order);
 }
 
 void ConnectionWatch::Closed(WatchedConnection* c) {
@@ -83,7 +85,7 @@ void ConnectionWatch::Closed(WatchedConnection* c) {
     {
         const std::lock_guard lock(mutex_);
         open_.erase(c);
-        waiting_.erase({c->sinceMs, c});
+        waiting_.erase(c->order);
         if (c->counted) {
             const auto it = perAddress_.find(c->address);
             if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
@@ -95,16 +97,16 @@ void ConnectionWatch::Closed(WatchedConnection* c) {
 void ConnectionWatch::Arrived(WatchedConnection* c) {
     if (c == nullptr) return;
     const std::lock_guard lock(mutex_);
-    waiting_.erase({c->sinceMs, c});
+    waiting_.erase(c->order);
 }
 
 void ConnectionWatch::Answered(WatchedConnection* c) {
     if (c == nullptr) return;
-    const int64_t now = clock_();
     const std::lock_guard lock(mutex_);
-    waiting_.erase({c->sinceMs, c});
-    c->sinceMs = now;
-    if (!c->shut) waiting_.emplace(c->sinceMs, c);
+    waiting_.erase(c->order);
+    c->sinceMs = clock_();
+    c->order = nextOrder_++;
+    if (!c->shut) waiting_.emplace(c->order, c);
 }
 
 void ConnectionWatch::ShutOverdue() {
@@ -115,5 +117,5 @@ void ConnectionWatch::ShutOverdue() {
     const int64_t deadline = pressed ? std::min(settings_.requestMs, settings_.pressedRequestMs) : settings_.requestMs;
     // The socket stays open (the library closes it after Closed, which waits
     // for this lock), so each fd here is still its connection's.
-    while (!waiting_.empty() && now - waiting_.begin()->first >= deadline) shut(waiting_.begin()->second);
+    while (!waiting_.empty() && now - waiting_.begin()->second->sinceMs >= deadline) shut(waiting_.begin()->second);
 }

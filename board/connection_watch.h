@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -65,8 +65,10 @@ private:
     void shut(WatchedConnection* c);
 
     std::unordered_set<WatchedConnection*> open_;
-    // Those whose request is arriving, the longest waiting first.
-    std::set<std::pair<int64_t, WatchedConnection*>> waiting_;
+    // Those whose request is arriving, the longest waiting first: by the
+    // order their time began in (the clock's milliseconds alone would tie).
+    std::map<uint64_t, WatchedConnection*> waiting_;
+    uint64_t nextOrder_ = 0;
     std::unordered_map<std::string, int> perAddress_;
     std::condition_variable wake_;
     bool stopping_ = false;

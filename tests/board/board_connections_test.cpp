@@ -381,6 +381,7 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
                       "X-Forwarded-For: 198.51.100.7\r\nX-Run-Secret: " + secret + "\r\n")),
               404);
     EXPECT_EQ(Ask("127.0.0.3", port, Get("/a%20b%22%0a?q")), 404);
+    http.reset(); // a line is written once its answer has gone out: all are, when the server has stopped
     std::fflush(stderr);
     ::dup2(kept, 2);
     ::close(kept);
