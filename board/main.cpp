@@ -14,6 +14,7 @@
 #include "board/board_options.h"
 #include "board/http_server.h"
 #include "board/kept_port.h"
+#include "board/store_commands.h"
 #include "board/worker.h"
 
 namespace {
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(BoardUsage(), stdout);
         return 0;
+    }
+    if (IsStoreCommand(*options)) {
+        return RunStoreCommand(*options, options->database.empty() ? "sqlite:" +
+                                                                         (options->data.empty() ? DefaultDataFolder()
+                                                                                                : options->data) +
+                                                                         "/board.sqlite3"
+                                                                   : options->database);
     }
     std::string location = options->database;
     if (location.empty()) {

@@ -3,10 +3,11 @@
 // takes the write lock first (BEGIN IMMEDIATE), so two workers never claim
 // one run and two submissions never take one name.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "board/random_text.h"
 #include "board/store.h"
 #include "board/store_sql.h"
+#include "files/file_errors.h"
+#include "files/file_writing.h"
 
 namespace {
 
@@ -414,40 +417,45 @@ public:
         transaction.commit();
     }
 
-    // Page by page from a read transaction of its own, so that writers go
-    // on; into a file beside the path, renamed over nothing once whole.
+    // Page by page, so that writers go on between the steps (a step that
+    // meets a writer's lock waits and tries again), into a pending file of
+    // its own beside path, linked to path once whole and on the disk: a
+    // failure half way, or a file already at path, leaves path as it was.
     void Backup(const std::string& path) override {
-        std::error_code error;
-        if (std::filesystem::exists(path, error) || error) {
-            throw StoreError("the backup " + path + " is there already: give a new file");
-        }
-        const std::string partial = path + ".partial";
-        std::filesystem::remove(partial, error);
+        auto failed = [&](const std::string& why) {
+            return StoreError("cannot back up the board's store into " + path + ": " + why);
+        };
+        struct stat there {};
+        if (::lstat(path.c_str(), &there) == 0) throw failed("a file is there already: give a new file");
+        std::string pending;
+        const int fd = CreatePendingFile(path, pending);
+        if (fd < 0) throw failed(FileErrorText(-fd));
+        ::close(fd);
         sqlite3* copy = nullptr;
-        int result = sqlite3_open_v2(partial.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        std::string message;
+        int result = sqlite3_open_v2(pending.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
         if (result == SQLITE_OK) {
             sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
             if (backup == nullptr) {
                 result = sqlite3_errcode(copy);
             } else {
                 do {
-                    result = sqlite3_backup_step(backup, 256);
-                    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) sqlite3_sleep(20);
+                    result = sqlite3_backup_step(backup, 1024);
+                    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) sqlite3_sleep(10);
                 } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
-                sqlite3_backup_finish(backup);
-                if (result == SQLITE_DONE) result = sqlite3_errcode(copy);
+                result = result == SQLITE_DONE ? sqlite3_backup_finish(backup) : (sqlite3_backup_finish(backup), result);
             }
         }
+        // One file, with no journal beside it, flushed by its last commit.
         if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        if (result != SQLITE_OK) message = copy != nullptr ? sqlite3_errmsg(copy) : "out of memory";
+        const std::string message = result == SQLITE_OK ? "" : copy != nullptr ? sqlite3_errmsg(copy) : "no memory";
         sqlite3_close(copy);
-        if (result == SQLITE_OK) std::filesystem::rename(partial, path, error);
-        if (result != SQLITE_OK || error) {
-            std::filesystem::remove(partial, error);
-            throw StoreError("cannot back up the board's store into " + path + ": " +
-                             (message.empty() ? error.message() : message));
-        }
+        // A link, not a rename: a file that came to path meanwhile is kept.
+        const int linked = result != SQLITE_OK ? 0 : ::link(pending.c_str(), path.c_str()) == 0 ? 0 : errno;
+        ::unlink(pending.c_str());
+        if (result != SQLITE_OK) throw failed(message);
+        if (linked == EEXIST) throw failed("a file is there already: give a new file");
+        if (linked != 0) throw failed(FileErrorText(linked));
+        FlushFolder(DirectoryOf(path));
     }
 
 private:

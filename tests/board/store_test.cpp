@@ -5,13 +5,21 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/api.h"
 #include "board/store.h"
 #include "board/store_sql.h"
 #include "board_process.h"
@@ -347,19 +355,84 @@ TEST_P(StoreTest, ABackupIsAWholeCopyTakenWhileOthersWrite) {
     EXPECT_EQ(Names(*restored), (std::vector<std::string>{"ann:300"}));
     EXPECT_GE(restored->QueueCounts()["pending"], 20);
     EXPECT_EQ(restored->DaySecret(), store->DaySecret());
-    EXPECT_FALSE(std::filesystem::exists(copy + ".partial"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_FALSE(entry.path().string().ends_with(".new")) << "a pending copy is left: " << entry.path();
+    }
     // A backup never writes over a file.
     try {
         store->Backup(copy);
         ADD_FAILURE() << "a backup wrote over a file";
     } catch (const StoreError& e) {
-        EXPECT_NE(std::string(e.what()).find("is there already"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("a file is there already"), std::string::npos) << e.what();
     }
     try {
         store->Backup(folder + "/no-such-folder/copy.sqlite3");
         ADD_FAILURE() << "a backup into no folder";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot back up"), std::string::npos) << e.what();
+    }
+}
+
+// What a command prints on both its outputs, and its exit status.
+std::pair<std::string, int> Command(const std::vector<std::string>& words) {
+    std::string line = FARROWICK_BOARD_BINARY;
+    for (const std::string& w : words) line += " '" + w + "'";
+    std::string text;
+    std::FILE* pipe = ::popen((line + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return {"", -1};
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {text, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The operator's one-shot commands, on the store a running board uses.
+TEST_P(StoreTest, TheOperatorHidesRunsAndBansNamesFromTheCommandLine) {
+    listed("0123456789abcdef01234567", "ann", 300);
+    listed("fedcba9876543210fedcba98", "bob", 250);
+    const std::vector<std::string> where =
+        GetParam() == StoreKind::sqlite ? std::vector<std::string>{"--data", folder}
+                                        : std::vector<std::string>{"--database", location};
+    auto command = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), where.begin(), where.end());
+        return Command(words);
+    };
+    EXPECT_EQ(command({"--hide", "0123456789abcdef01234567"}),
+              std::pair(std::string("farrowick-board: run 0123456789abcdef01234567 is hidden\n"), 0));
+    EXPECT_EQ(Names(*store), (std::vector<std::string>{"bob:250"}));
+    EXPECT_EQ(command({"--unhide", "0123456789abcdef01234567"}).second, 0);
+    EXPECT_EQ(Names(*store), (std::vector<std::string>{"ann:300", "bob:250"}));
+    EXPECT_EQ(command({"--hide", "no-such-run"}),
+              std::pair(std::string("farrowick-board: there is no run no-such-run\n"), 1));
+    // Banned as the board reads names: "BOB" is bob.
+    const auto [said, status] = command({"--ban-name", "BOB"});
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("the name BOB, and names that look like it, are banned"), std::string::npos) << said;
+    EXPECT_EQ(Names(*store), (std::vector<std::string>{"ann:300"}));
+    EXPECT_EQ(command({"--ban-name", "  "}).second, 1);
+    EXPECT_EQ(command({"--hide", "a", "--ban-name", "b"}).second, 2) << "one command at a time";
+    if (GetParam() == StoreKind::sqlite) {
+        const auto [backedUp, code] = command({"--backup", folder + "/copy.sqlite3"});
+        EXPECT_EQ(code, 0) << backedUp;
+        EXPECT_EQ(Names(*OpenStore("sqlite:" + folder + "/copy.sqlite3")), (std::vector<std::string>{"ann:300"}));
+        EXPECT_EQ(Command({"--data", folder + "/nothing", "--hide", "x"}).second, 1);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/nothing")) << "no store is made for a command";
+    } else {
+        EXPECT_EQ(command({"--backup", folder + "/copy.sqlite3"}).second, 2) << "PostgreSQL is backed up by pg_dump";
+    }
+}
+
+// A hidden run's page says it was taken off, and gives nothing of the run.
+TEST_P(StoreTest, AHiddenRunsPageSaysItWasTakenOff) {
+    const std::string id = listed("0123456789abcdef01234567", "ann", 300);
+    ASSERT_TRUE(store->SetHidden(id, true));
+    Api api(*store, [this] { return now; }, 0);
+    for (const std::string& path : {"/api/runs/" + id, "/api/runs/" + id + "/run"}) {
+        const ApiResponse r = api.Handle({"GET", path, {}, "", "192.0.2.1", "secret-" + id});
+        EXPECT_EQ(r.status, 200);
+        EXPECT_NE(r.body.find(R"("hidden":true)"), std::string::npos) << r.body;
+        EXPECT_NE(r.body.find("this run was taken off the board"), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find("run-" + id), std::string::npos) << r.body;
     }
 }
 
