@@ -30,7 +30,10 @@ std::string PostgresPlaceholders(std::string_view sql);
 // The statements both stores run as they are.
 namespace store_sql {
 inline constexpr const char* healthy = "SELECT 1";
-inline constexpr const char* queueCounts = "SELECT status, COUNT(*) FROM runs GROUP BY status";
+// Each from its partial index (the pending runs', the others').
+inline constexpr const char* queueCounts =
+    "SELECT status, COUNT(*) FROM runs WHERE status <> 'pending' GROUP BY status "
+    "UNION ALL SELECT 'pending', COUNT(*) FROM runs WHERE status = 'pending'";
 inline constexpr const char* renewLease =
     "UPDATE runs SET lease_until = CAST(?1 AS BIGINT) + CAST(?2 AS BIGINT) "
     "WHERE seq = CAST(?3 AS BIGINT) AND lease_token = ?4 AND status = 'pending'";
