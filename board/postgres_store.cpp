@@ -27,75 +27,10 @@ struct Query {
     const char* sql;
 };
 
+// PostgreSQL's own statements: a plain BEGIN (rows are locked as they are
+// taken), and advisory locks where no row is there to lock yet.
 constexpr std::array queries{
     Query{"begin", "BEGIN"},
-    Query{"commit", "COMMIT"},
-    Query{"rollback", "ROLLBACK"},
-    Query{"drop_old_game_tickets", "DELETE FROM game_tickets WHERE expires_ms <= $1::bigint"},
-    Query{"drop_old_round_tickets", "DELETE FROM round_tickets WHERE expires_ms <= $1::bigint"},
-    Query{"add_game_ticket", "INSERT INTO game_tickets(id, issued_ms, expires_ms, clock, day) "
-                             "VALUES($1, $2::bigint, $3::bigint, $4::bigint, $5)"},
-    Query{"find_game_ticket",
-          "SELECT clock, day, run_head FROM game_tickets WHERE id = $1 AND expires_ms > $2::bigint FOR UPDATE"},
-    Query{"bind_game_ticket", "UPDATE game_tickets SET run_head = $1 WHERE id = $2"},
-    Query{"add_round_ticket",
-          "INSERT INTO round_tickets(id, game, issued_ms, expires_ms) VALUES($1, $2, $3::bigint, $4::bigint)"},
-    Query{"find_round_ticket",
-          "SELECT game, used, issued_ms FROM round_tickets WHERE id = $1 AND expires_ms > $2::bigint FOR UPDATE"},
-    Query{"use_round_ticket", "UPDATE round_tickets SET used = TRUE WHERE id = $1"},
-    // Inserting first takes the name, or waits on the one who is taking it.
-    Query{"take_name", "INSERT INTO names(skeleton, player_hash) VALUES($1, $2) ON CONFLICT (skeleton) DO NOTHING"},
-    Query{"name_owner", "SELECT player_hash FROM names WHERE skeleton = $1"},
-    Query{"claim",
-          "UPDATE runs SET lease_token = $1, lease_until = $2::bigint + $3::bigint, attempts = attempts + 1 "
-          "WHERE seq = (SELECT seq FROM runs WHERE status = 'pending' AND lease_until <= $2::bigint "
-          "ORDER BY fair_at, seq LIMIT 1 FOR UPDATE SKIP LOCKED) "
-          "RETURNING seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, game_day, "
-          "round_state, round_issued_ms, attempts"},
-    Query{"finish", "UPDATE runs SET status = $1, reason = $2, category = $3, open_reason = $4, day = $5, "
-                    "end_ms = $6::bigint, listed = $7::bigint, lease_token = '' "
-                    "WHERE seq = $8::bigint AND lease_token = $9 AND status = 'pending' "
-                    "RETURNING id, name, skeleton, arrived_ms, player_hash"},
-    Query{"add_round", "INSERT INTO rounds(run_seq, idx, mode, score, best_trick, boosts, master, delay, start_us, "
-                       "end_us, ending, reached_us, ride) VALUES($1::bigint, $2::bigint, $3, $4::bigint, $5::bigint, "
-                       "$6::bigint, $7::boolean, $8::bigint, $9::bigint, $10::bigint, $11, $12::bigint, $13)"},
-    Query{"take_ride", "INSERT INTO rides(ride, player_hash) VALUES($1, $2) ON CONFLICT (ride) DO NOTHING"},
-    Query{"ride_owner", "SELECT player_hash FROM rides WHERE ride = $1"},
-    Query{"refuse_copy", "UPDATE runs SET status = 'refused', reason = $1, category = NULL, open_reason = '', "
-                         "listed = NULL WHERE seq = $2::bigint"},
-    Query{"add_entry",
-          "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, "
-          "when_ms, name, skeleton) VALUES($1::bigint, $2, $3, $4, $5, $6::boolean, $7::bigint, "
-          "$8::bigint, $9::bigint, $10::bigint, $11, $12)"},
-    Query{"drop_best", "DELETE FROM best WHERE board = $1 AND skeleton = $2"},
-    Query{"add_best", "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                      "category, when_ms) SELECT $1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                      "category, when_ms FROM entries WHERE skeleton = $2 AND mode = $3 AND category = $4 "
-                      "AND ($5::text = '' OR day = $5::text) AND (NOT $6::boolean OR clean) AND hidden = 0 "
-                      "ORDER BY score DESC, reached_us, run_seq LIMIT 1"},
-    Query{"get_run", "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
-                     "arrived_ms, listed, hidden FROM runs WHERE id = $1"},
-    Query{"get_rounds", "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
-                        "reached_us, ride FROM rounds WHERE run_seq = $1::bigint ORDER BY idx"},
-    Query{"board", "SELECT run_id, name, score, best_trick, reached_us, category, when_ms FROM best "
-                   "WHERE board = $1 ORDER BY score DESC, reached_us, run_seq LIMIT $2::bigint"},
-    Query{"entry_of_run", "SELECT run_seq, mode, category, day, clean, score, reached_us, skeleton FROM entries e "
-                          "WHERE run_id = $1 AND hidden = 0 AND NOT EXISTS "
-                          "(SELECT 1 FROM banned_names b WHERE b.skeleton = e.skeleton)"},
-    // Three ranges of the ranking's index, less the name's own best.
-    Query{"ahead", "SELECT (SELECT COUNT(*) FROM best WHERE board = $1 AND score > $3::bigint) + "
-                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us < $4::bigint) + "
-                   "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us = $4::bigint "
-                   "AND run_seq < $5::bigint) - (SELECT COUNT(*) FROM best WHERE board = $1 AND skeleton = $2 AND "
-                   "(score > $3::bigint OR (score = $3::bigint AND (reached_us < $4::bigint OR "
-                   "(reached_us = $4::bigint AND run_seq < $5::bigint)))))"},
-    Query{"own_run", "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
-                     "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = $1 AND r.secret_hash = $2 FOR UPDATE OF r"},
-    Query{"rename_run", "UPDATE runs SET name = $1, skeleton = $2 WHERE seq = $3::bigint"},
-    Query{"rename_entry", "UPDATE entries SET name = $1, skeleton = $2 WHERE run_seq = $3::bigint"},
-    Query{"drop_entry", "DELETE FROM entries WHERE run_seq = $1::bigint"},
-    Query{"drop_rounds", "DELETE FROM rounds WHERE run_seq = $1::bigint"},
-    Query{"drop_run", "DELETE FROM runs WHERE seq = $1::bigint"},
     // The name's best rounds are worked out again under its lock.
     Query{"lock_name", "SELECT pg_advisory_xact_lock(hashtext($1))"},
     // One address's runs take their fair-queueing keys one after another.
@@ -104,19 +39,52 @@ constexpr std::array queries{
 
 // The statements both stores share (store_sql.h), prepared under these names.
 constexpr std::array shared{
-    Query{"healthy", store_sql::healthy},
-    Query{"queue_counts", store_sql::queueCounts},
+    Query{"commit", store_sql::commit},
+    Query{"rollback", store_sql::rollback},
+    Query{"drop_old_game_tickets", store_sql::dropOldGameTickets},
+    Query{"drop_old_round_tickets", store_sql::dropOldRoundTickets},
+    Query{"add_game_ticket", store_sql::addGameTicket},
+    Query{"find_game_ticket", store_sql::findGameTicket},
+    Query{"bind_game_ticket", store_sql::bindGameTicket},
+    Query{"add_round_ticket", store_sql::addRoundTicket},
+    Query{"find_round_ticket", store_sql::findRoundTicket},
+    Query{"use_round_ticket", store_sql::useRoundTicket},
+    Query{"take_name", store_sql::takeName},
+    Query{"name_owner", store_sql::nameOwner},
+    Query{"is_banned", store_sql::isBanned},
+    Query{"add_run", store_sql::addRun},
+    Query{"last_fair_at", store_sql::lastFairAt},
+    Query{"claim", store_sql::claim},
+    Query{"finish", store_sql::finish},
+    Query{"postpone", store_sql::postpone},
     Query{"renew_lease", store_sql::renewLease},
     Query{"release_leases", store_sql::releaseLeases},
-    Query{"pending", store_sql::pending},
-    Query{"last_fair_at", store_sql::lastFairAt},
-    Query{"add_run", store_sql::addRun},
-    Query{"is_banned", store_sql::isBanned},
-    Query{"ban", store_sql::ban},
+    Query{"add_round", store_sql::addRound},
+    Query{"take_ride", store_sql::takeRide},
+    Query{"ride_owner", store_sql::rideOwner},
+    Query{"refuse_copy", store_sql::refuseCopy},
+    Query{"add_entry", store_sql::addEntry},
+    Query{"drop_best", store_sql::dropBest},
     Query{"drop_best_of_name", store_sql::dropBestOfName},
+    Query{"add_best", store_sql::addBest},
+    Query{"get_run", store_sql::getRun},
+    Query{"get_rounds", store_sql::getRounds},
+    Query{"board", store_sql::board},
+    Query{"entry_of_run", store_sql::entryOfRun},
+    Query{"ahead", store_sql::ahead},
+    Query{"own_run", store_sql::ownRun},
     Query{"find_run", store_sql::findRun},
+    Query{"rename_run", store_sql::renameRun},
+    Query{"rename_entry", store_sql::renameEntry},
+    Query{"drop_entry", store_sql::dropEntry},
+    Query{"drop_rounds", store_sql::dropRounds},
+    Query{"drop_run", store_sql::dropRun},
     Query{"hide_run", store_sql::hideRun},
     Query{"hide_entry", store_sql::hideEntry},
+    Query{"ban", store_sql::ban},
+    Query{"healthy", store_sql::healthy},
+    Query{"queue_counts", store_sql::queueCounts},
+    Query{"pending", store_sql::pending},
 };
 
 struct ResultFree {
@@ -267,20 +235,11 @@ public:
         });
     }
 
-    // Parameters bound apart from the prepared queries above: retries are rare.
     bool Postpone(const Job& job, int64_t notBeforeMs) override {
         return attempt([&]() -> bool {
             sentWrite_ = true;
-            const std::string notBefore = std::to_string(notBeforeMs);
-            const std::string id = std::to_string(job.id);
-            const char* const values[] = {notBefore.c_str(), id.c_str(), job.leaseToken.c_str()};
-            Result postponed(
-                PQexecParams(connection_,
-                             "UPDATE runs SET lease_token = '', lease_until = $1::bigint WHERE seq = $2::bigint "
-                             "AND lease_token = $3 AND status = 'pending' RETURNING seq",
-                             3, nullptr, values, nullptr, nullptr, 0));
-            check(postponed.get(), "postponing a run");
-            return PQntuples(postponed.get()) == 1;
+            return std::string(PQcmdTuples(run("postpone", {Text(notBeforeMs), Text(job.id), job.leaseToken}).get())) ==
+                   "1";
         });
     }
 
@@ -615,7 +574,7 @@ private:
         };
         auto execParams = [&](const char* sql, const std::string& value, const char* what) {
             const char* values[] = {value.c_str()};
-            Result r(PQexecParams(connection_, PostgresPlaceholders(sql).c_str(), 1, nullptr, values, nullptr, nullptr,
+            Result r(PQexecParams(connection_, PostgresStatement(sql).c_str(), 1, nullptr, values, nullptr, nullptr,
                                   0));
             check(r.get(), what);
             return r;
@@ -719,7 +678,7 @@ private:
             check(prepared.get(), q.name);
         }
         for (const Query& q : shared) {
-            Result prepared(PQprepare(connection_, q.name, PostgresPlaceholders(q.sql).c_str(), 0, nullptr));
+            Result prepared(PQprepare(connection_, q.name, PostgresStatement(q.sql).c_str(), 0, nullptr));
             check(prepared.get(), q.name);
         }
     }

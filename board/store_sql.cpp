@@ -2,6 +2,8 @@
 
 #include "board/store.h"
 
+#include <algorithm>
+
 namespace {
 
 // Times of rounds in emulated microseconds. best holds each name's best
@@ -120,13 +122,20 @@ const std::vector<StoreMigration>& StoreMigrations() {
     return migrations;
 }
 
-std::string PostgresPlaceholders(std::string_view sql) {
+std::string PostgresStatement(std::string_view sql) {
+    static constexpr std::string_view marker = "/*PG: ";
     std::string out;
     out.reserve(sql.size() + 16);
     int next = 0;
     bool quoted = false;
     for (size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
+        if (!quoted && sql.substr(i).starts_with(marker)) {
+            const size_t end = std::min(sql.find("*/", i), sql.size());
+            out.append(sql.substr(i + marker.size(), end - i - marker.size()));
+            i = end + 1;
+            continue;
+        }
         if (c == '\'') quoted = !quoted;
         if (c != '?' || quoted) {
             out += c;

@@ -439,6 +439,18 @@ TEST_P(StoreTest, AHiddenRunsPageSaysItWasTakenOff) {
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
                          StoreKindName);
 
+// The shared statements in PostgreSQL's form.
+TEST(SharedStatements, TakePostgresPlaceholdersAndRowLocks) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a = ? AND b = ?", "a = $1 AND b = $2"},
+        {"?1 + ?1 - ?12", "$1 + $1 - $12"},
+        {"x = '?' AND y = ? AND z = 'it''s?'", "x = '?' AND y = $1 AND z = 'it''s?'"},
+        {"(SELECT 1 LIMIT 1 /*PG: FOR UPDATE SKIP LOCKED*/) AND ?2", "(SELECT 1 LIMIT 1 FOR UPDATE SKIP LOCKED) AND $2"},
+        {"x = '/*PG: no*/'", "x = '/*PG: no*/'"},
+    };
+    for (const auto& [sqlite, postgres] : cases) EXPECT_EQ(PostgresStatement(sqlite), postgres) << sqlite;
+}
+
 // SQLite: a write waits while another connection holds the write lock,
 // and goes through once it is let go.
 TEST(SqliteStore, AWriteWaitsForAnotherWritersLock) {
