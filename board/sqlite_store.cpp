@@ -421,10 +421,12 @@ public:
         transaction.commit();
     }
 
-    // Page by page, so that writers go on between the steps (a step that
-    // meets a writer's lock waits and tries again), into a pending file of
-    // its own beside path, linked to path once whole and on the disk: a
-    // failure half way, or a file already at path, leaves path as it was.
+    // In one step, from one read transaction: in WAL mode writers go on
+    // meanwhile, and the copy is the store as it was at its start (a
+    // backup in several steps would start again at every write). Into a
+    // pending file of its own beside path, linked to path once whole and on
+    // the disk: a failure half way, or a file already at path, leaves path
+    // as it was.
     void Backup(const std::string& path) override {
         auto failed = [&](const std::string& why) {
             return StoreError("cannot back up the board's store into " + path + ": " + why);
@@ -442,10 +444,11 @@ public:
             if (backup == nullptr) {
                 result = sqlite3_errcode(copy);
             } else {
-                do {
-                    result = sqlite3_backup_step(backup, 1024);
-                    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) sqlite3_sleep(10);
-                } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
+                for (int tries = 0; tries < 500; ++tries) {
+                    result = sqlite3_backup_step(backup, -1);
+                    if (result != SQLITE_BUSY && result != SQLITE_LOCKED) break;
+                    sqlite3_sleep(20);
+                }
                 result = result == SQLITE_DONE ? sqlite3_backup_finish(backup) : (sqlite3_backup_finish(backup), result);
             }
         }

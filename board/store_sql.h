@@ -92,10 +92,12 @@ inline constexpr const char* takeRide =
 inline constexpr const char* rideOwner = "SELECT player_hash FROM rides WHERE ride = ?1";
 inline constexpr const char* refuseCopy = "UPDATE runs SET status = 'refused', reason = ?1, category = NULL, "
                                           "open_reason = '', listed = NULL WHERE seq = CAST(?2 AS BIGINT)";
+// Hidden when its run was hidden while it waited.
 inline constexpr const char* addEntry =
     "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, reached_us, when_ms, name, "
-    "skeleton) VALUES(CAST(?1 AS BIGINT), ?2, ?3, ?4, ?5, CAST(?6 AS BOOLEAN), CAST(?7 AS BIGINT), "
-    "CAST(?8 AS BIGINT), CAST(?9 AS BIGINT), CAST(?10 AS BIGINT), ?11, ?12)";
+    "skeleton, hidden) VALUES(CAST(?1 AS BIGINT), ?2, ?3, ?4, ?5, CAST(?6 AS BOOLEAN), CAST(?7 AS BIGINT), "
+    "CAST(?8 AS BIGINT), CAST(?9 AS BIGINT), CAST(?10 AS BIGINT), ?11, ?12, "
+    "(SELECT hidden FROM runs WHERE seq = CAST(?1 AS BIGINT)))";
 inline constexpr const char* dropBest = "DELETE FROM best WHERE board = ?1 AND skeleton = ?2";
 inline constexpr const char* dropBestOfName = "DELETE FROM best WHERE skeleton = ?1";
 // The name's best shown round on the board ?1 (of all days when ?5 is '',

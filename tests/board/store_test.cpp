@@ -300,6 +300,15 @@ TEST_P(StoreTest, AHiddenRunLeavesTheBoardsUntilShownAgain) {
     EXPECT_FALSE(store->Run("a1")->hidden);
     EXPECT_EQ(Names(*store), (std::vector<std::string>{"ann:300", "bob:250"}));
     EXPECT_FALSE(store->SetHidden("no-such-run", true));
+    // Hidden while it waits for its verdict: listed hidden.
+    ASSERT_EQ(store->Submit(SubmissionOf("c1", "cy", "c", now)), SubmitResult::accepted);
+    ASSERT_TRUE(store->SetHidden("c1", true));
+    const std::optional<Job> job = store->Claim(now, 60000, "test/1");
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(store->Finish(*job, Listed(900, "ride-c1")));
+    EXPECT_EQ(Names(*store), (std::vector<std::string>{"ann:300", "bob:250"}));
+    ASSERT_TRUE(store->SetHidden("c1", false));
+    EXPECT_EQ(Names(*store), (std::vector<std::string>{"cy:900", "ann:300", "bob:250"}));
 }
 
 // A banned name leaves the boards with all its runs, and no run can take
