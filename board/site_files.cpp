@@ -42,7 +42,9 @@ const char* ContentTypeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
-bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiAlnum(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // RFC 3986's pchar, less "%", and "/": what a path may hold as it is.
 bool AllowedAsItIs(unsigned char c) { return IsAsciiAlnum(c) || (c != 0 && std::strchr("-._~!$&'()*+,;=:@/", c)); }
@@ -119,8 +121,7 @@ bool NotThere(int error) {
 // A compressed copy beside the file, when it is there and was made after the
 // file (an older one is left of an earlier version). In whole seconds, as a
 // tool that keeps the file's time (brotli, cp -p) may keep only those.
-bool OpenCopy(const std::string& folder, const std::string& relative, const FileBeneath& original,
-              FileBeneath& copy) {
+bool OpenCopy(const std::string& folder, const std::string& relative, const FileBeneath& original, FileBeneath& copy) {
     constexpr int64_t second = 1000000000;
     return OpenFileBeneath(folder, relative, copy) == 0 && copy.modifiedNs / second >= original.modifiedNs / second;
 }
@@ -179,8 +180,7 @@ std::optional<std::string> SitePathOf(std::string_view target) {
     return decoded;
 }
 
-std::optional<ContentCoding> ChosenCoding(const std::optional<std::string>& acceptEncoding, bool hasBr,
-                                          bool hasGzip) {
+std::optional<ContentCoding> ChosenCoding(const std::optional<std::string>& acceptEncoding, bool hasBr, bool hasGzip) {
     if (!acceptEncoding) return ContentCoding::identity;
     std::optional<int> br, gzip, identity, any;
     std::string_view rest = *acceptEncoding;
@@ -203,7 +203,7 @@ std::optional<ContentCoding> ChosenCoding(const std::optional<std::string>& acce
             }
         }
         if (!weight) continue; // a q-value that is none: the element is ignored
-        std::optional<int>* slot = name == "br"                        ? &br
+        std::optional<int>* slot = name == "br"                         ? &br
                                    : name == "gzip" || name == "x-gzip" ? &gzip
                                    : name == "identity"                 ? &identity
                                    : name == "*"                        ? &any

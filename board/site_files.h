@@ -48,8 +48,7 @@ std::optional<std::string> SitePathOf(std::string_view target);
 // gzip before identity at the same. Identity is acceptable unless refused by
 // "identity;q=0", or by "*;q=0" with no entry of its own. Nothing when no
 // coding there is may be sent. No header at all gets identity.
-std::optional<ContentCoding> ChosenCoding(const std::optional<std::string>& acceptEncoding, bool hasBr,
-                                          bool hasGzip);
+std::optional<ContentCoding> ChosenCoding(const std::optional<std::string>& acceptEncoding, bool hasBr, bool hasGzip);
 
 // Whether If-None-Match matches the tag: "*", or any tag of its list by weak
 // comparison (W/ ignored on both sides).

@@ -72,7 +72,7 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
     const Case cases[] = {
         {"GET /out.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         {"GET /inner/up.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
-        {"GET /../secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400}, // a step out is no path
+        {"GET /../secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},     // a step out is no path
         {"GET /%2e%2e/secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400}, // a step out is no path
         {"GET /inner HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         {"GET /nothing.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},

@@ -103,9 +103,10 @@ TEST(EntityTags, IfNoneMatchTakesAListWeakTagsAndAStar) {
         bool matches;
     };
     const Case cases[] = {
-        {"\"abc\"", true},         {"W/\"abc\"", true},   {"\"x\", W/\"abc\"", true}, {"\"x\",\"abc\"", true},
-        {"*", true},               {" * ", true},         {"\"abcd\"", false},        {"\"ab\"", false},
-        {"abc", false},            {"\"x\", abc", false}, {"", false},                {"\"abc", false},
+        {"\"abc\"", true},         {"W/\"abc\"", true}, {"\"x\", W/\"abc\"", true},
+        {"\"x\",\"abc\"", true},   {"*", true},         {" * ", true},
+        {"\"abcd\"", false},       {"\"ab\"", false},   {"abc", false},
+        {"\"x\", abc", false},     {"", false},         {"\"abc", false},
         {"\"x\" , \"abc\"", true},
     };
     for (const Case& c : cases) EXPECT_EQ(NoneMatchMatches(c.header, tag), c.matches) << c.header;
@@ -191,7 +192,6 @@ SiteAnswer Ask(SiteFiles& files, const std::string& target, std::optional<std::s
     return files.Answer(
         SiteRequest{method, target, std::move(acceptEncoding), std::move(ifNoneMatch), std::move(ifModifiedSince)});
 }
-
 
 TEST_F(SiteFileAnswers, SendTheCopyTheClientTakesEachWithATagOfItsOwn) {
     SiteFiles& files = at();
@@ -284,9 +284,15 @@ TEST_F(SiteFileAnswers, RefuseBadTargetsOtherMethodsAndWhatIsNoPlainFile) {
         int status;
     };
     const Case cases[] = {
-        {"/index.html%00.png", "GET", 400}, {"/%2e%2e/secret.txt", "GET", 400}, {"/index.html", "PUT", 405},
-        {"/index.html", "POST", 405},        {"/nothing.js", "GET", 404},        {"/out.txt", "GET", 404},
-        {"/pipe.js", "GET", 404},            {"/inner", "GET", 404},             {"/inner/", "GET", 404},
+        {"/index.html%00.png", "GET", 400},
+        {"/%2e%2e/secret.txt", "GET", 400},
+        {"/index.html", "PUT", 405},
+        {"/index.html", "POST", 405},
+        {"/nothing.js", "GET", 404},
+        {"/out.txt", "GET", 404},
+        {"/pipe.js", "GET", 404},
+        {"/inner", "GET", 404},
+        {"/inner/", "GET", 404},
         {"/index.html", "HEAD", 200},
     };
     for (const Case& c : cases) {
