@@ -1,7 +1,8 @@
 // The shared store: PostgreSQL through libpq, for front ends and workers on
-// any number of machines. A claim takes the oldest free pending run with
-// FOR UPDATE SKIP LOCKED, so workers never wait on each other's rows; a
-// name, a ticket and a ride are each taken under their row's lock.
+// any number of machines. A claim takes the free pending run first in fair
+// order with FOR UPDATE SKIP LOCKED, so workers never wait on each other's
+// rows; a name, a ticket and a ride are each taken under their row's lock.
+// A lost connection is made again on the next use, with a backoff.
 #include <libpq-fe.h>
 
 #include <algorithm>
