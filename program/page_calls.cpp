@@ -11,8 +11,10 @@
 
 namespace {
 
-const RunRecording* openRun = nullptr;
-std::string runSoFar;
+// The page's run, and the answer's text, are those of the machine the thread
+// runs (the page's program runs one, on its one thread).
+thread_local const RunRecording* openRun = nullptr;
+thread_local std::string runSoFar;
 
 } // namespace
 
@@ -27,7 +29,7 @@ const char* farrowick_run_so_far() {
 
 namespace {
 
-std::string pageAnswer;
+thread_local std::string pageAnswer;
 
 const char* answer(const nlohmann::json& json) {
     pageAnswer = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
