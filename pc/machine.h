@@ -27,9 +27,8 @@ public:
     // Takes all of the state of snapshot, a machine of the same kind.
     virtual void Restore(const Machine& snapshot) { *this = snapshot; }
 
-    friend bool operator==(const Machine&, const Machine&) = default;
-
 protected:
+    // Copies only through Copy and Restore, which keep the machine's kind.
     Machine(const Machine&) = default;
     Machine& operator=(const Machine&) = default;
 };
