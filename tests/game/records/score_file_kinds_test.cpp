@@ -67,6 +67,7 @@ TEST_F(ScoreFileKinds, LargeFileLoadsWhileItsValuesLieWithinTheLimit) {
     };
     for (const auto& c : cases) {
         writeBytes(scoreFileName, c.bytes);
+        ResetMachineForTest();
         recordBook() = {};
         EXPECT_EQ(errorReportOf(loadRecordBook), c.message) << c.name;
         if (*c.message == 0) {

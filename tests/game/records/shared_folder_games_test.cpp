@@ -32,6 +32,7 @@ class GamesInOneFolder : public ScratchFolder {
 protected:
     RecordBook recordsOf(const std::string& bytes) {
         writeBytes(scoreFileName, bytes);
+        ResetMachineForTest();
         recordBook() = {};
         EXPECT_EQ(errorReportOf(loadRecordBook), "");
         return recordBook();
