@@ -20,9 +20,9 @@
 
 enum class StoreKind { sqlite, postgres };
 
-// AddressSanitizer maps terabytes that it never uses: a verifier built with
-// it runs under no limit of its address space.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer map terabytes that they never use: a verifier built with
+// one runs under no limit of its address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool sanitized = true;
 #else
 inline constexpr bool sanitized = false;
