@@ -16,6 +16,7 @@
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 //   exit1, huge                                      another status; an answer of 2 MB
 //   quiet                                            closes its output and error, then hangs
+//   environment       refused, with the names of its environment's variables
 //   passwd, tmp, socket, connect PORT, fork, exec, ptrace
 //                     what a sandbox must stop: reading /etc/passwd, writing
 //                     in /tmp, a socket, a connection to 127.0.0.1:PORT, a
@@ -167,6 +168,13 @@ int main(int argc, char** argv) {
         std::fputs("written", file);
         std::fflush(file);
         return Refuse("wrote a file");
+    }
+    if (args == "environment") {
+        std::string names = "environment:";
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            names += " " + std::string(*variable).substr(0, std::string(*variable).find('='));
+        }
+        return Refuse(names);
     }
     if (IsAttempt(args)) {
         if (!Escaped(args)) {
