@@ -66,7 +66,7 @@ std::string FindBubblewrap() {
     std::stringstream folders(path != nullptr ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');) {
         if (folder.empty() || folder[0] != '/') continue;
-        const std::string candidate = folder + "/bwrap";
+        std::string candidate = folder + "/bwrap";
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";

@@ -176,4 +176,16 @@ TEST(VerifierSandbox, TheLibrariesToBindAreLddsPathsTheLoaderAmongThem) {
     EXPECT_NE(error.find("libgone.so.3"), std::string::npos) << error;
 }
 
+TEST(VerifierSandbox, FarrowickVerifyLoadsNoWindowOrSoundLibrary) {
+    std::vector<std::string> libraries;
+    std::string error;
+    ASSERT_TRUE(LibrariesFromLdd(OutputOf("ldd " + std::string(FARROWICK_VERIFY_BINARY)), libraries, error)) << error;
+    ASSERT_FALSE(libraries.empty());
+    for (const std::string& library : libraries) {
+        const std::string name = library.substr(library.rfind('/') + 1);
+        for (const char* window : {"libSDL", "libX", "libxcb", "libwayland", "libasound", "libpulse", "libGL", "libdrm"})
+            EXPECT_FALSE(name.starts_with(window)) << library;
+    }
+}
+
 } // namespace
