@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <linux/seccomp.h>
+#include <linux/securebits.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -126,6 +128,13 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     const sock_fprog directFilter{static_cast<unsigned short>(sandbox->directFilter.size()),
                                   const_cast<sock_filter*>(sandbox->directFilter.data())};
     const bool loadFilter = !contained && sandbox->filtered;
+    // Without bwrap, the child drops every capability itself (a board run as
+    // root in a container would otherwise lend them: reading any file,
+    // another process's memory), and root's exec gives none back.
+    __user_cap_header_struct capabilityHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct noCapabilities[_LINUX_CAPABILITY_U32S_3] = {};
+    constexpr unsigned long rootGetsNothing = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
+                                              SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_KEEP_CAPS_LOCKED;
     const auto cpu = static_cast<rlim_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
     const rlimit cpuLimit{cpu, cpu + 1};
     const rlimit noFiles{0, 0};
@@ -150,6 +159,8 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
         ::setrlimit(RLIMIT_CORE, &noFiles);
         if (::setrlimit(RLIMIT_CPU, &cpuLimit) != 0 || ::setrlimit(RLIMIT_FSIZE, &noFiles) != 0) ::_exit(126);
         if (settings.memoryBytes != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
+        if (!contained && ::geteuid() == 0 && ::prctl(PR_SET_SECUREBITS, rootGetsNothing, 0, 0, 0) != 0) ::_exit(126);
+        if (!contained && ::syscall(SYS_capset, &capabilityHeader, noCapabilities) != 0) ::_exit(126);
         if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(126);
         if (loadFilter && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &directFilter) != 0) ::_exit(126);
         ::execve(path, argv.data(), envp.data());

@@ -163,6 +163,17 @@ TEST(VerifierSandbox, SaysWhyItRunsWithoutNamespacesOrWhyNoVerifierCanRun) {
     EXPECT_EQ(allowed->notice.empty(), !allowed->bubblewrap.empty()) << allowed->notice;
 }
 
+// Shown by a board run as root, as in a container: bwrap drops them itself.
+TEST(VerifierSandbox, WithoutNamespacesTheChildHoldsNoCapability) {
+    VerifierSettings settings;
+    settings.program = FARROWICK_FAKE_VERIFIER;
+    if (sanitized) settings.memoryBytes = 0;
+    settings.namespacesRefused = true;
+    const ChildResult result = RunVerifier(settings, RunOf("capabilities"), 60000);
+    EXPECT_EQ(result.end, ChildEnd::refused) << result.detail;
+    EXPECT_EQ(result.errorLine, "farrowick: CapEff:\t0000000000000000");
+}
+
 TEST(VerifierSandbox, TheLibrariesToBindAreLddsPathsTheLoaderAmongThem) {
     std::vector<std::string> libraries;
     std::string error;

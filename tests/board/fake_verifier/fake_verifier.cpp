@@ -17,6 +17,7 @@
 //   exit1, huge                                      another status; an answer of 2 MB
 //   quiet                                            closes its output and error, then hangs
 //   environment       refused, with the names of its environment's variables
+//   capabilities      refused, with its effective capabilities (/proc/self/status's CapEff line)
 //   passwd, tmp, socket, connect PORT, fork, exec, ptrace
 //                     what a sandbox must stop: reading /etc/passwd, writing
 //                     in /tmp, a socket, a connection to 127.0.0.1:PORT, a
@@ -175,6 +176,17 @@ int main(int argc, char** argv) {
             names += " " + std::string(*variable).substr(0, std::string(*variable).find('='));
         }
         return Refuse(names);
+    }
+    if (args == "capabilities") {
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        if (status == nullptr) return Refuse("no /proc");
+        char line[256];
+        std::string found = "no CapEff line";
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::string(line).starts_with("CapEff:")) found = std::string(line).substr(0, std::strlen(line) - 1);
+        }
+        std::fclose(status);
+        return Refuse(found);
     }
     if (IsAttempt(args)) {
         if (!Escaped(args)) {
