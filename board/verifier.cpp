@@ -161,7 +161,8 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
         if (settings.memoryBytes != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
         if (!contained && ::geteuid() == 0 && ::prctl(PR_SET_SECUREBITS, rootGetsNothing, 0, 0, 0) != 0) ::_exit(126);
         if (!contained && ::syscall(SYS_capset, &capabilityHeader, noCapabilities) != 0) ::_exit(126);
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(126);
+        // bwrap sets no_new_privs itself (a setuid bwrap could not start under it).
+        if (!contained && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(126);
         if (loadFilter && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &directFilter) != 0) ::_exit(126);
         ::execve(path, argv.data(), envp.data());
         ::_exit(127);
