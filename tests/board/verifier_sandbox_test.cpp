@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -185,6 +186,22 @@ TEST(VerifierSandbox, TheLibrariesToBindAreLddsPathsTheLoaderAmongThem) {
     libraries.clear();
     EXPECT_FALSE(LibrariesFromLdd("\tlibgone.so.3 => not found\n", libraries, error));
     EXPECT_NE(error.find("libgone.so.3"), std::string::npos) << error;
+}
+
+// Status 2 would refuse the run: a call that is not a verification fails.
+TEST(FarrowickVerify, AnswersOnlyAVerificationAndFailsOnAnythingElse) {
+    struct Case {
+        const char* args;
+        int status;
+    };
+    const Case cases[] = {{"", 1}, {" --headless", 1}, {" --verify", 1}, {" --verify a b", 1}, {" --version", 0},
+                          {" --help", 0}, {" --verify '#run=AAAA'", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const int status = std::system((std::string(FARROWICK_VERIFY_BINARY) + c.args + " > /dev/null 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
 }
 
 TEST(VerifierSandbox, FarrowickVerifyLoadsNoWindowOrSoundLibrary) {
