@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <strings.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -25,35 +27,23 @@
 
 namespace {
 
-constexpr size_t siteFileLimit = 64 * 1024 * 1024;
-
 struct Upload {
     std::string body;
     bool tooLarge = false;
+    bool started = false;
+    std::string target; // as the request line has it, before libmicrohttpd decodes it (and cuts it at a NUL)
 };
 
-const char* ContentTypeOf(const std::string& path) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"},
-        {".cjs", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},
-        {".json", "application/json"},
-        {".webmanifest", "application/manifest+json"},
-        {".wasm", "application/wasm"},
-        {".png", "image/png"},
-        {".gif", "image/gif"},
-        {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},
-        {".keys", "text/plain; charset=utf-8"},
-        {".data", "application/octet-stream"},
-    };
-    for (const auto& [ending, type] : types) {
-        if (path.ends_with(ending)) return type;
-    }
-    return "application/octet-stream";
+// Called with the raw request target before anything else of the request.
+void* StartRequest(void*, const char* uri, struct MHD_Connection*) {
+    auto* upload = new (std::nothrow) Upload;
+    if (upload != nullptr && uri != nullptr) upload->target = uri;
+    return upload;
+}
+
+std::optional<std::string> HeaderOf(struct MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 // What the server keeps of one connection, from its start to its close: its
@@ -69,6 +59,28 @@ struct ConnectionState {
 ConnectionState* StateOf(struct MHD_Connection* connection) {
     const union MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info != nullptr ? static_cast<ConnectionState*>(info->socket_context) : nullptr;
+}
+
+// A site's answer: its file sent from the kernel (sendfile), or its text.
+enum MHD_Result SendSite(struct MHD_Connection* connection, SiteAnswer answer) {
+    struct MHD_Response* response = nullptr;
+    const uint64_t bytes = answer.file.open() ? answer.file.size : answer.body.size();
+    if (answer.file.open()) {
+        const uint64_t size = answer.file.size;
+        const int fd = answer.file.Release();
+        response = MHD_create_response_from_fd64(size, fd);
+        if (response == nullptr) ::close(fd);
+    } else {
+        response = MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
+    }
+    if (response == nullptr) return MHD_NO;
+    if (!answer.contentType.empty()) MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+    for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    const enum MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    if (ConnectionState* state = StateOf(connection); state != nullptr && queued == MHD_YES)
+        state->record.bytes = bytes;
+    return queued;
 }
 
 enum MHD_Result Send(struct MHD_Connection* connection, const ApiResponse& answer) {
@@ -127,8 +139,11 @@ std::string ClientOf(struct MHD_Connection* connection, const ConnectionState& s
 enum MHD_Result Respond(HttpServer::Parts& parts, struct MHD_Connection* connection, const std::string& path,
                         const char* method, const char* uploadData, size_t* uploadSize, void** state) {
     ConnectionState* connectionState = StateOf(connection);
-    if (*state == nullptr) {
-        auto upload = std::make_unique<Upload>();
+    // The request's Upload is made with its raw target (StartRequest), or here.
+    if (*state == nullptr || !static_cast<Upload*>(*state)->started) {
+        std::unique_ptr<Upload> upload(static_cast<Upload*>(*state));
+        if (!upload) upload = std::make_unique<Upload>();
+        upload->started = true;
         const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
         if (length != nullptr && (std::strlen(length) > 9 || std::strtoull(length, nullptr, 10) > bodyLimit)) {
             upload->tooLarge = true;
@@ -156,9 +171,13 @@ enum MHD_Result Respond(HttpServer::Parts& parts, struct MHD_Connection* connect
     }
     if (connectionState != nullptr) parts.watch.Arrived(connectionState->watched);
     if (upload->tooLarge) return Send(connection, ErrorResponse(413, "the body is larger than 64 KB"));
+    // Checked as it came: the decoded path would hide a NUL and what follows it.
+    if (!SitePathOf(upload->target)) return Send(connection, ErrorResponse(400, "the address is no plain path"));
     if (std::optional<ApiResponse> page = parts.operations.Answer(method, path)) return Send(connection, *page);
     if (!path.starts_with("/api/")) {
-        return Send(connection, parts.server->SiteFile(method, path));
+        SiteRequest request{method, upload->target, HeaderOf(connection, "Accept-Encoding"),
+                            HeaderOf(connection, "If-None-Match"), HeaderOf(connection, "If-Modified-Since")};
+        return SendSite(connection, parts.server->SiteFile(request));
     }
     ApiRequest request;
     request.method = method;
@@ -289,6 +308,7 @@ TrustedProxies ParseTrustedProxies(const std::vector<std::string>& texts) {
 } // namespace
 
 HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : settings_(settings) {
+    if (!settings.site.empty()) siteFiles_ = std::make_unique<SiteFiles>(settings.site);
     sockaddr_in6 address6{};
     sockaddr_in address4{};
     const sockaddr* bind = nullptr;
@@ -317,13 +337,13 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api, Store& store) : s
     watched.connectionLimit = settings.connectionLimit;
     parts_.reset(new Parts{this, api, OperationsPages(store, RealTimeMs), trusted,
                            ConnectionWatch(watched, trusted, SteadyMs), settings.logRequests});
-    daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, Answer, parts_.get(),
-                               MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_THREAD_POOL_SIZE,
-                               static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_NOTIFY_COMPLETED,
-                               Completed, parts_.get(), MHD_OPTION_NOTIFY_CONNECTION, ConnectionNotice, parts_.get(),
-                               MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleSeconds),
-                               MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(acceptedLimit),
-                               MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(
+        flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, Answer, parts_.get(), MHD_OPTION_SOCK_ADDR, bind,
+        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(1, settings.threads)), MHD_OPTION_NOTIFY_COMPLETED,
+        Completed, parts_.get(), MHD_OPTION_NOTIFY_CONNECTION, ConnectionNotice, parts_.get(),
+        MHD_OPTION_URI_LOG_CALLBACK, StartRequest, nullptr, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(settings.idleSeconds), MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(acceptedLimit),
+        MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         throw std::runtime_error("cannot listen on " + settings.address + " port " + std::to_string(settings.port) +
                                  " (is it in use?)");
@@ -336,16 +356,14 @@ HttpServer::~HttpServer() {
     MHD_stop_daemon(daemon_); // closes every connection before the watch goes
 }
 
-ApiResponse HttpServer::SiteFile(const std::string& method, const std::string& path) const {
-    if (method != "GET" && method != "HEAD") return ErrorResponse(405, "use GET");
-    if (settings_.site.empty()) return ErrorResponse(404, "no such address");
-    std::string relative = path.substr(1);
-    if (relative.empty() || relative.ends_with("/")) relative += "index.html";
-    if (relative == "board") relative = "board.html";
-    ApiResponse response;
-    bool more = false;
-    const int error = ReadFileBeneath(settings_.site, relative, response.body, siteFileLimit, more);
-    if (error != 0 || more) return ErrorResponse(404, "no such address");
-    response.contentType = ContentTypeOf(relative);
-    return response;
+SiteAnswer HttpServer::SiteFile(const SiteRequest& request) const {
+    if (!siteFiles_) {
+        SiteAnswer none;
+        const ApiResponse error = ErrorResponse(404, "no such address");
+        none.status = error.status;
+        none.contentType = error.contentType;
+        none.body = error.body;
+        return none;
+    }
+    return siteFiles_->Answer(request);
 }

@@ -13,6 +13,7 @@
 
 #include "board/api.h"
 #include "board/store.h"
+#include "board/site_files.h"
 
 struct HttpSettings {
     std::string address = "127.0.0.1";
@@ -44,7 +45,7 @@ public:
     int port() const { return port_; }
 
     // The answer for a request outside /api/: a file of the site.
-    ApiResponse SiteFile(const std::string& method, const std::string& path) const;
+    SiteAnswer SiteFile(const SiteRequest& request) const;
 
     struct Parts;
 
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<Parts> parts_;
     struct MHD_Daemon* daemon_ = nullptr;
     int port_ = 0;
+    std::unique_ptr<SiteFiles> siteFiles_; // none when no site is served
 };
