@@ -380,7 +380,7 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
                   Get("/api/runs/0123456789abcdef01234567/run?x=1",
                       "X-Forwarded-For: 198.51.100.7\r\nX-Run-Secret: " + secret + "\r\n")),
               404);
-    EXPECT_EQ(Ask("127.0.0.3", port, Get("/a%20b%22%0a?q")), 404);
+    EXPECT_EQ(Ask("127.0.0.3", port, Get("/a%20b%22%0a?q")), 400);
     http.reset(); // a line is written once its answer has gone out: all are, when the server has stopped
     std::fflush(stderr);
     ::dup2(kept, 2);
@@ -391,7 +391,7 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
     text << in.rdbuf();
     const std::regex line1("^at=request method=GET path=/api/runs/0123456789abcdef01234567/run status=404 ms=[0-9]+ "
                            "client=198\\.51\\.100\\.7 bytes=[0-9]+\n"
-                           "at=request method=GET path=\"/a b\\\\\"\\\\x0a\" status=404 ms=[0-9]+ "
+                           "at=request method=GET path=\"/a b\\\\\"\\\\x0a\" status=400 ms=[0-9]+ "
                            "client=127\\.0\\.0\\.3 bytes=[0-9]+\n$");
     EXPECT_TRUE(std::regex_match(text.str(), line1)) << text.str();
     EXPECT_EQ(text.str().find(secret), std::string::npos);
