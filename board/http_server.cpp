@@ -233,13 +233,24 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
 }
 
 void Completed(void* cls, struct MHD_Connection* connection, void** state, enum MHD_RequestTerminationCode) {
-    delete static_cast<Upload*>(*state);
+    const std::unique_ptr<Upload> upload(static_cast<Upload*>(*state));
     *state = nullptr;
     auto& parts = *static_cast<HttpServer::Parts*>(cls);
     ConnectionState* connectionState = StateOf(connection);
     if (connectionState == nullptr) return;
     parts.watch.Answered(connectionState->watched);
     RequestRecord& record = connectionState->record;
+    if (!connectionState->counted && (upload == nullptr || !upload->started)) {
+        // The library answered it itself (headers too large or malformed): its
+        // status is all there is, with the target as it came, up to its query.
+        CountQueued(connection);
+        if (connectionState->counted) {
+            connectionState->started = std::chrono::steady_clock::now();
+            record.method = "-";
+            record.path = upload != nullptr ? upload->target.substr(0, upload->target.find('?')) : "";
+            record.client = connectionState->peer;
+        }
+    }
     // A request that got no answer (its client left, or its time ran out) is not logged.
     if (connectionState->counted && parts.logRequests) {
         record.ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -

@@ -381,6 +381,8 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
                       "X-Forwarded-For: 198.51.100.7\r\nX-Run-Secret: " + secret + "\r\n")),
               404);
     EXPECT_EQ(Ask("127.0.0.3", port, Get("/a%20b%22%0a?q")), 400);
+    // A header without its colon, which the library answers itself.
+    EXPECT_EQ(Ask("127.0.0.3", port, "GET /bad?q=1 HTTP/1.1\r\nHost board\r\n\r\n"), 400);
     http.reset(); // a line is written once its answer has gone out: all are, when the server has stopped
     std::fflush(stderr);
     ::dup2(kept, 2);
@@ -389,11 +391,12 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
     std::ifstream in(logged);
     std::stringstream text;
     text << in.rdbuf();
-    const std::regex line1("^at=request method=GET path=/api/runs/0123456789abcdef01234567/run status=404 ms=[0-9]+ "
+    const std::regex lines("^at=request method=GET path=/api/runs/0123456789abcdef01234567/run status=404 ms=[0-9]+ "
                            "client=198\\.51\\.100\\.7 bytes=[0-9]+\n"
                            "at=request method=GET path=\"/a b\\\\\"\\\\x0a\" status=400 ms=[0-9]+ "
-                           "client=127\\.0\\.0\\.3 bytes=[0-9]+\n$");
-    EXPECT_TRUE(std::regex_match(text.str(), line1)) << text.str();
+                           "client=127\\.0\\.0\\.3 bytes=[0-9]+\n"
+                           "at=request method=- path=/bad status=400 ms=[0-9]+ client=127\\.0\\.0\\.3 bytes=0\n$");
+    EXPECT_TRUE(std::regex_match(text.str(), lines)) << text.str();
     EXPECT_EQ(text.str().find(secret), std::string::npos);
 }
 
