@@ -3,9 +3,7 @@
 // The runs are real links; the stand-in verifier (fake_verifier) answers
 // what their args line says.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -23,6 +21,7 @@
 #include "board/name_rules.h"
 #include "board/worker.h"
 #include "board_runs.h"
+#include "board_sql.h"
 #include "board_stores.h"
 #include "run_format/run_link.h"
 #include "run_format/verified_run.h"
@@ -38,31 +37,6 @@ constexpr int64_t noon = 1797854400000;
 const std::string ann(32, 'a');
 const std::string bob(32, 'b');
 const std::string eve(32, 'e');
-
-// The first value a statement gives, run on the store at location behind
-// the board's back ("" when none).
-std::string SqlAnswer(const std::string& location, const char* statement) {
-    std::string answer;
-    if (location.starts_with("sqlite:")) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
-        sqlite3_exec(
-            db, statement,
-            [](void* into, int, char** values, char**) {
-                *static_cast<std::string*>(into) = values[0] ? values[0] : "";
-                return 0;
-            },
-            &answer, nullptr);
-        sqlite3_close(db);
-    } else {
-        PGconn* db = PQconnectdb(location.c_str());
-        PGresult* r = PQexec(db, statement);
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
-        PQclear(r);
-        PQfinish(db);
-    }
-    return answer;
-}
 
 class BoardApi : public BoardStoreTest {
 protected:
