@@ -45,7 +45,7 @@ std::string LeaseTokenOf(const std::string& owner) { return owner + "/" + Random
 
 LeaseKeeper::LeaseKeeper(Store& store, Job job, BoardClock clock, int64_t leaseMs, int64_t renewEveryMs)
     : store_(store), job_(std::move(job)), clock_(std::move(clock)), leaseMs_(leaseMs),
-      renewEveryMs_(std::max<int64_t>(renewEveryMs, 1)), thread_([this] { keep(); }) {}
+      renewEveryMs_(std::max<int64_t>(renewEveryMs, 10)), thread_([this] { keep(); }) {}
 
 LeaseKeeper::~LeaseKeeper() { Stop(); }
 

@@ -45,7 +45,7 @@ void QueueDrain::Look(int64_t nowMs, int64_t pendingMs) {
     const std::lock_guard lock(mutex_);
     if (!samples_.empty() && nowMs < samples_.back().atMs) samples_.clear(); // the clock went back
     samples_.push_back({nowMs, pendingMs, added_});
-    while (samples_.size() > 2 && nowMs - samples_[1].atMs >= windowMs) samples_.pop_front();
+    while (samples_.size() > 1 && nowMs - samples_.front().atMs > windowMs) samples_.pop_front();
     while (samples_.size() > 1000) samples_.pop_front();
 }
 
