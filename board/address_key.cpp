@@ -27,8 +27,8 @@ std::string AddressKeyOf(const std::string& address, const std::string& secret) 
     const std::string text = "address " + AddressGroupOf(address);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(text.data()),
-         text.size(), digest, &size);
+    HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()),
+         reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &size);
     static const char digits[] = "0123456789abcdef";
     std::string key;
     for (unsigned int i = 0; i < 16 && i < size; ++i) {

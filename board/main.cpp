@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
             work.leaseOwner = EmbeddedLeaseOwner(location);
             if (const int64_t taken = store->ReleaseLeases(work.leaseOwner); taken > 0) {
                 std::fprintf(stderr, "farrowick-board: %lld run%s this board was verifying when it stopped %s again\n",
-                             static_cast<long long>(taken), taken == 1 ? "" : "s", taken == 1 ? "is verified" : "are verified");
+                             static_cast<long long>(taken), taken == 1 ? "" : "s",
+                             taken == 1 ? "is verified" : "are verified");
             }
         }
         std::unique_ptr<WorkerPool> workers;

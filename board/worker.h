@@ -22,9 +22,9 @@
 // maxAttempts tries.
 struct WorkerSettings {
     VerifierSettings verifier;
-    int64_t leaseMs = 15000;   // how long a claim holds without being renewed
-    int64_t renewEveryMs = 0;  // 0: a third of the lease
-    std::string leaseOwner;    // its leases' owner; "" for this process's own (ProcessLeaseOwner)
+    int64_t leaseMs = 15000;  // how long a claim holds without being renewed
+    int64_t renewEveryMs = 0; // 0: a third of the lease
+    std::string leaseOwner;   // its leases' owner; "" for this process's own (ProcessLeaseOwner)
     int maxAttempts = 4;
     int64_t retryFirstMs = 10000;
     int retryGrowth = 4;

@@ -744,15 +744,15 @@ TEST_P(BoardApi, PendingWorkIsBoundedForEachAddressAndInAllInEmulatedMinutes) {
         int status;
     };
     const Case cases[] = {
-        {"192.0.2.1", 120, 202},          // the longest run
-        {"192.0.2.1", 120, 202},          // and another: 240 minutes from this address
-        {"192.0.2.1", 1, 429},            // a minute more is too much
-        {"192.0.2.2", 1, 202},            // not for another address
-        {"2001:db8::1", 120, 202},        // 361 in all
-        {"2001:db8::1", 100, 202},        // 461 in all
-        {"2001:db8::ffff:1:2", 21, 429},  // its /64 has 220: 241 would be over
-        {"2001:db8:0:1::1", 20, 503},     // another /64, but 481 in all
-        {"::ffff:192.0.2.2", 19, 202},    // 480 in all; the address of the 4th, written in IPv6
+        {"192.0.2.1", 120, 202},         // the longest run
+        {"192.0.2.1", 120, 202},         // and another: 240 minutes from this address
+        {"192.0.2.1", 1, 429},           // a minute more is too much
+        {"192.0.2.2", 1, 202},           // not for another address
+        {"2001:db8::1", 120, 202},       // 361 in all
+        {"2001:db8::1", 100, 202},       // 461 in all
+        {"2001:db8::ffff:1:2", 21, 429}, // its /64 has 220: 241 would be over
+        {"2001:db8:0:1::1", 20, 503},    // another /64, but 481 in all
+        {"::ffff:192.0.2.2", 19, 202},   // 480 in all; the address of the 4th, written in IPv6
         {"198.51.100.7", 1, 503},
     };
     int accepted = 0;

@@ -32,4 +32,3 @@ inline std::string SqlAnswer(const std::string& location, const char* statement)
     }
     return answer;
 }
-

@@ -185,7 +185,8 @@ TEST_F(EmbeddedBoard, TakesBackItsOwnLeasesWhenItStarts) {
             ASSERT_EQ(store->Submit(s), SubmitResult::accepted);
         }
         // Leases of an hour: neither runs out while the test looks.
-        const std::optional<Job> first = store->Claim(RealTimeMs(), 3600000, LeaseTokenOf(EmbeddedLeaseOwner(location)));
+        const std::optional<Job> first =
+            store->Claim(RealTimeMs(), 3600000, LeaseTokenOf(EmbeddedLeaseOwner(location)));
         ASSERT_TRUE(first);
         ASSERT_EQ(first->run, RunOf("arcade:100"));
         ASSERT_TRUE(store->Claim(RealTimeMs(), 3600000, "another-worker/1"));
