@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/address_key.h"
+#include "board/board_options.h"
 #include "board/work_bounds.h"
 
 namespace {
@@ -91,6 +92,36 @@ TEST(AddressKeys, AnIPv6ClientIsItsSlash64AndAnIPv4OneItsAddress) {
     EXPECT_EQ(AddressKeyOf("::ffff:192.0.2.1", "secret"), key);
     EXPECT_NE(AddressKeyOf("192.0.2.2", "secret"), key);
     EXPECT_NE(AddressKeyOf("192.0.2.1", "another board's secret"), key);
+}
+
+// The bounds' options take at least the longest run, which could otherwise
+// never be taken; the lease is 15 s unless said.
+TEST(WorkBounds, TheirOptionsTakeAtLeastTheLongestRun) {
+    std::string error;
+    const std::optional<BoardOptions> defaults = ParseBoardOptions({}, error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_EQ(defaults->addressMinutes, 240);
+    EXPECT_EQ(defaults->pendingMinutes, 2400);
+    EXPECT_EQ(defaults->leaseSeconds, 15);
+    const struct {
+        std::vector<std::string> words;
+        const char* error; // nullptr when taken
+    } cases[] = {
+        {{"--address-minutes", "120"}, nullptr},
+        {{"--pending-minutes", "1000000"}, nullptr},
+        {{"--address-minutes", "119"}, "--address-minutes takes a number from 120 (the longest run, 2 hours) to 1000000"},
+        {{"--pending-minutes", "1000001"}, "--pending-minutes takes a number from 120 (the longest run, 2 hours) to 1000000"},
+        {{"--pending-minutes", "2400m"}, "--pending-minutes takes a number from 120 (the longest run, 2 hours) to 1000000"},
+        {{"--address-minutes"}, "--address-minutes needs a value"},
+        {{"--lease-seconds", "0"}, "--lease-seconds takes a number from 1 to 86400"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
+        error.clear();
+        const std::optional<BoardOptions> options = ParseBoardOptions(c.words, error);
+        EXPECT_EQ(options.has_value(), c.error == nullptr);
+        EXPECT_EQ(error, c.error ? c.error : "");
+    }
 }
 
 } // namespace
