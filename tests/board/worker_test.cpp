@@ -76,12 +76,12 @@ TEST_P(WorkerLeases, ALeaseRenewedWhileItsVerifierRunsKeepsTheRunFromOtherWorker
         bool kept;
     };
     const Case cases[] = {{"renewed", 100, true}, {"never renewed", 3600000, false}};
-    settings.leaseMs = 800;
+    settings.leaseMs = 1500;
     int ride = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings.renewEveryMs = c.renewEveryMs;
-        const std::string id = submit("nap2000 arcade:100:h" + std::to_string(++ride));
+        const std::string id = submit("nap2500 arcade:100:h" + std::to_string(++ride));
         std::atomic<bool> done{false};
         std::thread worker([&] {
             EXPECT_TRUE(VerifyOnePending(*store, settings, RealTimeMs));
