@@ -32,8 +32,8 @@ std::string PlainText(const std::string& text) {
     return plain;
 }
 
-// How the log names a job's run.
-std::string RunNameOf(const Job& job) { return std::to_string(job.id); }
+// How the log names a job's run: by the id its page and --hide take.
+std::string RunNameOf(const Job& job) { return job.publicId.empty() ? "#" + std::to_string(job.id) : job.publicId; }
 
 // The verdict's line: what a run became, and what it cost.
 void LogVerdict(const Job& job, const Verdict& verdict, double seconds) {
@@ -126,8 +126,22 @@ bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardC
         LogLostLease(*job);
         return true;
     }
-    Metrics().CountVerdict(judgement.verdict.status == RunStatus::verified);
-    LogVerdict(*job, judgement.verdict, seconds);
+    // The store refuses a round whose ride was listed before: the count and
+    // the log say what it kept.
+    Verdict kept = judgement.verdict;
+    if (kept.listed && !job->publicId.empty()) {
+        try {
+            if (const std::optional<RunView> view = store.Run(job->publicId);
+                view && view->status == RunStatus::refused) {
+                kept.status = RunStatus::refused;
+                kept.reason = view->reason;
+            }
+        } catch (const StoreError&) {
+            Metrics().CountStoreError(); // the verdict is kept; only its line is as the worker gave it
+        }
+    }
+    Metrics().CountVerdict(kept.status == RunStatus::verified);
+    LogVerdict(*job, kept, seconds);
     return true;
 }
 

@@ -149,6 +149,21 @@ TEST_P(WorkerLeases, FailedVerifiersAndVerdictsAreCounted) {
     EXPECT_EQ(MetricOf("farrowick_board_verification_seconds_count"), verifications + 2);
 }
 
+// A copy of a listed ride is refused by the store as it records the verdict:
+// it counts, and is logged, as the refusal the store kept.
+TEST_P(WorkerLeases, ACopyCountsAsTheRefusalTheStoreKept) {
+    const double verified = MetricOf("farrowick_board_verdicts_total{verdict=\"verified\"}");
+    const double refused = MetricOf("farrowick_board_verdicts_total{verdict=\"refused\"}");
+    const std::string first = submit("arcade:100");
+    const std::string copy = submit("arcade:100");
+    while (VerifyOnePending(*store, settings, [this] { return now; })) {
+    }
+    EXPECT_EQ(statusOf(first), RunStatus::verified);
+    EXPECT_EQ(statusOf(copy), RunStatus::refused);
+    EXPECT_EQ(MetricOf("farrowick_board_verdicts_total{verdict=\"verified\"}"), verified + 1);
+    EXPECT_EQ(MetricOf("farrowick_board_verdicts_total{verdict=\"refused\"}"), refused + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WorkerLeases, ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
                          StoreKindName);
 
