@@ -19,6 +19,7 @@ struct BoardOptions {
     int leaseSeconds = 0;        // 0: as the longest run needs
     int verifierMemoryMb = 1024; // 0 for no limit
     bool help = false;
+    std::vector<std::string> warnings; // said at start: a config file that gives its secret away
 };
 
 // The options, or nullopt with the message in error.

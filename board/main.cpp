@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         std::fputs(BoardUsage(), stdout);
         return 0;
     }
+    for (const std::string& warning : options->warnings) std::fprintf(stderr, "farrowick-board: %s\n", warning.c_str());
     std::string location = options->database;
     if (location.empty()) {
         const std::string folder = options->data.empty() ? DefaultDataFolder() : options->data;
