@@ -2,7 +2,8 @@
 # Debian packages: the game's program goes in /usr/games, as Debian keeps
 # games. The board's programs stay in /usr/bin (packages.cmake says why).
 foreach(staged ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
-  file(GLOB_RECURSE games LIST_DIRECTORIES false "${staged}/*usr/bin/farrowick")
+  # The game's component has a folder of its own in the staging folder.
+  file(GLOB games "${staged}/usr/bin/farrowick" "${staged}/*/usr/bin/farrowick")
   foreach(game ${games})
     get_filename_component(bin "${game}" DIRECTORY)
     get_filename_component(usr "${bin}" DIRECTORY)
@@ -10,7 +11,7 @@ foreach(staged ${CPACK_TEMPORARY_DIRECTORY} ${CPACK_TEMPORARY_INSTALL_DIRECTORY}
     file(RENAME "${game}" "${usr}/games/farrowick")
     file(GLOB left "${bin}/*")
     if(NOT left)
-      file(REMOVE "${bin}")
+      file(REMOVE_RECURSE "${bin}")
     endif()
   endforeach()
 endforeach()

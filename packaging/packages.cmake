@@ -74,12 +74,13 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/deb_layout.cmake)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME farrowick)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 set(CPACK_COMPONENT_GAME_DESCRIPTION
-    "Stunt-bike game in the style of the mid-1990s PC\n Ride ramps, spin flips in the air and land them.\n Farrowick draws in 800 x 600 with 256 colours, beeps on the PC speaker and\n keeps its records in a small text file.")
+    "Stunt-bike game in the style of the mid-1990s PC\nRide ramps, spin flips in the air and land them.\nFarrowick draws in 800 x 600 with 256 colours, beeps on the PC speaker and\nkeeps its records in a small text file.")
 
 set(CPACK_DEBIAN_BOARD_PACKAGE_NAME farrowick-board)
-set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION games)
+# A server of the network, and no game: Debian's games section is for games.
+set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_BOARD_DESCRIPTION
-    "Leaderboard server for Farrowick that replays every run\n farrowick-board serves Farrowick's site and its board, and lists a run only\n once its own verifier, farrowick-verify, has played it again in a sandbox.\n It keeps the board in SQLite or in PostgreSQL, which several front ends and\n workers may share. A systemd unit runs it with the settings of\n /etc/farrowick-board/board.conf.")
+    "Leaderboard server for Farrowick that replays every run\nfarrowick-board serves Farrowick's site and its board, and lists a run only\nonce its own verifier, farrowick-verify, has played it again in a sandbox.\nIt keeps the board in SQLite or in PostgreSQL, which several front ends and\nworkers may share. A systemd unit runs it with the settings of\n/etc/farrowick-board/board.conf.")
 # The conffile and the scripts that tell systemd of the unit, as
 # dh_installsystemd would.
 set(CPACK_DEBIAN_BOARD_PACKAGE_CONTROL_EXTRA
