@@ -241,6 +241,12 @@ void BecomeTheServicesUser(const std::map<std::string, std::vector<std::string>>
     if (Yes(unit, "NoNewPrivileges")) Check(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0, "cannot set no_new_privs");
 }
 
+// A condition on a system call's argument (libseccomp's SCMP_A0 and the
+// others are C's compound literals).
+scmp_arg_cmp Arg(unsigned argument, scmp_compare compare, uint64_t a, uint64_t b = 0) {
+    return scmp_arg_cmp{argument, compare, a, b};
+}
+
 // One filter of systemd's: everything allowed but the rules added to it.
 class Filter {
 public:
@@ -279,11 +285,11 @@ void FilterLikeTheUnit(const std::map<std::string, std::vector<std::string>>& un
         Filter f;
         for (const auto& [name, flag] : kinds) {
             if (allowed.count(name) != 0) continue;
-            f.Add(refused, "unshare", {SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)});
-            f.Add(refused, "clone", {SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag)});
-            f.Add(refused, "setns", {SCMP_A1(SCMP_CMP_MASKED_EQ, flag, flag)});
+            f.Add(refused, "unshare", {Arg(0, SCMP_CMP_MASKED_EQ, flag, flag)});
+            f.Add(refused, "clone", {Arg(0, SCMP_CMP_MASKED_EQ, flag, flag)});
+            f.Add(refused, "setns", {Arg(1, SCMP_CMP_MASKED_EQ, flag, flag)});
         }
-        f.Add(refused, "setns", {SCMP_A1(SCMP_CMP_EQ, 0)});
+        f.Add(refused, "setns", {Arg(1, SCMP_CMP_EQ, 0)});
         // Its flags are out of a filter's reach: the C library falls back to clone.
         f.Add(SCMP_ACT_ERRNO(ENOSYS), "clone3");
         f.Load();
@@ -300,31 +306,31 @@ void FilterLikeTheUnit(const std::map<std::string, std::vector<std::string>>& un
         Filter f;
         for (int family = 0; family < AF_MAX; ++family) {
             if (allowed.count(family) == 0)
-                f.Add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", {SCMP_A0(SCMP_CMP_EQ, static_cast<uint64_t>(family))});
+                f.Add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", {Arg(0, SCMP_CMP_EQ, static_cast<uint64_t>(family))});
         }
-        f.Add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", {SCMP_A0(SCMP_CMP_GE, AF_MAX)});
+        f.Add(SCMP_ACT_ERRNO(EAFNOSUPPORT), "socket", {Arg(0, SCMP_CMP_GE, AF_MAX)});
         f.Load();
     }
     Filter f;
     if (Yes(unit, "MemoryDenyWriteExecute")) {
-        f.Add(refused, "mmap", {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC | PROT_WRITE, PROT_EXEC | PROT_WRITE)});
-        f.Add(refused, "mprotect", {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC)});
-        f.Add(refused, "pkey_mprotect", {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC)});
-        f.Add(refused, "shmat", {SCMP_A2(SCMP_CMP_MASKED_EQ, SHM_EXEC, SHM_EXEC)});
+        f.Add(refused, "mmap", {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC | PROT_WRITE, PROT_EXEC | PROT_WRITE)});
+        f.Add(refused, "mprotect", {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC)});
+        f.Add(refused, "pkey_mprotect", {Arg(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC)});
+        f.Add(refused, "shmat", {Arg(2, SCMP_CMP_MASKED_EQ, SHM_EXEC, SHM_EXEC)});
     }
     if (Yes(unit, "LockPersonality"))
-        f.Add(refused, "personality", {SCMP_A0(SCMP_CMP_NE, 0)}); // PER_LINUX only, as systemd has it
+        f.Add(refused, "personality", {Arg(0, SCMP_CMP_NE, 0)}); // PER_LINUX only, as systemd has it
     if (Yes(unit, "RestrictRealtime")) {
         for (const uint64_t policy : {SCHED_FIFO, SCHED_RR, 6 /* SCHED_DEADLINE */})
-            f.Add(refused, "sched_setscheduler", {SCMP_A1(SCMP_CMP_MASKED_EQ, 0xff, policy)});
+            f.Add(refused, "sched_setscheduler", {Arg(1, SCMP_CMP_MASKED_EQ, 0xff, policy)});
     }
     if (Yes(unit, "RestrictSUIDSGID")) {
         for (const mode_t bit : {S_ISUID, S_ISGID}) {
-            f.Add(refused, "chmod", {SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit)});
-            f.Add(refused, "fchmod", {SCMP_A1(SCMP_CMP_MASKED_EQ, bit, bit)});
-            f.Add(refused, "fchmodat", {SCMP_A2(SCMP_CMP_MASKED_EQ, bit, bit)});
+            f.Add(refused, "chmod", {Arg(1, SCMP_CMP_MASKED_EQ, bit, bit)});
+            f.Add(refused, "fchmod", {Arg(1, SCMP_CMP_MASKED_EQ, bit, bit)});
+            f.Add(refused, "fchmodat", {Arg(2, SCMP_CMP_MASKED_EQ, bit, bit)});
             f.Add(refused, "openat",
-                  {SCMP_A2(SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT), SCMP_A3(SCMP_CMP_MASKED_EQ, bit, bit)});
+                  {Arg(2, SCMP_CMP_MASKED_EQ, O_CREAT, O_CREAT), Arg(3, SCMP_CMP_MASKED_EQ, bit, bit)});
         }
     }
     f.Load();
