@@ -77,6 +77,9 @@ set(CPACK_COMPONENT_GAME_DESCRIPTION
     "Stunt-bike game in the style of the mid-1990s PC\nRide ramps, spin flips in the air and land them.\nFarrowick draws in 800 x 600 with 256 colours, beeps on the PC speaker and\nkeeps its records in a small text file.")
 
 set(CPACK_DEBIAN_BOARD_PACKAGE_NAME farrowick-board)
+# bubblewrap makes the verifier's sandbox (board/verifier_sandbox.cpp); the
+# libraries' packages come from shlibdeps.
+set(CPACK_DEBIAN_BOARD_PACKAGE_DEPENDS bubblewrap)
 # A server of the network, and no game: Debian's games section is for games.
 set(CPACK_DEBIAN_BOARD_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_BOARD_DESCRIPTION

@@ -73,7 +73,7 @@ done
 for library in libpq5 libmicrohttpd12 libicu72 libssl3 libsqlite3-0; do
     ! grep -q "$library" <<<"$game_depends" || fail "the game depends on the server's $library: $game_depends"
 done
-for library in libpq5 libmicrohttpd12 libsqlite3-0; do
+for library in libpq5 libmicrohttpd12 libsqlite3-0 bubblewrap; do
     grep -q "$library" <<<"$board_depends" || fail "the board does not depend on $library: $board_depends"
 done
 ! grep -qE '(^|[ ,])(farrowick|libsdl2[^ ,]*)([ ,(]|$)' <<<"$board_depends" \
