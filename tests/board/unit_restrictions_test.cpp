@@ -41,7 +41,10 @@ protected:
 
     // The words of command under the unit's sandbox, with its status.
     std::vector<std::string> under(const std::vector<std::string>& command) {
-        std::vector<std::string> words{FARROWICK_UNIT_SANDBOX, unitFile, state, "--"};
+        // The build and the sources stay visible, as an installed board's /usr does.
+        const std::string build = std::filesystem::path(FARROWICK_BOARD_BINARY).parent_path().string();
+        std::vector<std::string> words{FARROWICK_UNIT_SANDBOX, unitFile, state, "--keep", build, "--keep",
+                                       FARROWICK_SOURCE_DIR, "--"};
         words.insert(words.end(), command.begin(), command.end());
         return words;
     }

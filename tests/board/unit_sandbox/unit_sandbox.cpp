@@ -1,6 +1,6 @@
 // Runs a command under the sandbox of the board's systemd unit, as far as
 // that can be done without systemd (a container cannot start the unit):
-//   board_unit_sandbox UNIT STATE_DIR -- COMMAND [ARGUMENT]...
+//   board_unit_sandbox UNIT STATE_DIR [--keep PATH]... -- COMMAND [ARGUMENT]...
 // It reads the unit's [Service] settings itself, so a change of the unit is
 // what the tests run under: a private mount namespace with the whole system
 // read-only but STATE_DIR (ProtectSystem=strict, StateDirectory), empty
@@ -12,7 +12,9 @@
 // seccomp filters: SystemCallFilter (groups expanded by systemd-analyze),
 // RestrictNamespaces, RestrictAddressFamilies, MemoryDenyWriteExecute,
 // LockPersonality, RestrictRealtime, RestrictSUIDSGID and
-// SystemCallArchitectures=native. It must run as root; status 77 otherwise.
+// SystemCallArchitectures=native. Each --keep PATH stays visible, read-only,
+// where PrivateTmp or ProtectHome would hide it (a build folder in /tmp: an
+// installed board is in /usr). It must run as root; status 77 otherwise.
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/mount.h>
@@ -152,12 +154,18 @@ void MakeParents(const std::string& path) {
 
 // The file system as ProtectSystem=strict, StateDirectory, ProtectHome,
 // PrivateTmp, PrivateDevices and ProcSubset leave it.
-void MountLikeTheUnit(const std::map<std::string, std::vector<std::string>>& unit, const std::string& state) {
+void MountLikeTheUnit(const std::map<std::string, std::vector<std::string>>& unit, const std::string& state,
+                      const std::vector<std::string>& kept) {
     Check(::unshare(CLONE_NEWNS) == 0, "cannot make a mount namespace");
     Check(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0, "cannot make / private");
     const int stateFolder = ::open(state.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int devices = ::open("/dev", O_PATH | O_DIRECTORY | O_CLOEXEC);
     Check(stateFolder >= 0 && devices >= 0, "cannot open " + state);
+    std::vector<int> keptFolders;
+    for (const std::string& path : kept) {
+        keptFolders.push_back(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        Check(keptFolders.back() >= 0, "cannot open " + path);
+    }
     if (Yes(unit, "ProtectSystem")) {
         SetMountAttributes("/", MOUNT_ATTR_RDONLY, 0, true);
         // The API file systems are not the system's: other settings protect them.
@@ -172,6 +180,18 @@ void MountLikeTheUnit(const std::map<std::string, std::vector<std::string>>& uni
     if (Yes(unit, "PrivateTmp")) {
         for (const char* tmp : {"/tmp", "/var/tmp"})
             Check(::mount("tmpfs", tmp, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0, "cannot mount " + std::string(tmp));
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        MakeParents(kept[i]);
+        BindFrom(keptFolders[i], ".", kept[i], true);
+        SetMountAttributes(kept[i].c_str(), MOUNT_ATTR_RDONLY, 0, false);
+        ::close(keptFolders[i]);
+    }
+    // A kept path in a hidden home is reached through it, as it is not listed.
+    for (const char* home : {"/home", "/root", "/run/user"}) {
+        for (const std::string& path : kept) {
+            if (Yes(unit, "ProtectHome") && path.starts_with(std::string(home) + "/")) ::chmod(home, 0711);
+        }
     }
     // The state folder at its own path, writable, wherever it is.
     MakeParents(state);
@@ -348,17 +368,20 @@ void FilterLikeTheUnit(const std::map<std::string, std::vector<std::string>>& un
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || std::string(argv[3]) != "--") {
-        std::fputs("usage: board_unit_sandbox UNIT STATE_DIR -- COMMAND [ARGUMENT]...\n", stderr);
+    std::vector<std::string> kept;
+    int command = 3;
+    for (; command + 1 < argc && std::string(argv[command]) == "--keep"; command += 2) kept.emplace_back(argv[command + 1]);
+    if (command + 1 >= argc || std::string(argv[command]) != "--") {
+        std::fputs("usage: board_unit_sandbox UNIT STATE_DIR [--keep PATH]... -- COMMAND [ARGUMENT]...\n", stderr);
         return 2;
     }
     if (::geteuid() != 0) return 77;
     const auto unit = ServiceSettings(argv[1]);
     const std::string state = argv[2];
     const auto groups = SyscallGroups();
-    MountLikeTheUnit(unit, state);
+    MountLikeTheUnit(unit, state, kept);
     BecomeTheServicesUser(unit, state);
     FilterLikeTheUnit(unit, groups);
-    ::execvp(argv[4], argv + 4);
-    Fail(std::string("cannot run ") + argv[4]);
+    ::execvp(argv[command + 1], argv + command + 1);
+    Fail(std::string("cannot run ") + argv[command + 1]);
 }
