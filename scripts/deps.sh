@@ -31,6 +31,7 @@ test_packages=(postgresql wrk libgtest-dev googletest libbenchmark-dev clang lib
 # site's GIF encoder and the tests' puppeteer-core), and the system's
 # Chromium (puppeteer-core drives it; no browser is downloaded). npm comes
 # with some builds of Node: Debian's npm only where no npm command is there.
-web_packages=(emscripten nodejs)
+# brotli makes the site's compressed copies beside gzip's.
+web_packages=(emscripten nodejs brotli)
 web_test_packages=(chromium)
 command -v npm >/dev/null 2>&1 || web_packages+=(npm)
