@@ -87,7 +87,10 @@ bool ReadBoardConfig(const std::string& path, ConfigWords& config, std::string& 
         const size_t equals = content.find('=');
         if (equals == std::string_view::npos) return refuse("expected name = value"); // the text may be a secret
         const std::string name(Trimmed(content.substr(0, equals)));
-        const std::string value(Trimmed(content.substr(equals + 1)));
+        std::string_view quoted = Trimmed(content.substr(equals + 1));
+        // A value in double quotes, as an operator may write a path with spaces.
+        if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"') quoted = quoted.substr(1, quoted.size() - 2);
+        const std::string value(quoted);
         if (!IsOptionName(name)) return refuse("'" + name + "' is no option's name (port, database, ...)");
         for (std::string_view command : commands) {
             if (name == command) return refuse(name + " is no setting: give it on the command line");

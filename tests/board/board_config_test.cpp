@@ -43,6 +43,7 @@ TEST_F(BoardConfig, SetsTheLongOptionsWithCommentsBlankLinesAndEitherLineEnd) {
           "   port = 8443   # after a blank, a comment\r\n"
           "database=postgresql://board:pa#ss@db.example/board\n"
           "listen = ::1\n"
+          "site = \"/srv/farrowick site\"\n"
           "\t workers = 3\n"
           "no-http = true\n"
           "verifier-memory = 0"); // the last line without its line end
@@ -51,6 +52,7 @@ TEST_F(BoardConfig, SetsTheLongOptionsWithCommentsBlankLinesAndEitherLineEnd) {
     EXPECT_EQ(o->port, 8443);
     EXPECT_EQ(o->database, "postgresql://board:pa#ss@db.example/board"); // a # inside a value stays
     EXPECT_EQ(o->listen, "::1");
+    EXPECT_EQ(o->site, "/srv/farrowick site");
     EXPECT_EQ(o->workers, 3);
     EXPECT_FALSE(o->http);
     EXPECT_EQ(o->verifierMemoryMb, 0);
