@@ -89,7 +89,8 @@ bool ReadBoardConfig(const std::string& path, ConfigWords& config, std::string& 
         const std::string name(Trimmed(content.substr(0, equals)));
         std::string_view quoted = Trimmed(content.substr(equals + 1));
         // A value in double quotes, as an operator may write a path with spaces.
-        if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"') quoted = quoted.substr(1, quoted.size() - 2);
+        if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+            quoted = quoted.substr(1, quoted.size() - 2);
         const std::string value(quoted);
         if (!IsOptionName(name)) return refuse("'" + name + "' is no option's name (port, database, ...)");
         for (std::string_view command : commands) {
@@ -107,7 +108,7 @@ bool ReadBoardConfig(const std::string& path, ConfigWords& config, std::string& 
         config.settings.push_back(std::move(setting));
     }
     // A store's address holds its password: a file every user may read gives it away.
-    struct stat status{};
+    struct stat status {};
     if (namesDatabase && ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IROTH) != 0) {
         config.warning = path + " names the database, with its password, and every user may read it: chmod o-r " + path;
     }

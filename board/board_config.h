@@ -11,9 +11,9 @@
 
 // One line of the file.
 struct ConfigSetting {
-    std::string option;              // "--port"
-    std::vector<std::string> words;  // {"--port", "8080"}, {"--no-http"}, or none for a flag set false
-    std::string origin;              // "FILE:LINE"
+    std::string option;             // "--port"
+    std::vector<std::string> words; // {"--port", "8080"}, {"--no-http"}, or none for a flag set false
+    std::string origin;             // "FILE:LINE"
 };
 
 struct ConfigWords {

@@ -95,7 +95,9 @@ TEST_F(BoardConfig, ABadLineIsAnErrorNamingTheFileAndTheLine) {
         {"no-http = maybe\n", "1: no-http is a flag: true or false, not 'maybe'"},
         {"hide = abc\n", "1: hide is no setting: give it on the command line"},
         {"config = other.conf\n", "1: config is no setting: give it on the command line"},
-        {"port = 80\x01" "80\n", "1: a control character; a line is name = value"},
+        {"port = 80\x01"
+         "80\n",
+         "1: a control character; a line is name = value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -44,7 +44,7 @@ protected:
         // The build and the sources stay visible, as an installed board's /usr does.
         const std::string build = std::filesystem::path(FARROWICK_BOARD_BINARY).parent_path().string();
         std::vector<std::string> words{FARROWICK_UNIT_SANDBOX, unitFile, state, "--keep", build, "--keep",
-                                       FARROWICK_SOURCE_DIR, "--"};
+                                       FARROWICK_SOURCE_DIR,   "--"};
         words.insert(words.end(), command.begin(), command.end());
         return words;
     }
@@ -85,8 +85,8 @@ TEST_F(UnitRestrictions, TheUnitsSettingsBite) {
         {"PrivateDevices", "test -e /dev/sda || test -e /dev/vda || test -e /dev/mem || echo none", 0, "none\n"},
         {"ProtectKernelTunables", "(echo 1 >/proc/sys/kernel/ostype) 2>/dev/null || echo read-only", 0, "read-only\n"},
         {"RestrictNamespaces: not time", "unshare -U --time true 2>/dev/null || echo refused", 0, "refused\n"},
-        {"RestrictNamespaces: the sandbox's", "unshare -Urmnp --fork sh -c \"mount -t tmpfs x /mnt && echo mounted\"", 0,
-         "mounted\n"},
+        {"RestrictNamespaces: the sandbox's", "unshare -Urmnp --fork sh -c \"mount -t tmpfs x /mnt && echo mounted\"",
+         0, "mounted\n"},
         // swapoff is no system service's: the filter kills it (SIGSYS).
         {"SystemCallFilter", "swapoff /nothing 2>/dev/null; echo $?", 0, "159\n"},
     };
@@ -165,14 +165,17 @@ TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
 
     // The board as the unit runs it: its settings, its store in its state folder.
     const std::string errors = state + "/board.err";
-    SandboxedBoard board(under({FARROWICK_BOARD_BINARY, "--config",
-                                std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf", "--data",
-                                state + "/store", "--port", "0"}),
-                         errors);
+    SandboxedBoard board(
+        under({FARROWICK_BOARD_BINARY, "--config", std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf",
+               "--data", state + "/store", "--port", "0"}),
+        errors);
     ASSERT_GT(board.port(), 0) << OutputOf("cat " + errors);
     const HttpAnswer sent = Http(board.port(), "POST", "/api/runs",
-                                 json{{"name", "Unit"}, {"run", fragment}, {"round", 0},
-                                      {"player", std::string(32, 'c')}, {"score", expected["rounds"][0]["score"]}}
+                                 json{{"name", "Unit"},
+                                      {"run", fragment},
+                                      {"round", 0},
+                                      {"player", std::string(32, 'c')},
+                                      {"score", expected["rounds"][0]["score"]}}
                                      .dump());
     ASSERT_EQ(sent.status, 202) << sent.body;
     const std::string id = json::parse(sent.body)["id"];

@@ -129,8 +129,8 @@ void SetMountAttributes(const char* path, uint64_t set, uint64_t clear, bool rec
     mount_attr attributes{};
     attributes.attr_set = set;
     attributes.attr_clr = clear;
-    Check(::syscall(SYS_mount_setattr, AT_FDCWD, path, recursive ? AT_RECURSIVE : 0, &attributes,
-                    sizeof attributes) == 0,
+    Check(::syscall(SYS_mount_setattr, AT_FDCWD, path, recursive ? AT_RECURSIVE : 0, &attributes, sizeof attributes) ==
+              0,
           std::string("mount_setattr ") + path);
 }
 
@@ -174,12 +174,14 @@ void MountLikeTheUnit(const std::map<std::string, std::vector<std::string>>& uni
     if (Yes(unit, "ProtectHome")) {
         for (const char* home : {"/home", "/root", "/run/user"}) {
             if (::access(home, F_OK) == 0)
-                Check(::mount("tmpfs", home, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0") == 0, "cannot hide " + std::string(home));
+                Check(::mount("tmpfs", home, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0") == 0,
+                      "cannot hide " + std::string(home));
         }
     }
     if (Yes(unit, "PrivateTmp")) {
         for (const char* tmp : {"/tmp", "/var/tmp"})
-            Check(::mount("tmpfs", tmp, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0, "cannot mount " + std::string(tmp));
+            Check(::mount("tmpfs", tmp, "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0,
+                  "cannot mount " + std::string(tmp));
     }
     for (size_t i = 0; i < kept.size(); ++i) {
         MakeParents(kept[i]);
@@ -222,7 +224,8 @@ void MountLikeTheUnit(const std::map<std::string, std::vector<std::string>>& uni
 
 void WriteFile(const std::string& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    Check(fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()), "cannot write " + path);
+    Check(fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()),
+          "cannot write " + path);
     ::close(fd);
 }
 
@@ -271,7 +274,9 @@ scmp_arg_cmp Arg(unsigned argument, scmp_compare compare, uint64_t a, uint64_t b
 class Filter {
 public:
     Filter() : context_(::seccomp_init(SCMP_ACT_ALLOW)) { Check(context_ != nullptr, "seccomp_init"); }
-    explicit Filter(uint32_t otherwise) : context_(::seccomp_init(otherwise)) { Check(context_ != nullptr, "seccomp_init"); }
+    explicit Filter(uint32_t otherwise) : context_(::seccomp_init(otherwise)) {
+        Check(context_ != nullptr, "seccomp_init");
+    }
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
     ~Filter() { ::seccomp_release(context_); }
@@ -296,10 +301,9 @@ void FilterLikeTheUnit(const std::map<std::string, std::vector<std::string>>& un
                        const std::map<std::string, std::vector<std::string>>& groups) {
     const uint32_t refused = SCMP_ACT_ERRNO(EPERM);
     if (unit.count("RestrictNamespaces") != 0) {
-        const std::map<std::string, uint64_t> kinds{{"cgroup", CLONE_NEWCGROUP}, {"ipc", CLONE_NEWIPC},
-                                                    {"net", CLONE_NEWNET},       {"mnt", CLONE_NEWNS},
-                                                    {"pid", CLONE_NEWPID},       {"user", CLONE_NEWUSER},
-                                                    {"uts", CLONE_NEWUTS},       {"time", 0x80}};
+        const std::map<std::string, uint64_t> kinds{
+            {"cgroup", CLONE_NEWCGROUP}, {"ipc", CLONE_NEWIPC},   {"net", CLONE_NEWNET}, {"mnt", CLONE_NEWNS},
+            {"pid", CLONE_NEWPID},       {"user", CLONE_NEWUSER}, {"uts", CLONE_NEWUTS}, {"time", 0x80}};
         std::set<std::string> allowed;
         for (const std::string& w : Words(unit.at("RestrictNamespaces"))) allowed.insert(w);
         Filter f;
@@ -370,7 +374,8 @@ void FilterLikeTheUnit(const std::map<std::string, std::vector<std::string>>& un
 int main(int argc, char** argv) {
     std::vector<std::string> kept;
     int command = 3;
-    for (; command + 1 < argc && std::string(argv[command]) == "--keep"; command += 2) kept.emplace_back(argv[command + 1]);
+    for (; command + 1 < argc && std::string(argv[command]) == "--keep"; command += 2)
+        kept.emplace_back(argv[command + 1]);
     if (command + 1 >= argc || std::string(argv[command]) != "--") {
         std::fputs("usage: board_unit_sandbox UNIT STATE_DIR [--keep PATH]... -- COMMAND [ARGUMENT]...\n", stderr);
         return 2;
