@@ -150,8 +150,6 @@ std::string OutputOf(const std::string& command) {
 }
 
 TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
-    // LeakSanitizer stops the world with ptrace, which no system service may.
-    if (sanitized) GTEST_SKIP() << "the sanitizers' own system calls are outside the unit's filter";
     // A golden run, recorded and linked by the game, and its verdict from the game itself.
     const std::string game = FARROWICK_BINARY;
     const std::string record = state + "/simulation.run";
@@ -165,10 +163,17 @@ TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
 
     // The board as the unit runs it: its settings, its store in its state folder.
     const std::string errors = state + "/board.err";
-    SandboxedBoard board(
-        under({FARROWICK_BOARD_BINARY, "--config", std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf",
-               "--data", state + "/store", "--port", "0"}),
-        errors);
+    std::vector<std::string> options{FARROWICK_BOARD_BINARY, "--config",
+                                     std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf", "--data",
+                                     state + "/store", "--port", "0"};
+    if (sanitized) {
+        // AddressSanitizer's shadow memory is beyond any address-space limit,
+        // and LeakSanitizer stops the world with ptrace, which no system
+        // service may: the packaged build has neither.
+        options.insert(options.end(), {"--verifier-memory", "0"});
+        options.insert(options.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
+    }
+    SandboxedBoard board(under(options), errors);
     ASSERT_GT(board.port(), 0) << OutputOf("cat " + errors);
     const HttpAnswer sent = Http(board.port(), "POST", "/api/runs",
                                  json{{"name", "Unit"},
