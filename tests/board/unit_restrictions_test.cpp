@@ -163,9 +163,13 @@ TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
 
     // The board as the unit runs it: its settings, its store in its state folder.
     const std::string errors = state + "/board.err";
-    std::vector<std::string> options{FARROWICK_BOARD_BINARY, "--config",
-                                     std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf", "--data",
-                                     state + "/store", "--port", "0"};
+    std::vector<std::string> options{FARROWICK_BOARD_BINARY,
+                                     "--config",
+                                     std::string(FARROWICK_SOURCE_DIR) + "/packaging/board.conf",
+                                     "--data",
+                                     state + "/store",
+                                     "--port",
+                                     "0"};
     if (sanitized) {
         // AddressSanitizer's shadow memory is beyond any address-space limit,
         // and LeakSanitizer stops the world with ptrace, which no system
