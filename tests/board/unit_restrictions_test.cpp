@@ -87,8 +87,8 @@ TEST_F(UnitRestrictions, TheUnitsSettingsBite) {
         {"RestrictNamespaces: not time", "unshare -U --time true 2>/dev/null || echo refused", 0, "refused\n"},
         {"RestrictNamespaces: the sandbox's", "unshare -Urmnp --fork sh -c \"mount -t tmpfs x /mnt && echo mounted\"",
          0, "mounted\n"},
-        // swapoff is no system service's: the filter kills it (SIGSYS).
-        {"SystemCallFilter", "swapoff /nothing 2>/dev/null; echo $?", 0, "159\n"},
+        // chroot is no system service's: the filter kills it (SIGSYS).
+        {"SystemCallFilter", "chroot / true 2>/dev/null; echo $?", 0, "159\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
