@@ -4,8 +4,8 @@
 # with another mapping, control-flow protection, and the fortified checks of
 # the C library's functions, which need optimisation. The sanitizers', the
 # fuzzers' and the browser's builds go without: fortified functions would
-# escape AddressSanitizer's checks.
-if(EMSCRIPTEN OR FARROWICK_SANITIZE OR FARROWICK_FUZZ)
+# escape the sanitizers' checks.
+if(EMSCRIPTEN OR FARROWICK_SANITIZE OR FARROWICK_TSAN OR FARROWICK_FUZZ)
   return()
 endif()
 include(CheckPIESupported)
