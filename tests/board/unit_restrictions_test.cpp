@@ -197,8 +197,17 @@ TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
     EXPECT_EQ(verdict.value("status", ""), "verified") << verdict.dump() << "\n" << OutputOf("cat " + errors);
     ASSERT_EQ(verdict["rounds"].size(), expected["rounds"].size()) << verdict.dump();
     EXPECT_EQ(verdict["rounds"][0]["score"], expected["rounds"][0]["score"]);
-    // Its own sandbox worked: the board did not fall back to running without namespaces.
-    EXPECT_EQ(OutputOf("cat " + errors).find("without namespaces"), std::string::npos) << OutputOf("cat " + errors);
+    // Its own sandbox worked: the board did not fall back to running it
+    // without namespaces. The sanitizers' build mounts a /proc for them in the
+    // verifier's sandbox, which the unit's ProtectKernelTunables forbids in a
+    // user namespace: that fallback, and only that, is theirs.
+    const std::string said = OutputOf("cat " + errors);
+    const size_t fallback = said.find("without namespaces");
+    if (sanitized && fallback != std::string::npos) {
+        EXPECT_NE(said.find("Can't mount proc", fallback), std::string::npos) << said;
+    } else {
+        EXPECT_EQ(fallback, std::string::npos) << said;
+    }
 }
 
 } // namespace
