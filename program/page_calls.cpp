@@ -18,8 +18,6 @@ std::string runSoFar;
 
 void ShowRunToPage(const RunRecording* recording) { openRun = recording; }
 
-double farrowick_emulated_ns() { return static_cast<double>(NowNs()); }
-
 const char* farrowick_run_so_far() {
     runSoFar = openRun != nullptr ? openRun->ScriptUpTo(NowNs()) : std::string();
     return runSoFar.c_str();
