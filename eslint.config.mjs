@@ -164,6 +164,9 @@ const rules = {
 export default [
   // node_files.js is an Emscripten library, with the compiler's own macros in it: no JavaScript as it stands.
   { ignores: ['build/**', '**/node_modules/**', 'hosts/web/node_files.js'] },
+  // Every file is kept: one of no kind named below has the rules without any
+  // globals, and so fails until it is given its kind.
+  { files: ['**/*.js', '**/*.mjs', '**/*.cjs'], rules },
   {
     files: ['site/*.js'],
     ignores: ['site/sw.js', 'site/clip_worker.js'],
