@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 1;
     }
-    const GameProgram farrowick{GameMain, scoreFileName, DefaultScoreFileBytes()};
+    const GameProgram farrowick{GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine};
     return RunProgram(args, farrowick);
 }
