@@ -32,7 +32,12 @@ const char* BoardUsage() {
            "  --no-http          a worker only: no port\n"
            "  --rate N           submissions a minute from one address (default 30; 0 for no limit)\n"
            "  --verifier PATH    the game's binary that verifies (default: farrowick beside this one)\n"
-           "  --lease-seconds N  how long a worker holds a run before another may take it\n"
+           "  --lease-seconds N  how long a worker's hold on a run lasts unless it is renewed (default\n"
+           "                     15; renewed every third of it while the run is verified)\n"
+           "  --pending-minutes N  the emulated minutes of runs waiting to be verified that the board\n"
+           "                     takes from all addresses (default 2400); more is answered 503\n"
+           "  --address-minutes N  and from one address (default 240: two of the longest runs);\n"
+           "                     more is answered 429\n"
            "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
            "                     as a sanitizer build needs)\n"
            "  --config FILE      read settings from FILE: lines name = value, the long options'\n"
@@ -76,6 +81,11 @@ std::optional<BoardOptions> ParseWords(const std::vector<std::string>& arguments
             if (!Number(value, 0, 1000000, o.rate)) error = "--rate takes a number from 0";
         } else if (name == "--lease-seconds") {
             if (!Number(value, 1, 86400, o.leaseSeconds)) error = "--lease-seconds takes a number from 1 to 86400";
+        } else if (name == "--pending-minutes" || name == "--address-minutes") {
+            // At least the longest run, which could otherwise never be taken.
+            if (!Number(value, 120, 1000000, name == "--pending-minutes" ? o.pendingMinutes : o.addressMinutes)) {
+                error = name + " takes a number from 120 (the longest run, 2 hours) to 1000000";
+            }
         } else if (name == "--verifier-memory") {
             if (!Number(value, 0, 1 << 20, o.verifierMemoryMb))
                 error = "--verifier-memory takes megabytes, 0 for no limit";

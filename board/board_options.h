@@ -16,7 +16,9 @@ struct BoardOptions {
     bool http = true;
     int rate = 30;
     std::string verifier;        // "" for the farrowick beside this program
-    int leaseSeconds = 0;        // 0: as the longest run needs
+    int leaseSeconds = 15;       // a claim's lease, renewed every third of it while its run is verified
+    int pendingMinutes = 2400;   // emulated minutes of runs waiting to be verified, from all addresses
+    int addressMinutes = 240;    // and from one address
     int verifierMemoryMb = 1024; // 0 for no limit
     bool help = false;
     // One-shot commands on the store (--data or --database): they act, say
