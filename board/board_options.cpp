@@ -1,6 +1,9 @@
 #include "board/board_options.h"
 
 #include <charconv>
+#include <set>
+
+#include "board/board_config.h"
 
 namespace {
 
@@ -37,6 +40,8 @@ const char* BoardUsage() {
            "                     more is answered 429\n"
            "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
            "                     as a sanitizer build needs)\n"
+           "  --config FILE      read settings from FILE: lines name = value, the long options'\n"
+           "                     names without --; the command line wins over it\n"
            "One-shot commands on the store of --data or --database, with no port:\n"
            "  --backup FILE      copy the SQLite store into the new FILE, beside a running server\n"
            "  --hide ID          take the run ID off every board; its page says it was taken off\n"
@@ -46,7 +51,12 @@ const char* BoardUsage() {
            "  --help             this text\n";
 }
 
-std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& arguments, std::string& error) {
+namespace {
+
+// The options in arguments, each word with the file and line it came from
+// ("" for the command line's own).
+std::optional<BoardOptions> ParseWords(const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& origins, std::string& error) {
     BoardOptions o;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
@@ -102,7 +112,10 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         } else {
             error = "unknown option '" + name + "'";
         }
-        if (!error.empty()) return std::nullopt;
+        if (!error.empty()) {
+            if (!origins[i].empty()) error = origins[i] + ": " + error;
+            return std::nullopt;
+        }
     }
     if (!o.data.empty() && !o.database.empty()) {
         error = "--data and --database each name a store: give one";
@@ -126,4 +139,59 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
         return std::nullopt;
     }
     return o;
+}
+
+// The names of the options the command line gives; --data and --database
+// name one setting, the store.
+std::set<std::string> OptionsGiven(const std::vector<std::string>& arguments) {
+    std::set<std::string> given;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        given.insert(arguments[i] == "--database" ? "--data" : arguments[i]);
+        if (!IsBoardFlag(arguments[i])) ++i;
+    }
+    return given;
+}
+
+} // namespace
+
+std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& arguments, std::string& error) {
+    std::vector<std::string> commandLine;
+    std::string configPath;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--config") {
+            commandLine.push_back(arguments[i]);
+            if (!IsBoardFlag(arguments[i]) && i + 1 < arguments.size()) commandLine.push_back(arguments[++i]);
+            continue;
+        }
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+            error = "--config takes a file";
+            return std::nullopt;
+        }
+        if (!configPath.empty()) {
+            error = "--config is given twice";
+            return std::nullopt;
+        }
+        configPath = arguments[++i];
+    }
+    // The file's settings come first, and only those the command line does
+    // not give, so that the command line wins (a repeated option's too).
+    std::vector<std::string> words;
+    std::vector<std::string> origins;
+    std::string warning;
+    if (!configPath.empty()) {
+        ConfigWords config;
+        if (!ReadBoardConfig(configPath, config, error)) return std::nullopt;
+        const std::set<std::string> given = OptionsGiven(commandLine);
+        for (const ConfigSetting& setting : config.settings) {
+            if (given.count(setting.option == "--database" ? "--data" : setting.option) != 0) continue;
+            words.insert(words.end(), setting.words.begin(), setting.words.end());
+            origins.insert(origins.end(), setting.words.size(), setting.origin);
+        }
+        warning = config.warning;
+    }
+    words.insert(words.end(), commandLine.begin(), commandLine.end());
+    origins.resize(words.size());
+    std::optional<BoardOptions> options = ParseWords(words, origins, error);
+    if (options && !warning.empty()) options->warnings.push_back(warning);
+    return options;
 }

@@ -27,6 +27,7 @@ struct BoardOptions {
     std::string hide;    // take this run off the boards
     std::string unhide;  // put it back
     std::string banName; // no run may have this name (or one that looks like it)
+    std::vector<std::string> warnings; // said at start: a config file that gives its secret away
 };
 
 // The options, or nullopt with the message in error.

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         std::fputs(BoardUsage(), stdout);
         return 0;
     }
+    for (const std::string& warning : options->warnings) std::fprintf(stderr, "farrowick-board: %s\n", warning.c_str());
     if (IsStoreCommand(*options)) {
         return RunStoreCommand(*options, options->database.empty() ? "sqlite:" +
                                                                          (options->data.empty() ? DefaultDataFolder()
