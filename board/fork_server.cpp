@@ -93,7 +93,13 @@ bool ForkServer::running() {
     if (pid_ <= 0) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == 0) return true;
-    pid_ = -1; // reaped: nothing of it is left to kill
+    // Reaped: nothing of it is left to kill; the next run starts another.
+    LogfmtLine line("verifier");
+    line.add("server", "ended");
+    if (WIFSIGNALED(status)) line.add("signal", WTERMSIG(status));
+    else line.add("status", WEXITSTATUS(status));
+    line.Write();
+    pid_ = -1;
     stop();
     return false;
 }

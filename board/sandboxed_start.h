@@ -24,6 +24,6 @@ struct SandboxedStart {
 };
 
 // The child's pid, the leader of its own process group (so that a kill of
-// the group takes whatever it left), which dies with the calling thread's
-// process; -1, with why, when it cannot be started.
+// the group takes whatever it left), which dies with the thread that
+// started it; -1, with why, when it cannot be started.
 pid_t StartSandboxed(const VerifierSandbox& sandbox, const SandboxedStart& start, std::string& why);
