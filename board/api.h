@@ -50,6 +50,8 @@ private:
     int64_t lastSweep_ = 0;
 };
 
+// Handle may be called from many threads at once: the store it is given must
+// take calls from all of them (store_pool.h).
 class Api {
 public:
     // rate: submissions a minute from one address, 0 for no limit; onSubmitted

@@ -5,6 +5,8 @@
 
 #include "board/board_config.h"
 
+#include "board/client_address.h"
+
 namespace {
 
 bool Number(const std::string& text, int low, int high, int& into) {
@@ -40,6 +42,13 @@ const char* BoardUsage() {
            "                     more is answered 429\n"
            "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
            "                     as a sanitizer build needs)\n"
+           "  --threads N        HTTP threads (default 4)\n"
+           "  --connections-per-address N  connections at once from one address (default 32;\n"
+           "                     0 for no cap); a trusted proxy's are not capped\n"
+           "  --request-seconds N  the time a request's headers and body have to arrive whole\n"
+           "                     (default 10)\n"
+           "  --trusted-proxy ADDRESS  a proxy (or ADDRESS/BITS, a network of them) whose\n"
+           "                     X-Forwarded-For names the client; repeatable\n"
            "  --config FILE      read settings from FILE: lines name = value, the long options'\n"
            "                     names without --; the command line wins over it\n"
            "One-shot commands on the store of --data or --database, with no port:\n"
@@ -89,6 +98,16 @@ std::optional<BoardOptions> ParseWords(const std::vector<std::string>& arguments
         } else if (name == "--verifier-memory") {
             if (!Number(value, 0, 1 << 20, o.verifierMemoryMb))
                 error = "--verifier-memory takes megabytes, 0 for no limit";
+        } else if (name == "--threads") {
+            if (!Number(value, 1, 256, o.threads)) error = "--threads takes a number from 1 to 256";
+        } else if (name == "--connections-per-address") {
+            if (!Number(value, 0, 1000000, o.connectionsPerAddress))
+                error = "--connections-per-address takes a number from 0";
+        } else if (name == "--request-seconds") {
+            if (!Number(value, 1, 3600, o.requestSeconds)) error = "--request-seconds takes a number from 1 to 3600";
+        } else if (name == "--trusted-proxy") {
+            if (!ParseAddressRange(value)) error = "--trusted-proxy takes an IPv4 or IPv6 address, or ADDRESS/BITS";
+            o.trustedProxies.push_back(value);
         } else if (name == "--port-file") {
             if (value.empty()) error = "--port-file takes a file name";
             o.portFile = value;

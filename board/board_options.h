@@ -20,6 +20,10 @@ struct BoardOptions {
     int pendingMinutes = 2400;   // emulated minutes of runs waiting to be verified, from all addresses
     int addressMinutes = 240;    // and from one address
     int verifierMemoryMb = 1024; // 0 for no limit
+    int threads = 4;             // HTTP threads
+    int connectionsPerAddress = 32;          // 0 for no cap
+    int requestSeconds = 10;                 // each request's whole arrival
+    std::vector<std::string> trustedProxies; // whose X-Forwarded-For names the client
     bool help = false;
     // One-shot commands on the store (--data or --database): they act, say
     // what they did, and exit.

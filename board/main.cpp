@@ -16,6 +16,7 @@
 #include "board/kept_port.h"
 #include "board/lease.h"
 #include "board/store_commands.h"
+#include "board/store_pool.h"
 #include "board/worker.h"
 
 namespace {
@@ -122,12 +123,15 @@ int main(int argc, char** argv) {
         if (options->workers > 0) {
             workers = std::make_unique<WorkerPool>(location, work, RealTimeMs, options->workers);
         }
+        std::unique_ptr<StorePool> stores;
         std::unique_ptr<Api> api;
         std::unique_ptr<HttpServer> http;
         if (options->http) {
             WorkerPool* pool = workers.get();
+            // Each HTTP thread's call gets a connection of its own.
+            stores = std::make_unique<StorePool>([location] { return OpenStore(location); }, std::move(store));
             api = std::make_unique<Api>(
-                *store, RealTimeMs, options->rate,
+                *stores, RealTimeMs, options->rate,
                 [pool] {
                     if (pool != nullptr) pool->Nudge();
                 },
@@ -138,14 +142,18 @@ int main(int argc, char** argv) {
             settings.address = options->listen;
             settings.port = options->port;
             settings.site = options->site;
+            settings.threads = options->threads;
+            settings.connectionsPerAddress = options->connectionsPerAddress;
+            settings.requestSeconds = options->requestSeconds;
+            settings.trustedProxies = options->trustedProxies;
             if (options->portFile.empty()) {
-                http = std::make_unique<HttpServer>(settings, *api);
+                http = std::make_unique<HttpServer>(settings, *api, *stores);
             } else {
                 std::string refused;
                 const KeptPort kept = ListenOnKeptPort(options->portFile, options->port, [&](int port) {
                     settings.port = port;
                     try {
-                        http = std::make_unique<HttpServer>(settings, *api);
+                        http = std::make_unique<HttpServer>(settings, *api, *stores);
                         return true;
                     } catch (const std::runtime_error& e) {
                         refused = e.what();
