@@ -11,22 +11,20 @@
 #include "host_interface/host.h"
 #include "host_interface/realtime_sync.h"
 
-// A clip of the run so far, to be rendered headless by a child run of the
-// program (F9): the child's arguments but its output, and its standard
-// input (a file in memory, so that nothing is left on the disk however the
-// game ends). No arguments: no clip.
+// A clip of the run so far (F9), rendered headless by a machine of its own
+// on a thread of the window's process, from the run's recording, so that the
+// game never waits for it. render writes the GIF at path and returns true,
+// or says why not on standard error and returns false. None: no clip.
 struct ClipJob {
-    std::vector<std::string> args; // after the program's name; "--clip FILE" goes in front
-    std::string input;
+    std::function<bool(const std::string& path)> render;
 };
 // The job for a clip of the emulated time fromNs to endNs; the error when none can be had.
 using ClipJobMaker = std::function<ClipJob(int64_t fromNs, int64_t endNs, std::string& error)>;
 
 // What a run hands its window besides the options: the clock it keeps step
-// with and the program its clips' children run (tests give their own).
+// with (tests give their own).
 struct WindowRunSeams {
     RealClock clock = SteadyRealClock();
-    std::string clipProgram = "/proc/self/exe";
 };
 
 struct WindowHostOptions {
@@ -36,7 +34,6 @@ struct WindowHostOptions {
     bool integerScale = false; // whole multiples of the picture only
     RealClock clock = SteadyRealClock(); // what the host keeps step with
     ClipJobMaker clipJob = nullptr;       // none: the window saves no clips
-    std::string clipProgram = "/proc/self/exe"; // the program a clip's child runs: this one
     std::string savesFolder{}; // where screenshots and clips go: the folder the game runs in ("": the current one)
     // True once the run is asked to stop from outside (a signal): the window
     // counts as closed, and a pause lets go of the machine. None: never.

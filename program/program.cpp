@@ -168,17 +168,36 @@ void startBoard(const Options& o, Run& run, PcSetup& setup) {
     }
 }
 
+int runProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window,
+               MachineObserver* alsoWatching, const std::string* givenRun);
+
+// A window's clip: the run so far replayed by a machine of its own, headless,
+// wherever the window's thread that renders it calls render.
+ClipJob clipJob(std::optional<ClipOfRun> clip, const GameProgram& game) {
+    if (!clip) return {};
+    return {[clip = std::move(*clip), game](const std::string& path) {
+        std::vector<std::string> args = {"--clip", path};
+        args.insert(args.end(), clip.args.begin(), clip.args.end());
+        return RunProgramOnRun(args, clip.run, game) == 0;
+    }};
+}
+
 // Sets the run up from the options; false (with the message written) and the
 // status to return when the program cannot start.
 bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& window, const StopSignals& signals,
-           Run& run, PcSetup& setup, KeyScript& script, int& status) {
+           const std::string* givenRun, Run& run, PcSetup& setup, KeyScript& script, int& status) {
     status = 2;
     std::string error;
     const bool verify = !o.verifyRun.empty();
-    const std::string& runName = verify ? o.verifyRun : o.keysFile;
+    const std::string runName = givenRun != nullptr ? "the run so far" : verify ? o.verifyRun : o.keysFile;
+    if (givenRun != nullptr) {
+        if (!ParseKeyScript(*givenRun, runName, script, error)) {
+            std::cerr << error << "\n";
+            return false;
+        }
     // A pipe whose writer stalls is read only until a stop signal comes; the
     // run then ends as any run stopped from outside does.
-    if (!runName.empty() && !ReadRun(runName, script, error, [&signals] { return signals.Caught() != 0; })) {
+    } else if (!runName.empty() && !ReadRun(runName, script, error, [&signals] { return signals.Caught() != 0; })) {
         if (const int stop = signals.Caught()) {
             std::cerr << "farrowick: stopped by " << StopSignalName(stop) << "\n";
             status = 128 + stop;
@@ -260,11 +279,10 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         o.mute,
                                         o.integerScale,
                                         window.clock,
-                                        [&run](int64_t fromNs, int64_t endNs, std::string& why) {
-                                            return run.recording ? run.recording->JobFor(fromNs, endNs, why)
+                                        [&run, game](int64_t fromNs, int64_t endNs, std::string& why) {
+                                            return run.recording ? clipJob(run.recording->ClipFor(fromNs, endNs, why), game)
                                                                  : ClipJob{};
                                         },
-                                        window.clipProgram,
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
         windowOptions.replay = !runName.empty();
@@ -361,10 +379,8 @@ int printLink(const Options& o) {
     return 0;
 }
 
-} // namespace
-
-int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window,
-               MachineObserver* alsoWatching) {
+int runProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window,
+               MachineObserver* alsoWatching, const std::string* givenRun) {
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -390,7 +406,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
         run.alsoWatching = alsoWatching;
         PcSetup setup;
         KeyScript script;
-        if (setUp(options, game, window, signals, run, setup, script, status)) {
+        if (setUp(options, game, window, signals, givenRun, run, setup, script, status)) {
             run.state = game.newMachine != nullptr ? game.newMachine() : std::make_unique<Machine>();
             run.machine.emplace(*run.state, *run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
@@ -415,4 +431,15 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
         if (!run.closeFiles(options) && status == 0) status = 1;
     }
     return status;
+}
+
+} // namespace
+
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window,
+               MachineObserver* alsoWatching) {
+    return runProgram(args, game, window, alsoWatching, nullptr);
+}
+
+int RunProgramOnRun(const std::vector<std::string>& args, const std::string& runText, const GameProgram& game) {
+    return runProgram(args, game, {}, nullptr, &runText);
 }

@@ -24,8 +24,13 @@ struct GameProgram {
 };
 
 // Runs the program with the arguments that follow its name; returns the exit
-// status. A window keeps step with window.clock and renders its clips with
-// window.clipProgram (tests give their own). alsoWatching, when given, watches
-// the machine last, after every output (a test's look at each refresh).
+// status. A window keeps step with window.clock (tests give their own) and
+// renders its clips on a thread of its own, each by RunProgramOnRun.
+// alsoWatching, when given, watches the machine last, after every output (a
+// test's look at each refresh).
 int RunProgram(const std::vector<std::string>& args, const GameProgram& game,
                const WindowRunSeams& window = {}, MachineObserver* alsoWatching = nullptr);
+
+// The program replaying a run given as its text (a key script), as --keys
+// would replay it from a file: a window's clip, on a thread of the window's.
+int RunProgramOnRun(const std::vector<std::string>& args, const std::string& runText, const GameProgram& game);

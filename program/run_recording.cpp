@@ -29,13 +29,10 @@ void RunRecording::Notice(const MachineEvent& event) {
 
 std::string RunRecording::ScriptUpTo(int64_t endNs) const { return headLines_ + keyLines_ + KeyScriptEndLine(endNs); }
 
-ClipJob RunRecording::JobFor(int64_t fromNs, int64_t endNs, std::string& error) const {
+std::optional<ClipOfRun> RunRecording::ClipFor(int64_t fromNs, int64_t endNs, std::string& error) const {
     if (!hasRecords_) {
         error = "the records the run started with could not be read";
-        return {};
+        return std::nullopt;
     }
-    ClipJob job;
-    job.input = ScriptUpTo(endNs);
-    job.args = {"--headless", "--keys", "/dev/stdin", "--clip-from", msText(fromNs), "--clip-to", msText(endNs)};
-    return job;
+    return ClipOfRun{{"--headless", "--clip-from", msText(fromNs), "--clip-to", msText(endNs)}, ScriptUpTo(endNs)};
 }

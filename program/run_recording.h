@@ -1,18 +1,23 @@
 // The recording a window keeps of its run, as --record would write it, so
-// that a clip of the run so far can be rendered headless by a child run of
-// the program: the keys with their times, the clock that seeded the ramps,
-// the game's command line and the records as the run found them. The child
-// reads the run from its standard input (a file in memory) and replays it
-// from its records in memory: it makes no folder and touches no file but
-// its clip.
+// that a clip of the run so far can be rendered headless by a second machine
+// in the same process: the keys with their times, the clock that seeded the
+// ramps, the game's command line and the records as the run found them. The
+// clip's run is handed over in memory and replays from its records in
+// memory: it makes no folder and touches no file but its clip.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host_interface/host.h"
-#include "host_interface/window_host.h"
+
+// A clip's run: the options after "--clip FILE", and the run's text.
+struct ClipOfRun {
+    std::vector<std::string> args;
+    std::string run;
+};
 
 class RunRecording : public ObserverWrapper {
 public:
@@ -25,9 +30,9 @@ public:
 
     // The key script of the run up to endNs.
     std::string ScriptUpTo(int64_t endNs) const;
-    // The run up to endNs as the child's input, and the arguments that
-    // render the clip fromNs..endNs from it.
-    ClipJob JobFor(int64_t fromNs, int64_t endNs, std::string& error) const;
+    // The run up to endNs, and the options that render the clip
+    // fromNs..endNs from it; none (and why) when the run cannot be replayed.
+    std::optional<ClipOfRun> ClipFor(int64_t fromNs, int64_t endNs, std::string& error) const;
 
 private:
     std::string headLines_;

@@ -37,7 +37,6 @@ bool SdlHost::Open(const WindowHostOptions& options, const std::string& settings
     stopAsked_ = options.stopAsked;
     clip_.SetJobMaker(options.clipJob);
     clip_.SetFolder(options.savesFolder);
-    clip_.SetProgram(options.clipProgram);
     clip_.SetSay([this](const std::string& text) { window_.ShowMessage(text); });
     sound_.Open(settings_.mute, soundQueue);
     replay_ = options.replay;

@@ -12,7 +12,7 @@
 #include "host_interface/paced_host.h"
 #include "host_interface/shown_picture.h"
 #include "host_interface/window_host.h"
-#include "hosts/sdl/clip_child.h"
+#include "hosts/sdl/clip_maker.h"
 #include "hosts/sdl/settings_file.h"
 #include "hosts/sdl/sound.h"
 #include "hosts/sdl/window.h"
@@ -55,6 +55,6 @@ private:
     std::string settingsPath_, settingsText_;
     ShownPicture picture_; // the window shows and screenshots it until the next
     std::vector<uint32_t> pausedPicture_;
-    ClipChild clip_; // F9's
+    ClipMaker clip_; // F9's
     bool replay_ = false; // a watched run: the player's keys are not its
 };

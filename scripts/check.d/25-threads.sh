@@ -10,5 +10,5 @@ jobs=${FARROWICK_TSAN_JOBS:-$(nproc)}
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFARROWICK_TSAN=ON -DFARROWICK_BENCH=OFF > /dev/null
 cmake --build build/tsan -j "$jobs" --target tests_program tests_board
-build/tsan/tests_program --gtest_brief=1 --gtest_filter='MachinesInThreads.*:*Snapshots*'
+build/tsan/tests_program --gtest_brief=1 --gtest_filter='MachinesInThreads.*:*Snapshots*:ClipInAThread.*'
 build/tsan/tests_board --gtest_brief=1 --gtest_filter="${FARROWICK_TSAN_BOARD_TESTS:-*Metrics*:*Thread*:*Concurrent*}"

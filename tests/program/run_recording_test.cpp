@@ -1,8 +1,9 @@
 // The recording a window keeps for its clips: the run as --record writes it,
-// with the records as the run found them, handed to the clip's child as its
-// input: no scratch folder, nothing on the disk.
+// with the records as the run found them, handed to the clip's machine in
+// memory: no scratch folder, nothing on the disk.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-TEST(RecordingForClips, HandsTheChildTheRunWithItsRecords) {
+TEST(RecordingForClips, HandsTheClipTheRunWithItsRecords) {
     MachineObserver nobody;
     RunRecording recording(nobody, 1000, "4", "bikehigh.sco", std::string("as found"));
     MachineEvent key;
@@ -27,14 +28,13 @@ TEST(RecordingForClips, HandsTheChildTheRunWithItsRecords) {
     const std::string run = recording.ScriptUpTo(2'500'000'001);
     EXPECT_EQ(run, "version 1\nclock 1000\nargs \"4\"\nrecords YXMgZm91bmQ=\n300.000000 enter\nend 2500.000001\n");
     std::string error;
-    const ClipJob job = recording.JobFor(500'000'000, 2'500'000'001, error);
-    ASSERT_FALSE(job.args.empty()) << error;
-    const std::vector<std::string> expected = {"--headless", "--keys",    "/dev/stdin", "--clip-from",
-                                               "500.000000", "--clip-to", "2500.000001"};
-    EXPECT_EQ(job.args, expected) << "no --dir: the child replays from the run's records, in memory";
-    EXPECT_EQ(job.input, run);
+    const std::optional<ClipOfRun> clip = recording.ClipFor(500'000'000, 2'500'000'001, error);
+    ASSERT_TRUE(clip) << error;
+    const std::vector<std::string> expected = {"--headless", "--clip-from", "500.000000", "--clip-to", "2500.000001"};
+    EXPECT_EQ(clip->args, expected) << "no --dir: the clip replays from the run's records, in memory";
+    EXPECT_EQ(clip->run, run);
     KeyScript back;
-    ASSERT_TRUE(ParseKeyScript(job.input, "input", back, error)) << error;
+    ASSERT_TRUE(ParseKeyScript(clip->run, "input", back, error)) << error;
     EXPECT_EQ(back.records, "as found");
     EXPECT_EQ(back.commandLine, "4");
 }
@@ -43,7 +43,7 @@ TEST(RecordingForClips, WithoutRecordsThatReadThereIsNoClip) {
     MachineObserver nobody;
     RunRecording recording(nobody, 0, "", "bikehigh.sco", std::nullopt);
     std::string error;
-    EXPECT_TRUE(recording.JobFor(0, 1'000'000'000, error).args.empty());
+    EXPECT_FALSE(recording.ClipFor(0, 1'000'000'000, error));
     EXPECT_EQ(error, "the records the run started with could not be read");
 }
 

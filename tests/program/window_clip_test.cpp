@@ -1,6 +1,6 @@
-// F9 in a window: the clip that a child run of the program renders from the
-// window's recording is byte for byte the headless --clip of the same
-// recording, and goes under the next free name in the window's folder.
+// F9 in a window: the clip that a machine on a thread of the window's renders
+// from the window's recording is byte for byte the headless --clip of the
+// same recording, and goes under the next free name in the window's folder.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -85,7 +85,7 @@ TEST_F(WindowClip, FromF9IsTheHeadlessClipOfTheSameSpan) {
         const int status =
             RunProgram({"--mute", "--scale", "1", "--dir", "window", "--keys", "run.keys", "--record", "rec.keys"},
                        {GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine},
-                       {{clockThatPresses, sleepOnTheFakeClock}, FARROWICK_BINARY});
+                       {{clockThatPresses, sleepOnTheFakeClock}});
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(status, 0) << said;
 

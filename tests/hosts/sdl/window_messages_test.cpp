@@ -6,11 +6,13 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "hosts/sdl/clip_child.h"
+#include "hosts/sdl/clip_maker.h"
 #include "hosts/sdl/video_driver.h"
 #include "hosts/sdl/window.h"
 #include "hosts/sdl/window_layout.h"
@@ -203,7 +205,7 @@ protected:
         window.PollEvents(events);
     }
     // A clip's child whose messages go to the window, as the window host's do.
-    void sayOnTheWindow(ClipChild& clip) {
+    void sayOnTheWindow(ClipMaker& clip) {
         clip.SetSay([this](const std::string& text) { window.ShowMessage(text); });
     }
     SdlWindow window;
@@ -253,7 +255,7 @@ TEST_F(WindowSays, ThatAScaleTooLargeForTheScreenIsCut) {
 }
 
 TEST_F(WindowSays, WhyAClipCannotBeSavedYet) {
-    ClipChild clip;
+    ClipMaker clip;
     sayOnTheWindow(clip);
     clip.SetJobMaker([](int64_t, int64_t, std::string& error) {
         error = "no recording";
@@ -279,9 +281,9 @@ TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
     const std::string said = TextFromUnprivilegedChild([this] {
         std::string text;
         fs::current_path(folder / "locked");
-        ClipChild clip;
+        ClipMaker clip;
         clip.SetSay([&text](const std::string& message) { text = message; });
-        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{{"--headless"}, ""}; });
+        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{[](const std::string&) { return true; }}; });
         clip.SetNow(5'000'000'000);
         clip.Request();
         return text;
@@ -289,52 +291,44 @@ TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
     EXPECT_EQ(said, "Cannot save " + (folder / "locked/farrowick-0001.gif").string() + ": Permission denied");
 }
 
-// The child's end, good or bad, is said; a failed clip leaves no file.
-TEST_F(WindowSays, HowTheClipsChildEnded) {
-    for (const char* child : {"/bin/true", "/bin/false"}) {
+// The clip's end, good or bad, is said; a failed clip leaves no file. The
+// clip's machine writes into the name taken for it, in the folder given, and
+// a second F9 while it renders is told to wait.
+TEST_F(WindowSays, HowTheClipEnded) {
+    fs::create_directory("clips");
+    for (const bool good : {true, false}) {
         testing::internal::CaptureStderr();
+        const std::string path = (folder / "clips/farrowick-0001.gif").string();
+        std::atomic<bool> letGo = false;
         {
-            ClipChild clip;
+            ClipMaker clip;
             sayOnTheWindow(clip);
-            clip.SetProgram(child);
-            clip.SetJobMaker([](int64_t fromNs, int64_t endNs, std::string&) {
+            clip.SetFolder((folder / "clips").string());
+            clip.SetJobMaker([good, &letGo](int64_t fromNs, int64_t endNs, std::string&) {
                 EXPECT_EQ(fromNs, 15'000'000'000);
                 EXPECT_EQ(endNs, 45'000'000'000);
-                return ClipJob{{"--headless"}, "the run\n"};
+                return ClipJob{[good, &letGo](const std::string& into) {
+                    while (!letGo) std::this_thread::yield();
+                    writeBytes(into, "GIF89a");
+                    return good;
+                }};
             });
             clip.SetNow(45'000'000'000);
             clip.Request();
             EXPECT_TRUE(clip.Rendering());
-        } // waits for the child
+            clip.Poll();
+            EXPECT_TRUE(clip.Rendering()) << "Poll waits for nothing";
+            clip.Request();
+            EXPECT_EQ(window.MessageText(), "A clip is still being saved");
+            letGo = true;
+        } // waits for the clip
         const std::string said = testing::internal::GetCapturedStderr();
-        const std::string path = (fs::current_path() / "farrowick-0001.gif").string();
-        EXPECT_NE(said.find("Saving the clip from 15 s to 45 s as " + path), std::string::npos)
-            << said;
-        const bool good = std::string(child) == "/bin/true";
-        EXPECT_EQ(window.MessageText(), good ? "Saved " + path : "Cannot save " + path + ": its rendering failed") << child;
-        EXPECT_EQ(fs::exists(path), good) << child;
+        EXPECT_NE(said.find("Saving the clip from 15 s to 45 s as " + path), std::string::npos) << said;
+        EXPECT_EQ(window.MessageText(), good ? "Saved " + path : "Cannot save " + path + ": its rendering failed");
+        EXPECT_EQ(fs::exists(path), good);
+        if (good) EXPECT_EQ(readBytes(path), "GIF89a");
         fs::remove(path);
     }
-}
-
-// The child reads its run from its standard input, a file in memory: there
-// is no scratch folder to leave behind, however the game ends. Its clip goes
-// to the folder it is given.
-TEST_F(WindowSays, TheClipsChildReadsItsRunFromItsInput) {
-    writeBytes("child.sh", "#!/bin/sh\ncat > \"$2.run\"\n");
-    fs::permissions("child.sh", fs::perms::owner_all);
-    fs::create_directory("clips");
-    testing::internal::CaptureStderr();
-    {
-        ClipChild clip;
-        clip.SetProgram((folder / "child.sh").string());
-        clip.SetFolder((folder / "clips").string());
-        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{{"--headless"}, "version 1\nend 5\n"}; });
-        clip.SetNow(45'000'000'000);
-        clip.Request();
-    }
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readBytes("clips/farrowick-0001.gif.run"), "version 1\nend 5\n");
 }
 
 // A player who has only watched runs has no folder of records yet: the first
