@@ -326,7 +326,9 @@ TEST_F(WindowSays, HowTheClipEnded) {
         EXPECT_NE(said.find("Saving the clip from 15 s to 45 s as " + path), std::string::npos) << said;
         EXPECT_EQ(window.MessageText(), good ? "Saved " + path : "Cannot save " + path + ": its rendering failed");
         EXPECT_EQ(fs::exists(path), good);
-        if (good) EXPECT_EQ(readBytes(path), "GIF89a");
+        if (good) {
+            EXPECT_EQ(readBytes(path), "GIF89a");
+        }
         fs::remove(path);
     }
 }
