@@ -190,13 +190,14 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     std::string error;
     const bool verify = !o.verifyRun.empty();
     const std::string runName = givenRun != nullptr ? "the run so far" : verify ? o.verifyRun : o.keysFile;
+    // A run handed over in memory (a window's clip) is read as its file
+    // would be. A pipe whose writer stalls is read only until a stop signal
+    // comes; the run then ends as any run stopped from outside does.
     if (givenRun != nullptr) {
         if (!ParseKeyScript(*givenRun, runName, script, error)) {
             std::cerr << error << "\n";
             return false;
         }
-    // A pipe whose writer stalls is read only until a stop signal comes; the
-    // run then ends as any run stopped from outside does.
     } else if (!runName.empty() && !ReadRun(runName, script, error, [&signals] { return signals.Caught() != 0; })) {
         if (const int stop = signals.Caught()) {
             std::cerr << "farrowick: stopped by " << StopSignalName(stop) << "\n";
@@ -280,8 +281,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         o.integerScale,
                                         window.clock,
                                         [&run, game](int64_t fromNs, int64_t endNs, std::string& why) {
-                                            return run.recording ? clipJob(run.recording->ClipFor(fromNs, endNs, why), game)
-                                                                 : ClipJob{};
+                                            if (!run.recording) return ClipJob{};
+                                            return clipJob(run.recording->ClipFor(fromNs, endNs, why), game);
                                         },
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };

@@ -283,7 +283,8 @@ TEST_F(WindowSays, WhereAClipCouldNotBeSaved) {
         fs::current_path(folder / "locked");
         ClipMaker clip;
         clip.SetSay([&text](const std::string& message) { text = message; });
-        clip.SetJobMaker([](int64_t, int64_t, std::string&) { return ClipJob{[](const std::string&) { return true; }}; });
+        clip.SetJobMaker(
+            [](int64_t, int64_t, std::string&) { return ClipJob{[](const std::string&) { return true; }}; });
         clip.SetNow(5'000'000'000);
         clip.Request();
         return text;
