@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 
 class VideoMemory {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 #include "kit/kit_timing.h"
 #include "kit/video_memory.h"
 
