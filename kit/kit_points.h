@@ -11,7 +11,7 @@
 inline void SetPoint(int16_t mode, int16_t colour, int16_t x, int16_t y) {
     if (OnScreen(x, y)) {
         uint8_t* p = DrawingPage() + y * screenWidth + x;
-        MarkDrawn(y, y, x, x);
+        MarkPointDrawn(y, x);
         WithDrawMode(mode, [&]<class Writer>() { Writer::Put(p, static_cast<uint8_t>(colour)); });
     }
     KitWorkDone(KitWork::setPoint);
