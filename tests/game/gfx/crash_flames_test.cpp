@@ -134,9 +134,10 @@ struct RowOutcome {
 };
 
 // One row filtered on seeded colours, the clock nsBeforeRefresh short of a
-// refresh. The row below is coloured, and the bytes under the screen, but
-// the row itself only on its left: a write on its right that the filter
-// did not mark would outlive the clear after it.
+// refresh. The row below is coloured, but the row itself only on its left:
+// a write on its right that the filter did not mark would outlive the clear
+// after it. A row that reads under the screen has seeded bytes there (written
+// from outside the kit's drawing, so its page is then cleared whole).
 RowOutcome filterOnce(void (*filter)(int16_t, int16_t, int16_t), int16_t row, int16_t fromX, int16_t toX,
                       int16_t bias, int64_t nsBeforeRefresh) {
     ResetMachineForTest();
@@ -144,8 +145,10 @@ RowOutcome filterOnce(void (*filter)(int16_t, int16_t, int16_t), int16_t row, in
     SetDrawPage(1);
     ClearPage(0);
     std::mt19937 colours(static_cast<unsigned>(row * 7 + fromX));
-    uint8_t* page = video().memory.UnmarkedPage(1);
-    for (int i = screenWidth * screenHeight; i < pageBytes; ++i) page[i] = static_cast<uint8_t>(colours());
+    if (row + 1 >= screenHeight) {
+        for (int i = screenWidth * screenHeight; i < pageBytes; ++i)
+            video().memory[static_cast<size_t>(pageBytes + i)] = static_cast<uint8_t>(colours());
+    }
     for (int x = 0; x < screenWidth; ++x) {
         SetPoint(drawReplace, static_cast<int16_t>(colours() % 256), x, static_cast<int16_t>(row + 1));
         if (x < (fromX + toX) / 2) SetPoint(drawReplace, static_cast<int16_t>(colours() % 256), x, row);
