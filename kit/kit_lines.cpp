@@ -102,14 +102,14 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
                 int64_t at = start; // an index, so that no pointer steps past the page
                 int64_t rem = num % twoSteps;
                 const int64_t rise = 2 * minor;
+                // Without a branch on the step aside, which a line at any
+                // angle but 0 and 45 degrees takes at no steady beat.
                 for (int64_t i = 0; i < count; ++i) {
                     Writer::Put(page + at, c);
-                    at += majorStride;
                     rem += rise;
-                    if (rem >= twoSteps) {
-                        rem -= twoSteps;
-                        at += minorStride;
-                    }
+                    const bool aside = rem >= twoSteps;
+                    rem -= aside ? twoSteps : 0;
+                    at += majorStride + (aside ? minorStride : 0);
                 }
             });
         }
