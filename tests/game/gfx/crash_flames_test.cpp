@@ -147,7 +147,7 @@ RowOutcome filterOnce(void (*filter)(int16_t, int16_t, int16_t), int16_t row, in
     std::mt19937 colours(static_cast<unsigned>(row * 7 + fromX));
     if (row + 1 >= screenHeight) {
         for (int i = screenWidth * screenHeight; i < pageBytes; ++i)
-            video().memory[static_cast<size_t>(pageBytes + i)] = static_cast<uint8_t>(colours());
+            video().memory[size_t{pageBytes} + static_cast<size_t>(i)] = static_cast<uint8_t>(colours());
     }
     for (int x = 0; x < screenWidth; ++x) {
         SetPoint(drawReplace, static_cast<int16_t>(colours() % 256), x, static_cast<int16_t>(row + 1));
