@@ -1,0 +1,100 @@
+// The load test's own checks: a check that passes whatever happened would
+// hide the very faults the load is there to find.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "bench/board_load/latency.h"
+#include "bench/board_load/ledger.h"
+
+namespace {
+
+SubmissionSeen Seen(const std::string& id, std::optional<std::string> firstEnd, std::optional<std::string> lastRead) {
+    return {id, std::move(firstEnd), std::move(lastRead)};
+}
+
+struct LedgerCase {
+    const char* what;
+    std::vector<SubmissionSeen> seen;
+    std::vector<StoredRun> rows;
+    int64_t inDoubt;
+    bool passes;
+    size_t lost, endedTwice, notEnded, disagree;
+    int64_t neverAccepted, unknownRows, unexplainedRows;
+};
+
+class LoadLedger : public ::testing::TestWithParam<LedgerCase> {};
+
+TEST_P(LoadLedger, FindsEachFault) {
+    const LedgerCase& c = GetParam();
+    const LedgerFindings f = CheckLedger(c.seen, c.rows, c.inDoubt);
+    EXPECT_EQ(f.Passed(), c.passes);
+    EXPECT_EQ(f.lost.size(), c.lost);
+    EXPECT_EQ(f.endedTwice.size(), c.endedTwice);
+    EXPECT_EQ(f.notEnded.size(), c.notEnded);
+    EXPECT_EQ(f.disagree.size(), c.disagree);
+    EXPECT_EQ(f.neverAccepted, c.neverAccepted);
+    EXPECT_EQ(f.unknownRows, c.unknownRows);
+    EXPECT_EQ(f.unexplainedRows, c.unexplainedRows);
+}
+
+const std::vector<SubmissionSeen> twoEnded = {Seen("a", "verified", "verified"), Seen("b", "refused", "refused")};
+const std::vector<StoredRun> twoRows = {{"a", "verified"}, {"b", "refused"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadLedger,
+    ::testing::Values(
+        LedgerCase{"all ended once", twoEnded, twoRows, 0, true, 0, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"ended before a poll saw it", {Seen("a", std::nullopt, "verified")}, {{"a", "verified"}}, 0, true,
+                   0, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"no run accepted at all", {Seen("", {}, {})}, {}, 0, false, 0, 0, 0, 0, 1, 0, 0},
+        LedgerCase{"an accepted run missing from the database", twoEnded, {{"a", "verified"}}, 0, false, 1, 0, 0, 0,
+                   0, 0, 0},
+        LedgerCase{"an accepted run the API no longer knows",
+                   {Seen("a", "verified", "missing")}, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"an accepted run no front end answers for", {Seen("a", "verified", {})}, {{"a", "verified"}}, 0,
+                   false, 1, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"read as verified, later refused", {Seen("a", "verified", "refused")}, {{"a", "refused"}}, 0, false,
+                   0, 1, 0, 0, 0, 0, 0},
+        LedgerCase{"read as ended, then changed in the database after the last read",
+                   {Seen("a", "refused", "refused")}, {{"a", "verified"}}, 0, false, 0, 1, 0, 0, 0, 0, 0},
+        LedgerCase{"still pending", {Seen("a", {}, "pending")}, {{"a", "pending"}}, 0, false, 0, 0, 1, 0, 0, 0, 0},
+        LedgerCase{"the API's status is not the database's", {Seen("a", {}, "verified")}, {{"a", "refused"}}, 0, false,
+                   0, 0, 0, 1, 0, 0, 0},
+        LedgerCase{"a submission never accepted", {Seen("a", "verified", "verified"), Seen("", {}, {})},
+                   {{"a", "verified"}}, 0, false, 0, 0, 0, 0, 1, 0, 0},
+        LedgerCase{"a row of a send in doubt", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 1,
+                   true, 0, 0, 0, 0, 0, 1, 0},
+        LedgerCase{"more unknown rows than sends in doubt are counted, not failed", twoEnded,
+                   {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 0, true, 0, 0, 0, 0, 0, 1, 1},
+        LedgerCase{"an unknown row still pending", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "pending"}},
+                   1, false, 0, 0, 1, 0, 0, 1, 0}),
+    [](const ::testing::TestParamInfo<LedgerCase>& param) {
+        std::string name;
+        for (const char* c = param.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(LoadLatency, NearestRankPercentilesOfTheWindowOnly) {
+    std::vector<LatencySample> samples;
+    for (int i = 1; i <= 100; ++i) samples.push_back({10.0 + i * 0.01, static_cast<double>(i)});
+    samples.push_back({30.0, 5000.0}); // after the window
+    const LatencySummary s = Summarise(samples, 10.0, 20.0);
+    EXPECT_EQ(s.count, 100);
+    EXPECT_EQ(s.p50, 50.0);
+    EXPECT_EQ(s.p99, 99.0);
+    EXPECT_EQ(s.max, 100.0);
+    EXPECT_EQ(Summarise(samples, 40.0, 50.0).count, 0);
+    EXPECT_EQ(Summarise({{1.0, 7.0}}, 0, 2).p99, 7.0);
+}
+
+TEST(LoadLatency, FaultLogTimesFromTheLoadsStart) {
+    const std::vector<FaultMark> marks =
+        ParseFaultLog("1000500 front-end-killed\nnot a line\n1002000 postgres-restarted\n", 1000000);
+    ASSERT_EQ(marks.size(), 2U);
+    EXPECT_EQ(marks[0].name, "front-end-killed");
+    EXPECT_DOUBLE_EQ(marks[0].atSeconds, 0.5);
+    EXPECT_DOUBLE_EQ(marks[1].atSeconds, 2.0);
+}
+
+} // namespace
