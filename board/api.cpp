@@ -82,6 +82,7 @@ std::string PlayerHashOf(const json& body) {
 
 constexpr const char* playerNeeded = "'player' is the player's key: 32 hex digits";
 constexpr const char* nameTaken = "that name is taken";
+constexpr const char* nameBanned = "that name is not allowed";
 
 // The run of a link, canonical: the program's own text of it (no comments,
 // no blank lines) in a link of its own; nullopt with the reason otherwise.
@@ -276,7 +277,9 @@ ApiResponse Api::submit(const ApiRequest& request) {
     s.id = RandomHex(runIdBytes);
     const std::string secret = RandomHex(16);
     s.secretHash = Sha256Hex(secret);
-    if (store_.Submit(s) == SubmitResult::nameTaken) return ErrorResponse(409, nameTaken);
+    const SubmitResult submitted = store_.Submit(s);
+    if (submitted == SubmitResult::nameTaken) return ErrorResponse(409, nameTaken);
+    if (submitted == SubmitResult::nameBanned) return ErrorResponse(403, nameBanned);
     if (onSubmitted_) onSubmitted_();
     return JsonResponse(202, {{"id", s.id}, {"secret", secret}});
 }
@@ -307,6 +310,7 @@ ApiResponse Api::own(const std::string& id, const std::string& action, const Api
     case OwnResult::noSuchRun: return ErrorResponse(403, "no run of this id has this secret");
     case OwnResult::notThePlayers: return ErrorResponse(403, "this run is another player's");
     case OwnResult::nameTaken: return ErrorResponse(409, nameTaken);
+    case OwnResult::nameBanned: return ErrorResponse(403, nameBanned);
     case OwnResult::done: break;
     }
     boards_.clear(); // the change shows at once
@@ -317,6 +321,7 @@ ApiResponse Api::own(const std::string& id, const std::string& action, const Api
 ApiResponse Api::run(const std::string& id, const ApiRequest& request, bool link) {
     const std::optional<RunView> view = IsRunId(id) ? store_.Run(id) : std::nullopt;
     if (!view) return ErrorResponse(404, "no such run");
+    if (view->hidden) return JsonResponse(200, {{"id", id}, {"hidden", true}, {"reason", "this run was taken off the board"}});
     const bool listed = view->status == RunStatus::verified && view->listed && !view->name.empty();
     const bool holder = !request.runSecret.empty() && Sha256Hex(request.runSecret) == view->secretHash;
     // A run's text goes to the board's readers once it is listed, and to its

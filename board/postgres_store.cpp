@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,49 +16,9 @@
 
 #include "board/random_text.h"
 #include "board/store.h"
+#include "board/store_sql.h"
 
 namespace {
-
-// The same tables as the SQLite store's (see there).
-const char* const schema = R"(
-CREATE TABLE board_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE game_tickets(
-    id TEXT PRIMARY KEY, issued_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL, clock BIGINT NOT NULL,
-    day TEXT NOT NULL, run_head TEXT NOT NULL DEFAULT '');
-CREATE INDEX game_tickets_expiry ON game_tickets(expires_ms);
-CREATE TABLE round_tickets(
-    id TEXT PRIMARY KEY, game TEXT NOT NULL, issued_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL,
-    used BOOLEAN NOT NULL DEFAULT FALSE);
-CREATE INDEX round_tickets_expiry ON round_tickets(expires_ms);
-CREATE TABLE names(skeleton TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
-CREATE TABLE runs(
-    seq BIGSERIAL PRIMARY KEY, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, skeleton TEXT NOT NULL,
-    run TEXT NOT NULL, run_end_ms BIGINT NOT NULL, claimed_score BIGINT, round BIGINT NOT NULL,
-    arrived_ms BIGINT NOT NULL, game_state TEXT NOT NULL, game_clock BIGINT NOT NULL, game_day TEXT NOT NULL,
-    round_state TEXT NOT NULL, round_issued_ms BIGINT NOT NULL, secret_hash TEXT NOT NULL, player_hash TEXT NOT NULL,
-    status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT,
-    open_reason TEXT NOT NULL DEFAULT '', day TEXT NOT NULL DEFAULT '', end_ms BIGINT NOT NULL DEFAULT 0,
-    listed BIGINT, lease_token TEXT NOT NULL DEFAULT '', lease_until BIGINT NOT NULL DEFAULT 0,
-    attempts INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX runs_pending ON runs(seq) WHERE status = 'pending';
-CREATE TABLE rounds(
-    run_seq BIGINT NOT NULL, idx BIGINT NOT NULL, mode TEXT NOT NULL, score BIGINT NOT NULL,
-    best_trick BIGINT NOT NULL, boosts BIGINT NOT NULL, master BOOLEAN NOT NULL, delay BIGINT NOT NULL,
-    start_us BIGINT NOT NULL, end_us BIGINT NOT NULL, ending TEXT NOT NULL, reached_us BIGINT NOT NULL,
-    ride TEXT NOT NULL, PRIMARY KEY(run_seq, idx));
-CREATE TABLE rides(ride TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
-CREATE TABLE entries(
-    run_seq BIGINT PRIMARY KEY, run_id TEXT NOT NULL, mode TEXT NOT NULL, category TEXT NOT NULL, day TEXT NOT NULL,
-    clean BOOLEAN NOT NULL, score BIGINT NOT NULL, best_trick BIGINT NOT NULL, reached_us BIGINT NOT NULL,
-    when_ms BIGINT NOT NULL, name TEXT NOT NULL, skeleton TEXT NOT NULL);
-CREATE INDEX entries_name ON entries(skeleton, mode, category);
-CREATE INDEX entries_run ON entries(run_id);
-CREATE TABLE best(
-    board TEXT NOT NULL, skeleton TEXT NOT NULL, run_seq BIGINT NOT NULL, run_id TEXT NOT NULL, name TEXT NOT NULL,
-    score BIGINT NOT NULL, best_trick BIGINT NOT NULL, reached_us BIGINT NOT NULL, category TEXT NOT NULL,
-    when_ms BIGINT NOT NULL, PRIMARY KEY(board, skeleton));
-CREATE INDEX best_rank ON best(board, score DESC, reached_us, run_seq);
-)";
 
 struct Query {
     const char* name;
@@ -82,14 +44,10 @@ constexpr std::array queries{
     // Inserting first takes the name, or waits on the one who is taking it.
     Query{"take_name", "INSERT INTO names(skeleton, player_hash) VALUES($1, $2) ON CONFLICT (skeleton) DO NOTHING"},
     Query{"name_owner", "SELECT player_hash FROM names WHERE skeleton = $1"},
-    Query{"add_run",
-          "INSERT INTO runs(id, name, skeleton, run, run_end_ms, claimed_score, round, arrived_ms, game_state, "
-          "game_clock, game_day, round_state, round_issued_ms, secret_hash, player_hash) VALUES($1, $2, $3, $4, "
-          "$5::bigint, $6::bigint, $7::bigint, $8::bigint, $9, $10::bigint, $11, $12, $13::bigint, $14, $15)"},
     Query{"claim",
           "UPDATE runs SET lease_token = $1, lease_until = $2::bigint + $3::bigint, attempts = attempts + 1 "
           "WHERE seq = (SELECT seq FROM runs WHERE status = 'pending' AND lease_until <= $2::bigint "
-          "ORDER BY seq LIMIT 1 FOR UPDATE SKIP LOCKED) "
+          "ORDER BY fair_at, seq LIMIT 1 FOR UPDATE SKIP LOCKED) "
           "RETURNING seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, game_day, "
           "round_state, round_issued_ms, attempts"},
     Query{"finish", "UPDATE runs SET status = $1, reason = $2, category = $3, open_reason = $4, day = $5, "
@@ -111,16 +69,17 @@ constexpr std::array queries{
     Query{"add_best", "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms) SELECT $1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms FROM entries WHERE skeleton = $2 AND mode = $3 AND category = $4 "
-                      "AND ($5::text = '' OR day = $5::text) AND (NOT $6::boolean OR clean) "
+                      "AND ($5::text = '' OR day = $5::text) AND (NOT $6::boolean OR clean) AND hidden = 0 "
                       "ORDER BY score DESC, reached_us, run_seq LIMIT 1"},
     Query{"get_run", "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
-                     "arrived_ms, listed FROM runs WHERE id = $1"},
+                     "arrived_ms, listed, hidden FROM runs WHERE id = $1"},
     Query{"get_rounds", "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
                         "reached_us, ride FROM rounds WHERE run_seq = $1::bigint ORDER BY idx"},
     Query{"board", "SELECT run_id, name, score, best_trick, reached_us, category, when_ms FROM best "
                    "WHERE board = $1 ORDER BY score DESC, reached_us, run_seq LIMIT $2::bigint"},
-    Query{"entry_of_run", "SELECT run_seq, mode, category, day, clean, score, reached_us, skeleton FROM entries "
-                          "WHERE run_id = $1"},
+    Query{"entry_of_run", "SELECT run_seq, mode, category, day, clean, score, reached_us, skeleton FROM entries e "
+                          "WHERE run_id = $1 AND hidden = 0 AND NOT EXISTS "
+                          "(SELECT 1 FROM banned_names b WHERE b.skeleton = e.skeleton)"},
     // Three ranges of the ranking's index, less the name's own best.
     Query{"ahead", "SELECT (SELECT COUNT(*) FROM best WHERE board = $1 AND score > $3::bigint) + "
                    "(SELECT COUNT(*) FROM best WHERE board = $1 AND score = $3::bigint AND reached_us < $4::bigint) + "
@@ -137,6 +96,25 @@ constexpr std::array queries{
     Query{"drop_run", "DELETE FROM runs WHERE seq = $1::bigint"},
     // The name's best rounds are worked out again under its lock.
     Query{"lock_name", "SELECT pg_advisory_xact_lock(hashtext($1))"},
+    // One address's runs take their fair-queueing keys one after another.
+    Query{"lock_address", "SELECT pg_advisory_xact_lock(hashtext('address:' || $1))"},
+};
+
+// The statements both stores share (store_sql.h), prepared under these names.
+constexpr std::array shared{
+    Query{"healthy", store_sql::healthy},
+    Query{"queue_counts", store_sql::queueCounts},
+    Query{"renew_lease", store_sql::renewLease},
+    Query{"release_leases", store_sql::releaseLeases},
+    Query{"pending", store_sql::pending},
+    Query{"last_fair_at", store_sql::lastFairAt},
+    Query{"add_run", store_sql::addRun},
+    Query{"is_banned", store_sql::isBanned},
+    Query{"ban", store_sql::ban},
+    Query{"drop_best_of_name", store_sql::dropBestOfName},
+    Query{"find_run", store_sql::findRun},
+    Query{"hide_run", store_sql::hideRun},
+    Query{"hide_entry", store_sql::hideEntry},
 };
 
 struct ResultFree {
@@ -151,6 +129,8 @@ Value Text(int64_t value) { return std::to_string(value); }
 Value Text(const std::optional<int64_t>& value) { return value ? Text(*value) : std::nullopt; }
 Value Text(bool value) { return value ? "true" : "false"; }
 
+Category CategoryOf(const std::string& text) { return text == "live" ? Category::live : Category::open; }
+
 RunStatus StatusOf(const std::string& text) {
     return text == "verified" ? RunStatus::verified : text == "refused" ? RunStatus::refused : RunStatus::pending;
 }
@@ -164,9 +144,13 @@ public:
             throw StoreError("cannot connect to the board's database: " + Trimmed(message));
         }
         try {
-            makeOrCheckSchema();
+            migrate();
             for (const Query& q : queries) {
                 Result prepared(PQprepare(connection_, q.name, q.sql, 0, nullptr));
+                check(prepared.get(), q.name);
+            }
+            for (const Query& q : shared) {
+                Result prepared(PQprepare(connection_, q.name, PostgresPlaceholders(q.sql).c_str(), 0, nullptr));
                 check(prepared.get(), q.name);
             }
         } catch (...) {
@@ -198,7 +182,11 @@ public:
 
     SubmitResult Submit(const Submission& s) override {
         Transaction transaction(*this);
-        if (!s.skeleton.empty() && !takeName(s.skeleton, s.playerHash)) return SubmitResult::nameTaken;
+        if (!s.skeleton.empty()) {
+            const NameTake took = takeName(s.skeleton, s.playerHash);
+            if (took == NameTake::banned) return SubmitResult::nameBanned;
+            if (took == NameTake::another) return SubmitResult::nameTaken;
+        }
         TicketState game = TicketState::none;
         int64_t clock = 0;
         std::string day;
@@ -226,9 +214,12 @@ public:
             }
             if (round == TicketState::valid) run("use_round_ticket", {s.roundTicket});
         }
+        run("lock_address", {s.addressKey});
+        const int64_t last = std::stoll(PQgetvalue(run("last_fair_at", {s.addressKey}).get(), 0, 0));
+        const int64_t fairAt = std::max(s.arrivedMs, last) + s.runEndMs;
         run("add_run", {s.id, s.name, s.skeleton, s.run, Text(s.runEndMs), Text(s.claimedScore), Text(s.round),
                         Text(s.arrivedMs), TicketStateName(game), Text(clock), day, TicketStateName(round),
-                        Text(issued), s.secretHash, s.playerHash});
+                        Text(issued), s.secretHash, s.playerHash, s.addressKey, Text(fairAt)});
         transaction.commit();
         return SubmitResult::accepted;
     }
@@ -308,6 +299,7 @@ public:
         view.day = PQgetvalue(r, 0, 9);
         view.arrivedMs = std::stoll(PQgetvalue(r, 0, 10));
         if (!PQgetisnull(r, 0, 11)) view.listed = std::stoll(PQgetvalue(r, 0, 11));
+        view.hidden = std::string(PQgetvalue(r, 0, 12)) != "0";
         Result rounds = run("get_rounds", {seq});
         PGresult* o = rounds.get();
         for (int row = 0; row < PQntuples(o); ++row) {
@@ -373,7 +365,9 @@ public:
         const std::optional<Owned> owned = own(id, secretHash);
         if (!owned) return OwnResult::noSuchRun;
         if (owned->player != playerHash) return OwnResult::notThePlayers;
-        if (!takeName(skeleton, playerHash)) return OwnResult::nameTaken;
+        const NameTake took = takeName(skeleton, playerHash);
+        if (took == NameTake::banned) return OwnResult::nameBanned;
+        if (took == NameTake::another) return OwnResult::nameTaken;
         run("rename_run", {name, skeleton, owned->seq});
         run("rename_entry", {name, skeleton, owned->seq});
         if (owned->listed) {
@@ -400,6 +394,69 @@ public:
         if (owned->listed) refreshBest(owned->skeleton, *owned);
         transaction.commit();
         return OwnResult::done;
+    }
+
+    bool Healthy() override {
+        try {
+            run("healthy", {});
+            return true;
+        } catch (const StoreError&) {
+            return false;
+        }
+    }
+
+    std::map<std::string, int64_t> QueueCounts() override {
+        std::map<std::string, int64_t> counts{{"pending", 0}, {"verified", 0}, {"refused", 0}};
+        Result got = run("queue_counts", {});
+        for (int row = 0; row < PQntuples(got.get()); ++row) {
+            counts[PQgetvalue(got.get(), row, 0)] = std::stoll(PQgetvalue(got.get(), row, 1));
+        }
+        return counts;
+    }
+
+    bool RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) override {
+        return std::string(PQcmdTuples(
+                   run("renew_lease", {Text(nowMs), Text(leaseMs), Text(job.id), job.leaseToken}).get())) == "1";
+    }
+
+    int64_t ReleaseLeases(const std::string& owner) override {
+        const std::string changed = PQcmdTuples(run("release_leases", {owner + "/"}).get());
+        return changed.empty() ? 0 : std::stoll(changed);
+    }
+
+    PendingLoad Pending(const std::string& addressKey) override {
+        Result got = run("pending", {addressKey});
+        auto at = [&](int column) { return std::stoll(PQgetvalue(got.get(), 0, column)); };
+        return {at(0), at(1), at(2), at(3)};
+    }
+
+    bool SetHidden(const std::string& id, bool hidden) override {
+        Transaction transaction(*this);
+        Result found = run("find_run", {id});
+        if (PQntuples(found.get()) != 1) return false;
+        PGresult* r = found.get();
+        const Owned at{PQgetvalue(r, 0, 0), "",
+                       PQgetvalue(r, 0, 1), !PQgetisnull(r, 0, 2),
+                       PQgetvalue(r, 0, 2), CategoryOf(PQgetvalue(r, 0, 3)),
+                       PQgetvalue(r, 0, 4)};
+        const Value flag = hidden ? "1" : "0";
+        run("hide_run", {flag, at.seq});
+        run("hide_entry", {flag, at.seq});
+        if (at.listed) refreshBest(at.skeleton, at);
+        transaction.commit();
+        return true;
+    }
+
+    void BanName(const std::string& skeleton) override {
+        Transaction transaction(*this);
+        run("lock_name", {skeleton});
+        run("ban", {skeleton});
+        run("drop_best_of_name", {skeleton});
+        transaction.commit();
+    }
+
+    void Backup(const std::string& /*path*/) override {
+        throw StoreError("back up PostgreSQL with pg_dump: this board backs up only its SQLite store");
     }
 
 private:
@@ -451,10 +508,16 @@ private:
         return o;
     }
 
-    bool takeName(const std::string& skeleton, const std::string& playerHash) {
+    enum class NameTake { ours, another, banned };
+
+    bool banned(const std::string& skeleton) { return PQntuples(run("is_banned", {skeleton}).get()) == 1; }
+
+    NameTake takeName(const std::string& skeleton, const std::string& playerHash) {
+        if (banned(skeleton)) return NameTake::banned;
         run("take_name", {skeleton, playerHash});
         Result owner = run("name_owner", {skeleton});
-        return PQntuples(owner.get()) == 1 && PQgetvalue(owner.get(), 0, 0) == playerHash;
+        return PQntuples(owner.get()) == 1 && PQgetvalue(owner.get(), 0, 0) == playerHash ? NameTake::ours
+                                                                                           : NameTake::another;
     }
 
     void list(int64_t seq, const Verdict& v, const std::string& id, const std::string& name,
@@ -475,53 +538,102 @@ private:
     void refreshBest(const std::string& skeleton, const Owned& at) {
         if (skeleton.empty()) return;
         run("lock_name", {skeleton});
+        const bool keep = !banned(skeleton);
         for (const BoardScope& scope : BoardScopesOf(at.mode, at.category, at.day)) {
             run("drop_best", {scope.key, skeleton});
+            if (!keep) continue;
             run("add_best",
                 {scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, Text(scope.cleanOnly)});
         }
     }
 
-    // Under an advisory lock, so that two boards opening a new database do
-    // not both make its tables.
-    void makeOrCheckSchema() {
+    // The schema the database has: schema_version's, or for one made
+    // before that table, board_meta's (0 for a new database).
+    int storedSchema(const std::function<Result(const std::string&, const char*)>& exec) {
+        Result tables = exec("SELECT to_regclass('schema_version') IS NOT NULL, to_regclass('board_meta') IS NOT NULL, "
+                             "(SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema())",
+                             "reading the tables");
+        const bool stamped = PQgetvalue(tables.get(), 0, 0)[0] == 't';
+        const bool hasMeta = PQgetvalue(tables.get(), 0, 1)[0] == 't';
+        const bool empty = std::string(PQgetvalue(tables.get(), 0, 2)) == "0";
+        if (stamped) {
+            Result version = exec("SELECT MAX(version) FROM schema_version", "reading the schema");
+            if (PQgetisnull(version.get(), 0, 0)) throw StoreError("the board's database has an empty schema_version");
+            return std::stoi(PQgetvalue(version.get(), 0, 0));
+        }
+        if (empty) return 0;
+        if (!hasMeta) {
+            throw StoreError("the board's database is not a board's, or was made by an earlier board whose runs this "
+                             "one cannot take: give it a new database");
+        }
+        Result meta = exec("SELECT value FROM board_meta WHERE key = 'schema'", "reading the schema");
+        const std::string text = PQntuples(meta.get()) == 1 ? PQgetvalue(meta.get(), 0, 0) : "";
+        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+            throw StoreError("the board's database has no schema version it can read");
+        }
+        return std::stoi(text);
+    }
+
+    // Each migration the database lacks, in order, in a transaction of its
+    // own under an advisory lock: boards opening one database at once apply
+    // each step once.
+    void migrate() {
         auto exec = [&](const std::string& sql, const char* what) {
             Result r(PQexec(connection_, sql.c_str()));
             check(r.get(), what);
             return r;
         };
-        exec("BEGIN; SET LOCAL client_min_messages = warning; SELECT pg_advisory_xact_lock(7326151)", "locking");
-        try {
-            Result meta = exec("SELECT to_regclass('board_meta') IS NOT NULL, "
-                               "(SELECT COUNT(*) FROM pg_tables WHERE schemaname = current_schema())",
-                               "reading the tables");
-            const bool hasMeta = PQgetvalue(meta.get(), 0, 0)[0] == 't';
-            const bool empty = std::string(PQgetvalue(meta.get(), 0, 1)) == "0";
-            if (!hasMeta && !empty) {
-                throw StoreError("the board's database was made by an earlier board, whose runs this one cannot "
-                                 "take: give it a new database");
+        auto execParams = [&](const char* sql, const std::string& value, const char* what) {
+            const char* values[] = {value.c_str()};
+            Result r(PQexecParams(connection_, PostgresPlaceholders(sql).c_str(), 1, nullptr, values, nullptr, nullptr,
+                                  0));
+            check(r.get(), what);
+            return r;
+        };
+        for (;;) {
+            exec("BEGIN; SET LOCAL client_min_messages = warning; SELECT pg_advisory_xact_lock(7326151)", "locking");
+            try {
+                const int version = storedSchema(exec);
+                if (version > storeSchema) {
+                    throw StoreError("the board's database has schema " + std::to_string(version) +
+                                     ", made by a newer board; this one keeps schema " + std::to_string(storeSchema) +
+                                     ": run the newer board, or give it another database");
+                }
+                if (version != 0 && version < oldestMigratedSchema) {
+                    throw StoreError("the board's database has schema " + std::to_string(version) +
+                                     ", too old to bring forward: give it a new database");
+                }
+                const StoreMigration* next = nullptr;
+                for (const StoreMigration& m : StoreMigrations()) {
+                    if (m.version > version) {
+                        next = &m;
+                        break;
+                    }
+                }
+                if (next == nullptr) {
+                    execParams(store_sql::addDaySecret, RandomHex(32), "keeping the day's secret");
+                    Result values = exec(store_sql::readMeta, "reading the schema");
+                    for (int row = 0; row < PQntuples(values.get()); ++row) {
+                        if (std::string(PQgetvalue(values.get(), row, 0)) == "day_secret") {
+                            daySecret_ = PQgetvalue(values.get(), row, 1);
+                        }
+                    }
+                    exec("COMMIT", "reading the schema");
+                    return;
+                }
+                const std::string what = "bringing the schema to " + std::to_string(next->version);
+                exec(next->postgres != nullptr ? next->postgres : next->sqlite, what.c_str());
+                exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL); DELETE FROM schema_version; "
+                     "INSERT INTO schema_version(version) VALUES(" +
+                         std::to_string(next->version) + ")",
+                     what.c_str());
+                // Kept for boards before schema_version, so that they refuse the database by its number.
+                execParams(store_sql::setSchemaStamp, std::to_string(next->version), what.c_str());
+                exec("COMMIT", what.c_str());
+            } catch (...) {
+                PQclear(PQexec(connection_, "ROLLBACK"));
+                throw;
             }
-            if (!hasMeta) {
-                exec(schema, "making the tables");
-                exec("INSERT INTO board_meta(key, value) VALUES('schema', '" + std::to_string(storeSchema) +
-                         "'), ('day_secret', '" + RandomHex(32) + "')",
-                     "making the tables");
-            }
-            Result values = exec("SELECT key, value FROM board_meta", "reading the schema");
-            std::string version;
-            for (int row = 0; row < PQntuples(values.get()); ++row) {
-                const std::string key = PQgetvalue(values.get(), row, 0);
-                if (key == "schema") version = PQgetvalue(values.get(), row, 1);
-                if (key == "day_secret") daySecret_ = PQgetvalue(values.get(), row, 1);
-            }
-            if (version != std::to_string(storeSchema)) {
-                throw StoreError("the board's database has schema " + version + "; this board keeps schema " +
-                                 std::to_string(storeSchema) + ": give it a new database");
-            }
-            exec("COMMIT", "making the tables");
-        } catch (...) {
-            PQclear(PQexec(connection_, "ROLLBACK"));
-            throw;
         }
     }
 

@@ -4,58 +4,20 @@
 // one run and two submissions never take one name.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 
 #include "board/random_text.h"
 #include "board/store.h"
+#include "board/store_sql.h"
 
 namespace {
 
 constexpr int busyTimeoutMs = 10000;
-
-// Times of rounds in emulated microseconds. best holds each name's best
-// listed round on each board (see BoardScopesOf): a board read takes its
-// first rows by the ranking, whatever the number of names or the size of
-// the runs.
-const char* const schema = R"(
-CREATE TABLE board_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE game_tickets(
-    id TEXT PRIMARY KEY, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL, clock INTEGER NOT NULL,
-    day TEXT NOT NULL, run_head TEXT NOT NULL DEFAULT '');
-CREATE INDEX game_tickets_expiry ON game_tickets(expires_ms);
-CREATE TABLE round_tickets(
-    id TEXT PRIMARY KEY, game TEXT NOT NULL, issued_ms INTEGER NOT NULL, expires_ms INTEGER NOT NULL,
-    used INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX round_tickets_expiry ON round_tickets(expires_ms);
-CREATE TABLE names(skeleton TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
-CREATE TABLE runs(
-    seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, skeleton TEXT NOT NULL,
-    run TEXT NOT NULL, run_end_ms INTEGER NOT NULL, claimed_score INTEGER, round INTEGER NOT NULL,
-    arrived_ms INTEGER NOT NULL, game_state TEXT NOT NULL, game_clock INTEGER NOT NULL, game_day TEXT NOT NULL,
-    round_state TEXT NOT NULL, round_issued_ms INTEGER NOT NULL, secret_hash TEXT NOT NULL, player_hash TEXT NOT NULL,
-    status TEXT NOT NULL DEFAULT 'pending', reason TEXT NOT NULL DEFAULT '', category TEXT,
-    open_reason TEXT NOT NULL DEFAULT '', day TEXT NOT NULL DEFAULT '', end_ms INTEGER NOT NULL DEFAULT 0,
-    listed INTEGER, lease_token TEXT NOT NULL DEFAULT '', lease_until INTEGER NOT NULL DEFAULT 0,
-    attempts INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX runs_pending ON runs(status, seq);
-CREATE TABLE rounds(
-    run_seq INTEGER NOT NULL, idx INTEGER NOT NULL, mode TEXT NOT NULL, score INTEGER NOT NULL,
-    best_trick INTEGER NOT NULL, boosts INTEGER NOT NULL, master INTEGER NOT NULL, delay INTEGER NOT NULL,
-    start_us INTEGER NOT NULL, end_us INTEGER NOT NULL, ending TEXT NOT NULL, reached_us INTEGER NOT NULL,
-    ride TEXT NOT NULL, PRIMARY KEY(run_seq, idx));
-CREATE TABLE rides(ride TEXT PRIMARY KEY, player_hash TEXT NOT NULL);
-CREATE TABLE entries(
-    run_seq INTEGER PRIMARY KEY, run_id TEXT NOT NULL, mode TEXT NOT NULL, category TEXT NOT NULL, day TEXT NOT NULL,
-    clean INTEGER NOT NULL, score INTEGER NOT NULL, best_trick INTEGER NOT NULL, reached_us INTEGER NOT NULL,
-    when_ms INTEGER NOT NULL, name TEXT NOT NULL, skeleton TEXT NOT NULL);
-CREATE INDEX entries_name ON entries(skeleton, mode, category);
-CREATE TABLE best(
-    board TEXT NOT NULL, skeleton TEXT NOT NULL, run_seq INTEGER NOT NULL, run_id TEXT NOT NULL, name TEXT NOT NULL,
-    score INTEGER NOT NULL, best_trick INTEGER NOT NULL, reached_us INTEGER NOT NULL, category TEXT NOT NULL,
-    when_ms INTEGER NOT NULL, PRIMARY KEY(board, skeleton));
-CREATE INDEX best_rank ON best(board, score DESC, reached_us, run_seq);
-)";
 
 class Statement {
 public:
@@ -125,6 +87,8 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+Category CategoryOf(const std::string& text) { return text == "live" ? Category::live : Category::open; }
+
 RunStatus StatusOf(const std::string& text) {
     return text == "verified" ? RunStatus::verified : text == "refused" ? RunStatus::refused : RunStatus::pending;
 }
@@ -142,7 +106,7 @@ public:
             sqlite3_busy_timeout(db_, busyTimeoutMs);
             execute("PRAGMA journal_mode=WAL");
             execute("PRAGMA synchronous=FULL");
-            makeOrCheckSchema();
+            migrate();
             statements_.emplace(db_);
         } catch (...) {
             statements_.reset();
@@ -180,7 +144,11 @@ public:
 
     SubmitResult Submit(const Submission& s) override {
         Transaction transaction(*this);
-        if (!s.skeleton.empty() && !takeName(s.skeleton, s.playerHash)) return SubmitResult::nameTaken;
+        if (!s.skeleton.empty()) {
+            const NameTake took = takeName(s.skeleton, s.playerHash);
+            if (took == NameTake::banned) return SubmitResult::nameBanned;
+            if (took == NameTake::another) return SubmitResult::nameTaken;
+        }
         TicketState game = TicketState::none;
         int64_t clock = 0;
         std::string day;
@@ -211,9 +179,14 @@ public:
             find.done();
             if (round == TicketState::valid) statements_->useRoundTicket.with(s.roundTicket).run();
         }
+        auto& last = statements_->lastFairAt.with(s.addressKey);
+        last.step();
+        const int64_t fairAt = std::max(s.arrivedMs, last.integer(0)) + s.runEndMs;
+        last.done();
         statements_->addRun
             .with(s.id, s.name, s.skeleton, s.run, s.runEndMs, s.claimedScore, s.round, s.arrivedMs,
-                  TicketStateName(game), clock, day, TicketStateName(round), issued, s.secretHash, s.playerHash)
+                  TicketStateName(game), clock, day, TicketStateName(round), issued, s.secretHash, s.playerHash,
+                  s.addressKey, fairAt)
             .run();
         transaction.commit();
         return SubmitResult::accepted;
@@ -294,6 +267,7 @@ public:
         view.day = get.text(9);
         view.arrivedMs = get.integer(10);
         if (!get.isNull(11)) view.listed = get.integer(11);
+        view.hidden = get.integer(12) != 0;
         get.done();
         auto& rounds = statements_->getRounds.with(seq);
         while (rounds.step()) {
@@ -361,7 +335,9 @@ public:
         const std::optional<Owned> owned = own(id, secretHash);
         if (!owned) return OwnResult::noSuchRun;
         if (owned->player != playerHash) return OwnResult::notThePlayers;
-        if (!takeName(skeleton, playerHash)) return OwnResult::nameTaken;
+        const NameTake took = takeName(skeleton, playerHash);
+        if (took == NameTake::banned) return OwnResult::nameBanned;
+        if (took == NameTake::another) return OwnResult::nameTaken;
         statements_->renameRun.with(name, skeleton, owned->seq).run();
         statements_->renameEntry.with(name, skeleton, owned->seq).run();
         if (owned->listed) {
@@ -385,6 +361,95 @@ public:
         return OwnResult::done;
     }
 
+    bool Healthy() override {
+        try {
+            Statement(db_, store_sql::healthy).run();
+            return true;
+        } catch (const StoreError&) {
+            return false;
+        }
+    }
+
+    std::map<std::string, int64_t> QueueCounts() override {
+        std::map<std::string, int64_t> counts{{"pending", 0}, {"verified", 0}, {"refused", 0}};
+        Statement count(db_, store_sql::queueCounts);
+        while (count.step()) counts[count.text(0)] = count.integer(1);
+        return counts;
+    }
+
+    bool RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) override {
+        Statement(db_, store_sql::renewLease).with(nowMs, leaseMs, job.id, job.leaseToken).run();
+        return sqlite3_changes(db_) == 1;
+    }
+
+    int64_t ReleaseLeases(const std::string& owner) override {
+        Statement(db_, store_sql::releaseLeases).with(owner + "/").run();
+        return sqlite3_changes(db_);
+    }
+
+    PendingLoad Pending(const std::string& addressKey) override {
+        Statement get(db_, store_sql::pending);
+        get.with(addressKey).step();
+        return {get.integer(0), get.integer(1), get.integer(2), get.integer(3)};
+    }
+
+    bool SetHidden(const std::string& id, bool hidden) override {
+        Transaction transaction(*this);
+        Statement find(db_, store_sql::findRun);
+        if (!find.with(id).step()) return false;
+        const Owned at{find.integer(0), "",          find.text(1), !find.isNull(2),
+                       find.text(2),    CategoryOf(find.text(3)), find.text(4)};
+        find.done();
+        Statement(db_, store_sql::hideRun).with(hidden, at.seq).run();
+        Statement(db_, store_sql::hideEntry).with(hidden, at.seq).run();
+        if (at.listed) refreshBest(at.skeleton, at);
+        transaction.commit();
+        return true;
+    }
+
+    void BanName(const std::string& skeleton) override {
+        Transaction transaction(*this);
+        Statement(db_, store_sql::ban).with(skeleton).run();
+        Statement(db_, store_sql::dropBestOfName).with(skeleton).run();
+        transaction.commit();
+    }
+
+    // Page by page from a read transaction of its own, so that writers go
+    // on; into a file beside the path, renamed over nothing once whole.
+    void Backup(const std::string& path) override {
+        std::error_code error;
+        if (std::filesystem::exists(path, error) || error) {
+            throw StoreError("the backup " + path + " is there already: give a new file");
+        }
+        const std::string partial = path + ".partial";
+        std::filesystem::remove(partial, error);
+        sqlite3* copy = nullptr;
+        int result = sqlite3_open_v2(partial.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        std::string message;
+        if (result == SQLITE_OK) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
+            if (backup == nullptr) {
+                result = sqlite3_errcode(copy);
+            } else {
+                do {
+                    result = sqlite3_backup_step(backup, 256);
+                    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) sqlite3_sleep(20);
+                } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
+                sqlite3_backup_finish(backup);
+                if (result == SQLITE_DONE) result = sqlite3_errcode(copy);
+            }
+        }
+        if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        if (result != SQLITE_OK) message = copy != nullptr ? sqlite3_errmsg(copy) : "out of memory";
+        sqlite3_close(copy);
+        if (result == SQLITE_OK) std::filesystem::rename(partial, path, error);
+        if (result != SQLITE_OK || error) {
+            std::filesystem::remove(partial, error);
+            throw StoreError("cannot back up the board's store into " + path + ": " +
+                             (message.empty() ? error.message() : message));
+        }
+    }
+
 private:
     struct Statements {
         explicit Statements(sqlite3* db)
@@ -400,12 +465,10 @@ private:
               useRoundTicket(db, "UPDATE round_tickets SET used = 1 WHERE id = ?"),
               nameOwner(db, "SELECT player_hash FROM names WHERE skeleton = ?"),
               addName(db, "INSERT INTO names(skeleton, player_hash) VALUES(?, ?)"),
-              addRun(db, "INSERT INTO runs(id, name, skeleton, run, run_end_ms, claimed_score, round, arrived_ms, "
-                         "game_state, game_clock, game_day, round_state, round_issued_ms, secret_hash, player_hash) "
-                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              addRun(db, store_sql::addRun),
               pickJob(db, "SELECT seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, "
                           "game_day, round_state, round_issued_ms, attempts FROM runs "
-                          "WHERE status = 'pending' AND lease_until <= ? ORDER BY seq LIMIT 1"),
+                          "WHERE status = 'pending' AND lease_until <= ? ORDER BY fair_at, seq LIMIT 1"),
               leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE seq = ?"),
               finishJob(db, "UPDATE runs SET status = ?, reason = ?, category = ?, open_reason = ?, day = ?, "
                             "end_ms = ?, listed = ?, lease_token = '' "
@@ -424,16 +487,17 @@ private:
                       "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms) SELECT ?1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
                       "category, when_ms FROM entries WHERE skeleton = ?2 AND mode = ?3 AND category = ?4 "
-                      "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) "
+                      "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) AND hidden = 0 "
                       "ORDER BY score DESC, reached_us, run_seq LIMIT 1"),
               getRun(db, "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
-                         "arrived_ms, listed FROM runs WHERE id = ?"),
+                         "arrived_ms, listed, hidden FROM runs WHERE id = ?"),
               getRounds(db, "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
                             "reached_us, ride FROM rounds WHERE run_seq = ? ORDER BY idx"),
               board(db, "SELECT run_id, name, score, best_trick, reached_us, category, when_ms FROM best "
                         "WHERE board = ? ORDER BY score DESC, reached_us, run_seq LIMIT ?"),
               entryOfRun(db, "SELECT e.run_seq, e.mode, e.category, e.day, e.clean, e.score, e.reached_us, e.skeleton "
-                             "FROM entries e WHERE e.run_id = ?"),
+                             "FROM entries e WHERE e.run_id = ? AND e.hidden = 0 AND NOT EXISTS "
+                             "(SELECT 1 FROM banned_names b WHERE b.skeleton = e.skeleton)"),
               // Three ranges of the ranking's index, less the name's own best.
               ahead(db, "SELECT (SELECT COUNT(*) FROM best WHERE board = ?1 AND score > ?3) + "
                         "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us < ?4) + "
@@ -445,12 +509,15 @@ private:
               renameRun(db, "UPDATE runs SET name = ?, skeleton = ? WHERE seq = ?"),
               renameEntry(db, "UPDATE entries SET name = ?, skeleton = ? WHERE run_seq = ?"),
               dropEntry(db, "DELETE FROM entries WHERE run_seq = ?"),
-              dropRounds(db, "DELETE FROM rounds WHERE run_seq = ?"), dropRun(db, "DELETE FROM runs WHERE seq = ?") {}
+              dropRounds(db, "DELETE FROM rounds WHERE run_seq = ?"), dropRun(db, "DELETE FROM runs WHERE seq = ?"),
+              isBanned(db, store_sql::isBanned), lastFairAt(db, store_sql::lastFairAt) {}
         Statement begin, commit, rollback, dropOldGameTickets, dropOldRoundTickets, addGameTicket, findGameTicket,
             bindGameTicket, addRoundTicket, findRoundTicket, useRoundTicket, nameOwner, addName, addRun, pickJob,
             leaseJob, finishJob, addRound, rideOwner, addRide, refuseCopy, runInfo, addEntry, dropBest, addBest, getRun,
-            getRounds, board, entryOfRun, ahead, ownRun, renameRun, renameEntry, dropEntry, dropRounds, dropRun;
+            getRounds, board, entryOfRun, ahead, ownRun, renameRun, renameEntry, dropEntry, dropRounds, dropRun, isBanned, lastFairAt;
     };
+
+    enum class NameTake { ours, another, banned };
 
     // Rolled back unless committed: a failure half way keeps nothing.
     class Transaction {
@@ -505,17 +572,25 @@ private:
         return o;
     }
 
-    // False when another player owns the name; the first to give it takes it.
-    bool takeName(const std::string& skeleton, const std::string& playerHash) {
+    bool banned(const std::string& skeleton) {
+        auto& find = statements_->isBanned.with(skeleton);
+        const bool found = find.step();
+        find.done();
+        return found;
+    }
+
+    // The first player to give a name takes it.
+    NameTake takeName(const std::string& skeleton, const std::string& playerHash) {
+        if (banned(skeleton)) return NameTake::banned;
         auto& owner = statements_->nameOwner.with(skeleton);
         if (owner.step()) {
             const bool ours = owner.text(0) == playerHash;
             owner.done();
-            return ours;
+            return ours ? NameTake::ours : NameTake::another;
         }
         owner.done();
         statements_->addName.with(skeleton, playerHash).run();
-        return true;
+        return NameTake::ours;
     }
 
     void list(int64_t seq, const Verdict& v) {
@@ -547,51 +622,87 @@ private:
     // The name's best round again on each board its listed round is on.
     void refreshBest(const std::string& skeleton, const Owned& at) {
         if (skeleton.empty()) return;
+        const bool keep = !banned(skeleton);
         for (const BoardScope& scope : BoardScopesOf(at.mode, at.category, at.day)) {
             statements_->dropBest.with(scope.key, skeleton).run();
+            if (!keep) continue;
             statements_->addBest
                 .with(scope.key, skeleton, at.mode, CategoryName(at.category), scope.day, scope.cleanOnly)
                 .run();
         }
     }
 
-    // A new file gets the tables; one of this schema is used as it is; any
-    // other is left untouched, with a message.
-    void makeOrCheckSchema() {
-        execute("BEGIN IMMEDIATE");
-        try {
-            Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
-            bool any = false;
-            bool meta = false;
-            while (tables.step()) {
-                any = true;
-                meta = meta || tables.text(0) == "board_meta";
+    // The schema the file has: PRAGMA user_version, or for a file made
+    // before the stamp moved there, board_meta's (0 for a new file).
+    int storedSchema() {
+        Statement stamp(db_, "PRAGMA user_version");
+        stamp.step();
+        const int64_t version = stamp.integer(0);
+        stamp.done();
+        if (version != 0) return static_cast<int>(version);
+        Statement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        bool any = false;
+        bool meta = false;
+        while (tables.step()) {
+            any = true;
+            meta = meta || tables.text(0) == "board_meta";
+        }
+        if (!any) return 0;
+        if (!meta) throw StoreError("the board's store " + path_ + " is not a board's store, or was made by an " +
+                                    "earlier board whose runs this one cannot take: move it aside, or give another " +
+                                    "--data folder");
+        Statement get(db_, "SELECT value FROM board_meta WHERE key = 'schema'");
+        const std::string text = get.step() ? get.text(0) : "";
+        get.done();
+        const int stamped = text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6
+                                ? -1
+                                : std::stoi(text);
+        if (stamped <= 0) throw StoreError("the board's store " + path_ + " has no schema version it can read");
+        return stamped;
+    }
+
+    // Each migration the file lacks, in order, in a transaction of its own
+    // that takes the write lock first: two boards opening one file at once
+    // apply each step once.
+    void migrate() {
+        for (;;) {
+            execute("BEGIN IMMEDIATE");
+            try {
+                const int version = storedSchema();
+                if (version > storeSchema) {
+                    throw StoreError("the board's store " + path_ + " has schema " + std::to_string(version) +
+                                     ", made by a newer board; this one keeps schema " + std::to_string(storeSchema) +
+                                     ": run the newer board, or give another --data folder");
+                }
+                if (version != 0 && version < oldestMigratedSchema) {
+                    throw StoreError("the board's store " + path_ + " has schema " + std::to_string(version) +
+                                     ", too old to bring forward: move it aside, or give another --data folder");
+                }
+                const StoreMigration* next = nullptr;
+                for (const StoreMigration& m : StoreMigrations()) {
+                    if (m.version > version) {
+                        next = &m;
+                        break;
+                    }
+                }
+                if (next == nullptr) {
+                    Statement(db_, store_sql::addDaySecret).with(RandomHex(32)).run();
+                    Statement meta(db_, store_sql::readMeta);
+                    while (meta.step()) {
+                        if (meta.text(0) == "day_secret") daySecret_ = meta.text(1);
+                    }
+                    execute("COMMIT");
+                    return;
+                }
+                execute(next->sqlite);
+                execute(("PRAGMA user_version = " + std::to_string(next->version)).c_str());
+                // Kept for boards before the stamp moved, so that they refuse the file by its number.
+                Statement(db_, store_sql::setSchemaStamp).with(std::to_string(next->version)).run();
+                execute("COMMIT");
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
             }
-            if (!any) {
-                execute(schema);
-                Statement add(db_, "INSERT INTO board_meta(key, value) VALUES(?, ?)");
-                add.with("schema", std::to_string(storeSchema)).run();
-                add.with("day_secret", RandomHex(32)).run();
-            } else if (!meta) {
-                throw StoreError("the board's store " + path_ +
-                                 " was made by an earlier board, whose runs this one cannot take: move it aside, or "
-                                 "give another --data folder");
-            }
-            Statement get(db_, "SELECT key, value FROM board_meta");
-            std::string version;
-            while (get.step()) {
-                if (get.text(0) == "schema") version = get.text(1);
-                if (get.text(0) == "day_secret") daySecret_ = get.text(1);
-            }
-            if (version != std::to_string(storeSchema)) {
-                throw StoreError("the board's store " + path_ + " has schema " + version +
-                                 "; this board keeps schema " + std::to_string(storeSchema) +
-                                 ": move it aside, or give another --data folder");
-            }
-            execute("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
         }
     }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,9 +68,11 @@ struct Submission {
     int64_t arrivedMs = 0;
     std::string secretHash; // of the secret that names or discards the run
     std::string playerHash; // of the player's key
+    std::string addressKey; // a keyed hash of the client's address (never the address): its share of the queue
 };
 
-enum class SubmitResult { accepted, nameTaken };
+// nameBanned: the name's skeleton was banned by the board's operator.
+enum class SubmitResult { accepted, nameTaken, nameBanned };
 
 // A pending run claimed by a worker until leaseUntilMs; only the holder of
 // leaseToken may finish it.
@@ -132,6 +135,7 @@ struct RunView {
     int64_t arrivedMs = 0;
     std::vector<Round> rounds;
     std::optional<int64_t> listed; // the round it lists (verified, not a copy), named or not
+    bool hidden = false;           // taken off the boards by the board's operator
 };
 
 struct BoardQuery {
@@ -160,7 +164,7 @@ struct Place {
     std::optional<int64_t> day;
 };
 
-enum class OwnResult { done, noSuchRun, notThePlayers, nameTaken };
+enum class OwnResult { done, noSuchRun, notThePlayers, nameTaken, nameBanned };
 
 class Store {
 public:
@@ -178,8 +182,11 @@ public:
     // round ticket is used) and to its name (the first player to give a name
     // owns it; nameTaken, and nothing kept, when another player does).
     virtual SubmitResult Submit(const Submission& submission) = 0;
-    // Claims the oldest pending run whose lease has run out (never leased,
-    // or its worker died), for leaseMs from nowMs.
+    // Claims the pending run of least fair-queueing key whose lease has run
+    // out (never leased, or its worker died), for leaseMs from nowMs. The key
+    // is kept at Submit: the largest key of the address's pending runs (or
+    // the arrival, when later) plus the run's emulated length, so one
+    // address's many long runs do not hold another's short one.
     virtual std::optional<Job> Claim(int64_t nowMs, int64_t leaseMs, const std::string& leaseToken) = 0;
     // Records the verdict and lists its round in one step, only while the
     // job is pending and still held by this lease; false when it was not. A
@@ -199,17 +206,46 @@ public:
     virtual OwnResult Rename(const std::string& id, const std::string& secretHash, const std::string& playerHash,
                              const std::string& name, const std::string& skeleton) = 0;
     virtual OwnResult Discard(const std::string& id, const std::string& secretHash, const std::string& playerHash) = 0;
+
+    // True when the store answers (a trivial query); never throws.
+    virtual bool Healthy() = 0;
+    // Runs by status: "pending", "verified", "refused" (each there, 0 when none).
+    virtual std::map<std::string, int64_t> QueueCounts() = 0;
+    // Extends the lease of a job still held by its token to nowMs + leaseMs;
+    // false when it is no longer held.
+    virtual bool RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) = 0;
+    // Clears every lease whose token starts with owner + "/" (an embedded
+    // board's own, at its start); returns how many.
+    virtual int64_t ReleaseLeases(const std::string& owner) = 0;
+    // Pending work: the emulated milliseconds of the pending runs from one
+    // address key, and of all.
+    struct PendingLoad {
+        int64_t addressMs = 0;
+        int64_t addressRuns = 0;
+        int64_t totalMs = 0;
+        int64_t totalRuns = 0;
+    };
+    virtual PendingLoad Pending(const std::string& addressKey) = 0;
+    // Moderation: a hidden run is on no board and its page says it was taken
+    // off; a banned name (by its skeleton) can be given to no run, and runs
+    // under it leave the boards. False when no such run.
+    virtual bool SetHidden(const std::string& id, bool hidden) = 0;
+    virtual void BanName(const std::string& skeleton) = 0;
+    // SQLite's online backup into a new file (whole or not at all);
+    // PostgreSQL throws StoreError ("use pg_dump").
+    virtual void Backup(const std::string& path) = 0;
 };
 
-// "sqlite:PATH" or a "postgresql://..." address: opens a new connection and
-// makes the tables when the store is new. A store made by a board of another
-// schema is refused with a StoreError saying so, and left as it is.
+// "sqlite:PATH" or a "postgresql://..." address: opens a new connection,
+// makes the tables when the store is new and brings an older schema forward,
+// one migration at a time. A store of a newer schema, or not a board's, is
+// refused with a StoreError saying so, and left as it is.
 std::unique_ptr<Store> OpenStore(const std::string& location);
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& address);
 
 // The schema this board keeps, as its stores record it.
-inline constexpr int storeSchema = 3;
+inline constexpr int storeSchema = 4;
 
 const char* StatusName(RunStatus status);
 const char* CategoryName(Category category);
