@@ -123,7 +123,9 @@ features=$("$board" --help | grep -o -- '--\(threads\|trusted-proxy\|pending-min
     --database "$database" --reads "$reads" --submissions "$submissions" --seconds "$seconds" \
     --faults "$scratch/faults.log" --window-seconds "$window" --drain-seconds "$drain" --report "$report" \
     --note "farrowick-board at $(git -C "$checkout" rev-parse --short HEAD 2>/dev/null || echo '?'), PostgreSQL 15, 2 front ends, 4 workers; its options of note: ${features:-none}" \
-    --note "clients: ${clients[*]}" > "$scratch/load.out" 2> "$scratch/load.err" &
+    --note "clients: ${clients[*]}" \
+    --verdict-log "$scratch/worker1.err" --verdict-log "$scratch/worker2.err" \
+    --verdict-log "$scratch/worker3.err" --verdict-log "$scratch/worker4.err" > "$scratch/load.out" 2> "$scratch/load.err" &
 pid[load]=$!
 for _ in $(seq 200); do grep -q 'load started' "$scratch/load.out" 2>/dev/null && break; sleep 0.05; done
 began=$(date +%s.%N)

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <sstream>
 
 LedgerFindings CheckLedger(const std::vector<SubmissionSeen>& seen, const std::vector<StoredRun>& rows,
                            int64_t inDoubt) {
@@ -17,8 +18,12 @@ LedgerFindings CheckLedger(const std::vector<SubmissionSeen>& seen, const std::v
         ++f.accepted;
         acceptedIds.insert(s.id);
         const auto row = byId.find(s.id);
-        if (row == byId.end() || s.lastRead == "missing" || !s.lastRead) {
+        if (row == byId.end() || s.lastRead == "missing") {
             f.lost.push_back(s.id);
+            continue;
+        }
+        if (!s.lastRead) {
+            f.unanswered.push_back(s.id);
             continue;
         }
         const std::string& stored = row->second->status;
@@ -38,4 +43,23 @@ LedgerFindings CheckLedger(const std::vector<SubmissionSeen>& seen, const std::v
     }
     if (f.unknownRows > inDoubt) f.unexplainedRows = f.unknownRows - inDoubt;
     return f;
+}
+
+std::map<std::string, int64_t> CountVerdictLines(const std::string& log) {
+    std::map<std::string, int64_t> counts;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        bool verdict = false;
+        std::string run;
+        // The line's kind comes first and its run before any quoted text.
+        while (words >> word) {
+            if (word == "at=verdict") verdict = true;
+            if (word.starts_with("run=") && run.empty()) run = word.substr(4);
+        }
+        if (verdict && !run.empty()) ++counts[run];
+    }
+    return counts;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct LedgerFindings {
     int64_t accepted = 0;
     int64_t neverAccepted = 0;          // submissions no front end took before the end
     std::vector<std::string> lost;      // accepted, but unknown to the database or to the API
+    std::vector<std::string> unanswered; // accepted, but no front end answers for it at the end
     std::vector<std::string> endedTwice; // read as ended, then read otherwise
     std::vector<std::string> notEnded;  // still pending at the end
     std::vector<std::string> disagree;  // the API's last status is not the database's
@@ -33,7 +35,7 @@ struct LedgerFindings {
     int64_t unexplainedRows = 0;        // more such rows than sends in doubt: counted, not failed, as a
                                         // connection may die with a send in it unseen
     bool Passed() const {
-        return accepted > 0 && neverAccepted == 0 && lost.empty() && endedTwice.empty() && notEnded.empty() &&
+        return accepted > 0 && neverAccepted == 0 && lost.empty() && unanswered.empty() && endedTwice.empty() && notEnded.empty() &&
                disagree.empty();
     }
 };
@@ -42,3 +44,8 @@ struct LedgerFindings {
 // (a front end killed with the request in it).
 LedgerFindings CheckLedger(const std::vector<SubmissionSeen>& seen, const std::vector<StoredRun>& rows,
                            int64_t inDoubt);
+
+// The verdict lines of the workers' logs (logfmt, "at=verdict run=RUN ..."),
+// counted by their run: a worker writes one only when its verdict was kept,
+// so a run counted twice ended twice.
+std::map<std::string, int64_t> CountVerdictLines(const std::string& log);

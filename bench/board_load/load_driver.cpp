@@ -118,9 +118,9 @@ public:
         curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 256L);
         curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, 1024L);
         curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 1024L);
-        // The days a reader asks for: all days, today, or one of the month before.
+        // The days a reader asks for: all days, today, or one of the week before.
         days_.emplace_back("all");
-        for (int back = 0; back < 30; ++back) days_.push_back(DayOf(settings.firstDayMs - back * 86400000LL));
+        for (int back = 0; back < 8; ++back) days_.push_back(DayOf(settings.firstDayMs - back * 86400000LL));
     }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -230,7 +230,7 @@ private:
         static const char* const rules[] = {"clean", "any"};
         // Most readers look at all days or today's board; some at a day before.
         const uint32_t pick = random_();
-        const std::string& day = pick % 10 < 5 ? days_[0] : pick % 10 < 8 ? days_[1] : days_[1 + (pick / 10) % 30];
+        const std::string& day = pick % 10 < 5 ? days_[0] : pick % 10 < 8 ? days_[1] : days_[1 + (pick / 10) % 8];
         const std::string path = std::string("/api/board?mode=") + modes[(pick >> 8) & 1] + "&day=" + day +
                                  "&category=" + categories[(pick >> 9) & 1] + "&rules=" + rules[(pick >> 10) & 1];
         Add(Begin(Kind::read, 0, front, due, path));

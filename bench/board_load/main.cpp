@@ -5,6 +5,7 @@
 // Usage: board_load --front URL [--front URL]... --run FILE --database URL
 //                   [--reads N] [--submissions N] [--seconds S] [--drain-seconds S]
 //                   [--players N] [--faults FILE] [--window-seconds S] [--report FILE] [--note TEXT]...
+//                   [--verdict-log FILE]...   (the workers' standard error)
 //        board_load --run FILE --sample N   (the link fragments of the first N runs, one a line)
 #include <curl/curl.h>
 
@@ -34,6 +35,7 @@ struct Options {
     std::string faults;
     std::string report;
     std::vector<std::string> notes;
+    std::vector<std::string> verdictLogs;
     double windowSeconds = 10;
     int sample = -1;
 };
@@ -76,6 +78,8 @@ Options Parse(int argc, char** argv) {
             o.windowSeconds = Number(name, value, 1, 3600);
         } else if (name == "--report") {
             o.report = value;
+        } else if (name == "--verdict-log") {
+            o.verdictLogs.push_back(value);
         } else if (name == "--note") {
             o.notes.push_back(value);
         } else if (name == "--sample") {
@@ -100,7 +104,7 @@ std::string ReadFile(const std::string& path) {
 
 std::string LatencyLine(const std::string& what, const LatencySummary& s) {
     char line[200];
-    std::snprintf(line, sizeof line, "  %-34s p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  (%lld)", what.c_str(), s.p50,
+    std::snprintf(line, sizeof line, "  %-40s p50 %7.2f ms  p99 %7.2f ms  max %8.2f ms  (%lld)", what.c_str(), s.p50,
                   s.p99, s.max, static_cast<long long>(s.count));
     return line;
 }
@@ -201,17 +205,38 @@ int main(int argc, char** argv) {
         report << line << "\n";
         report << "unknown rows (sends whose answer was lost): " << f.unknownRows << " (" << f.unexplainedRows
                << " beyond the " << r.inDoubt << " sends in doubt)\n";
+        // The workers' verdict lines, by public id (a line may name a run by its internal number).
+        std::map<std::string, int64_t> logged;
+        for (const std::string& path : o.verdictLogs) {
+            for (const auto& [run, n] : CountVerdictLines(ReadFile(path))) {
+                const auto id = facts.idOfSeq.find(run);
+                logged[id == facts.idOfSeq.end() ? run : id->second] += n;
+            }
+        }
+        std::vector<std::string> loggedTwice;
+        int64_t lines = 0;
+        for (const auto& [id, n] : logged) {
+            lines += n;
+            if (n > 1) loggedTwice.push_back(id);
+        }
+        report << "verdict lines in the workers' logs: " << lines << " for " << logged.size() << " runs"
+               << (lines == 0 ? " (this board writes none)" : "") << "\n";
         const bool endedOnce = f.endedTwice.empty() && f.notEnded.empty() && f.disagree.empty() &&
-                               facts.ridesListedTwice == 0 && facts.listedNotVerified == 0;
-        const bool nothingLost = f.lost.empty() && f.neverAccepted == 0;
+                               facts.ridesListedTwice == 0 && facts.listedNotVerified == 0 && loggedTwice.empty();
+        const bool nothingLost = f.lost.empty() && f.unanswered.empty() && f.neverAccepted == 0;
         report << "every accepted run ended once: " << (endedOnce ? "yes" : "NO");
         if (!f.endedTwice.empty()) report << "; ended again after it was read as ended:" << Some(f.endedTwice);
         if (!f.notEnded.empty()) report << "; still pending: " << f.notEnded.size() << Some(f.notEnded);
         if (!f.disagree.empty()) report << "; the API and the database disagree:" << Some(f.disagree);
         if (facts.ridesListedTwice > 0) report << "; rides listed twice: " << facts.ridesListedTwice;
         if (facts.listedNotVerified > 0) report << "; listed but not verified: " << facts.listedNotVerified;
+        if (!loggedTwice.empty()) report << "; two verdict lines:" << Some(loggedTwice);
         report << "\nnothing lost: " << (nothingLost ? "yes" : "NO");
-        if (!f.lost.empty()) report << "; accepted, then unknown or unanswered: " << f.lost.size() << Some(f.lost);
+        if (!f.lost.empty()) report << "; accepted, then unknown: " << f.lost.size() << Some(f.lost);
+        if (!f.unanswered.empty()) {
+            report << "; accepted, and no front end answers for it at the end: " << f.unanswered.size()
+                   << Some(f.unanswered);
+        }
         if (f.neverAccepted > 0) report << "; never accepted: " << f.neverAccepted;
         report << "\n";
         passed = f.Passed() && endedOnce && nothingLost;

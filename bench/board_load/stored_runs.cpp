@@ -39,9 +39,10 @@ StoredFacts ReadStoredFacts(const std::string& address) {
         throw std::runtime_error("cannot connect to the database: " + std::string(PQerrorMessage(c.get())));
     }
     StoredFacts facts;
-    const Result rows = Query(c.get(), "SELECT id, status FROM runs");
+    const Result rows = Query(c.get(), "SELECT id, status, seq FROM runs");
     for (int i = 0; i < PQntuples(rows.get()); ++i) {
         facts.runs.push_back({PQgetvalue(rows.get(), i, 0), PQgetvalue(rows.get(), i, 1)});
+        facts.idOfSeq[PQgetvalue(rows.get(), i, 2)] = facts.runs.back().id;
         ++facts.byStatus[facts.runs.back().status];
     }
     facts.copies = Count(c.get(), "SELECT COUNT(*) FROM runs WHERE status = 'refused' AND reason IN (" +

@@ -11,6 +11,7 @@
 
 struct StoredFacts {
     std::vector<StoredRun> runs;
+    std::map<std::string, std::string> idOfSeq; // the public id of each internal number
     std::map<std::string, int64_t> byStatus;
     int64_t copies = 0;              // refused as a copy of a ride listed before
     int64_t claimedAgain = 0;        // claimed by more than one worker (one died, or its lease ran out)

@@ -19,7 +19,7 @@ struct LedgerCase {
     std::vector<StoredRun> rows;
     int64_t inDoubt;
     bool passes;
-    size_t lost, endedTwice, notEnded, disagree;
+    size_t lost, unanswered, endedTwice, notEnded, disagree;
     int64_t neverAccepted, unknownRows, unexplainedRows;
 };
 
@@ -30,6 +30,7 @@ TEST_P(LoadLedger, FindsEachFault) {
     const LedgerFindings f = CheckLedger(c.seen, c.rows, c.inDoubt);
     EXPECT_EQ(f.Passed(), c.passes);
     EXPECT_EQ(f.lost.size(), c.lost);
+    EXPECT_EQ(f.unanswered.size(), c.unanswered);
     EXPECT_EQ(f.endedTwice.size(), c.endedTwice);
     EXPECT_EQ(f.notEnded.size(), c.notEnded);
     EXPECT_EQ(f.disagree.size(), c.disagree);
@@ -44,36 +45,46 @@ const std::vector<StoredRun> twoRows = {{"a", "verified"}, {"b", "refused"}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadLedger,
     ::testing::Values(
-        LedgerCase{"all ended once", twoEnded, twoRows, 0, true, 0, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"all ended once", twoEnded, twoRows, 0, true, 0, 0, 0, 0, 0, 0, 0, 0},
         LedgerCase{"ended before a poll saw it", {Seen("a", std::nullopt, "verified")}, {{"a", "verified"}}, 0, true,
-                   0, 0, 0, 0, 0, 0, 0},
-        LedgerCase{"no run accepted at all", {Seen("", {}, {})}, {}, 0, false, 0, 0, 0, 0, 1, 0, 0},
-        LedgerCase{"an accepted run missing from the database", twoEnded, {{"a", "verified"}}, 0, false, 1, 0, 0, 0,
+                   0, 0, 0, 0, 0, 0, 0, 0},
+        LedgerCase{"no run accepted at all", {Seen("", {}, {})}, {}, 0, false, 0, 0, 0, 0, 0, 1, 0, 0},
+        LedgerCase{"an accepted run missing from the database", twoEnded, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0,
                    0, 0, 0},
         LedgerCase{"an accepted run the API no longer knows",
-                   {Seen("a", "verified", "missing")}, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0, 0, 0},
+                   {Seen("a", "verified", "missing")}, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0, 0, 0, 0},
         LedgerCase{"an accepted run no front end answers for", {Seen("a", "verified", {})}, {{"a", "verified"}}, 0,
-                   false, 1, 0, 0, 0, 0, 0, 0},
+                   false, 0, 1, 0, 0, 0, 0, 0, 0},
         LedgerCase{"read as verified, later refused", {Seen("a", "verified", "refused")}, {{"a", "refused"}}, 0, false,
-                   0, 1, 0, 0, 0, 0, 0},
+                   0, 0, 1, 0, 0, 0, 0, 0},
         LedgerCase{"read as ended, then changed in the database after the last read",
-                   {Seen("a", "refused", "refused")}, {{"a", "verified"}}, 0, false, 0, 1, 0, 0, 0, 0, 0},
-        LedgerCase{"still pending", {Seen("a", {}, "pending")}, {{"a", "pending"}}, 0, false, 0, 0, 1, 0, 0, 0, 0},
+                   {Seen("a", "refused", "refused")}, {{"a", "verified"}}, 0, false, 0, 0, 1, 0, 0, 0, 0, 0},
+        LedgerCase{"still pending", {Seen("a", {}, "pending")}, {{"a", "pending"}}, 0, false, 0, 0, 0, 1, 0, 0, 0, 0},
         LedgerCase{"the API's status is not the database's", {Seen("a", {}, "verified")}, {{"a", "refused"}}, 0, false,
-                   0, 0, 0, 1, 0, 0, 0},
+                   0, 0, 0, 0, 1, 0, 0, 0},
         LedgerCase{"a submission never accepted", {Seen("a", "verified", "verified"), Seen("", {}, {})},
-                   {{"a", "verified"}}, 0, false, 0, 0, 0, 0, 1, 0, 0},
+                   {{"a", "verified"}}, 0, false, 0, 0, 0, 0, 0, 1, 0, 0},
         LedgerCase{"a row of a send in doubt", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 1,
-                   true, 0, 0, 0, 0, 0, 1, 0},
+                   true, 0, 0, 0, 0, 0, 0, 1, 0},
         LedgerCase{"more unknown rows than sends in doubt are counted, not failed", twoEnded,
-                   {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 0, true, 0, 0, 0, 0, 0, 1, 1},
+                   {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 0, true, 0, 0, 0, 0, 0, 0, 1, 1},
         LedgerCase{"an unknown row still pending", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "pending"}},
-                   1, false, 0, 0, 1, 0, 0, 1, 0}),
+                   1, false, 0, 0, 0, 1, 0, 0, 1, 0}),
     [](const ::testing::TestParamInfo<LedgerCase>& param) {
         std::string name;
         for (const char* c = param.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+TEST(LoadLedger, CountsEachRunsVerdictLines) {
+    const std::map<std::string, int64_t> counts = CountVerdictLines(
+        "at=verdict run=7 status=verified listed=open score=31 seconds=0.012 attempts=1\n"
+        "at=request method=GET path=/api/runs/7 status=200 ms=1 client=10.0.0.1 bytes=300\n"
+        "at=verdict run=8 status=refused reason=\"this ride was sent before: it is listed once\" attempts=2\n"
+        "at=lease run=9 held=no attempts=1\n"
+        "at=verdict run=7 status=refused reason=\"the run=8 is not\" attempts=2\n");
+    EXPECT_EQ(counts, (std::map<std::string, int64_t>{{"7", 2}, {"8", 1}}));
+}
 
 TEST(LoadLatency, NearestRankPercentilesOfTheWindowOnly) {
     std::vector<LatencySample> samples;
