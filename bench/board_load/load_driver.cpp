@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -264,7 +265,8 @@ private:
 
     // Waits for answers until due at the latest, and handles those that came.
     void Pump(double due) {
-        const int waitMs = std::clamp(static_cast<int>((due - Now()) * 1000.0), 0, 10);
+        // Rounded up: a wait of 0 with the next request under a millisecond away would spin.
+        const int waitMs = std::clamp(static_cast<int>(std::ceil((due - Now()) * 1000.0)), 0, 10);
         int running = 0;
         curl_multi_perform(multi_, &running);
         if (waitMs > 0) curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);

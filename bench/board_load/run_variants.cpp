@@ -22,9 +22,28 @@ double RunVariants::ClockOf(int64_t n) {
     return static_cast<double>(hundredths) / 100.0;
 }
 
+namespace {
+
+// SplitMix64's step: a number of its own for each input.
+uint64_t Mixed(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
 std::string RunVariants::Fragment(int64_t n) const {
     KeyScript variant = run_;
     variant.clockSeconds = ClockOf(n);
+    // Many clocks ride the same first ramps, where most rides end: each key
+    // after the first is also moved by up to 79 ms of its own, which its
+    // neighbours, 300 ms away, leave in order.
+    for (size_t k = 1; k < variant.keys.size(); ++k) {
+        const auto shift = static_cast<int64_t>(Mixed(static_cast<uint64_t>(n) * 4096 + k) % 80);
+        variant.keys[k].ns += shift * 1000000;
+    }
     std::string fragment;
     std::string error;
     if (!RunLinkFragment(RunText(variant), fragment, error)) throw std::runtime_error(error);

@@ -1,7 +1,9 @@
 // Distinct rides from one recorded run: the same keys under another clock
-// in the run's head line. The clock seeds the ramps, so each clock a tenth
-// of a second from the others rides other ramps; the board takes each as a
-// ride of its own. Written with the run's own codec, as the game writes a link.
+// in the run's head line, each key moved by a few milliseconds. The clock
+// seeds the ramps (each clock a tenth of a second from the others rides
+// other ramps) and the keys' times change the jumps, so the board takes
+// each as a ride of its own. Written with the run's own codec, as the game
+// writes a link.
 #pragma once
 
 #include <cstdint>
