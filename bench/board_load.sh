@@ -51,10 +51,13 @@ if [ "$(id -u)" = 0 ]; then
 fi
 declare -A pid=()
 passed=0
+kill_now() { # pid: killed with SIGKILL and reaped, without the shell's "Killed" line
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    for p in "${pid[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    for p in "${pid[@]}"; do kill_now "$p"; done
     "${as_tester[@]}" "$pg/pg_ctl" -D "$scratch/pg" -m immediate -w stop > /dev/null 2>&1 || true
-    wait 2>/dev/null || true
     if [ "$passed" != 1 ]; then
         rm -rf "$report.logs"
         mkdir -p "$report.logs"
@@ -138,11 +141,11 @@ fault_at() { # fraction of the load, name
     echo "$(date +%s%3N) $2" >> "$scratch/faults.log"
 }
 fault_at 0.2 front-end-killed
-kill -9 "${pid[front1]}"
+kill_now "${pid[front1]}"
 sleep 1
 start_front 1 "${port[1]}"
 fault_at 0.45 worker-killed
-kill -9 "${pid[worker1]}"
+kill_now "${pid[worker1]}"
 sleep 1
 start_worker 1
 fault_at 0.7 postgres-restarted

@@ -27,6 +27,7 @@ struct Transfer {
     int64_t index = 0; // the submission's, for all but reads
     size_t front = 0;
     double dueSeconds = 0;
+    double sentSeconds = 0; // when it was handed to curl (its first try's, for a read sent on)
     int tries = 0;
     std::string url;
     std::string body;
@@ -198,6 +199,8 @@ private:
         t->index = index;
         t->front = front % settings_.fronts.size();
         t->dueSeconds = due;
+        t->sentSeconds = Now();
+        results_.lagMs.push_back((t->sentSeconds - due) * 1000.0);
         t->url = settings_.fronts[t->front] + path;
         t->easy = curl_easy_init();
         if (t->easy == nullptr) throw std::runtime_error("no curl easy handle");
@@ -295,12 +298,13 @@ private:
                 // No answer (a front end down): sent on to the other, as a proxy in front would.
                 ++results_.readFailovers;
                 Transfer& again = Begin(Kind::read, 0, t.front + 1, t.dueSeconds, t.url.substr(t.url.find("/api/")));
+                again.sentSeconds = t.sentSeconds;
                 again.tries = 1;
                 Add(again);
                 return;
             }
             ++results_.readStatuses[status];
-            if (status == 200) results_.reads.push_back({t.dueSeconds, (now - t.dueSeconds) * 1000.0});
+            if (status == 200) results_.reads.push_back({t.dueSeconds, (now - t.sentSeconds) * 1000.0});
             return;
         case Kind::submit: Submitted(t, status, now); return;
         case Kind::poll: Polled(t, status, now); return;
@@ -314,7 +318,7 @@ private:
             const nlohmann::json answer = nlohmann::json::parse(t.answer, nullptr, false);
             if (answer.is_object() && answer.contains("id") && answer["id"].is_string()) {
                 s.seen.id = answer["id"].get<std::string>();
-                results_.submitted.push_back({t.dueSeconds, (now - t.dueSeconds) * 1000.0});
+                results_.submitted.push_back({t.dueSeconds, (now - t.sentSeconds) * 1000.0});
                 polls_.emplace(now + pollFirstSeconds, t.index);
                 return;
             }

@@ -190,6 +190,9 @@ int main(int argc, char** argv) {
            << r.refused503 << " with 503; no answer, sent again: " << r.inDoubt
            << "; other answers: " << Counts(r.otherStatuses) << "\n";
     report << LatencyLine("accepted submissions", Summarise(r.submitted, 0, r.loadSeconds + 1)) << "\n";
+    std::vector<LatencySample> lag;
+    for (const double ms : r.lagMs) lag.push_back({0, ms});
+    report << LatencyLine("the load's own lag behind its schedule", Summarise(lag, 0, 1)) << "\n";
     report << "runs' state read by their players: " << r.polls << " reads\n";
 
     // The checks.
