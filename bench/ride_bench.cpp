@@ -66,7 +66,7 @@ void ScanOut(benchmark::State& state) {
     bench::againstFloor(
         state,
         [&] {
-            ScanOutPicture(video, pixels.data());
+            ScanOutPicture(video(), pixels.data());
             benchmark::DoNotOptimize(pixels.data());
         },
         bench::copyFloorNs);

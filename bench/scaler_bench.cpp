@@ -56,7 +56,7 @@ const RideFrames& rideFrames() {
             for (int frame = 0; frame < 1680; ++frame) {
                 if (rideFrame()) setUpRide(0);
                 if (frame < 1620) continue;
-                shown.Update(video, ScanOutColoursOf(video, PixelFormat::xrgb8888));
+                shown.Update(video(), ScanOutColoursOf(video(), PixelFormat::xrgb8888));
                 made.pictures.emplace_back(shown.Pixels(), shown.Pixels() + width * height);
             }
         });

@@ -40,8 +40,8 @@ clip ride --keys tests/golden/arcade/run.keys --clip-from 3000 --clip-to 13000
 clip title --clock 1000 --until 10000
 
 echo "## wasm"
-printf 'farrowick.wasm: %d bytes, %d with gzip -9\n' "$(stat -c %s build/web/site/farrowick.wasm)" \
-    "$(gzip -9 -c build/web/site/farrowick.wasm | wc -c)"
+printf 'farrowick.wasm: %d bytes, %d with gzip -9\n' "$(stat -c %s build/web/site-program/farrowick.wasm)" \
+    "$(gzip -9 -c build/web/site-program/farrowick.wasm | wc -c)"
 
 echo "## the browser"
 NODE_PATH=build/web/npm/node_modules node tests/hosts/web/measure.cjs

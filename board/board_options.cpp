@@ -32,6 +32,12 @@ const char* BoardUsage() {
            "  --lease-seconds N  how long a worker holds a run before another may take it\n"
            "  --verifier-memory MB  the verifier's address space (default 1024; 0 for no limit,\n"
            "                     as a sanitizer build needs)\n"
+           "One-shot commands on the store of --data or --database, with no port:\n"
+           "  --backup FILE      copy the SQLite store into the new FILE, beside a running server\n"
+           "  --hide ID          take the run ID off every board; its page says it was taken off\n"
+           "  --unhide ID        put the run ID back\n"
+           "  --ban-name NAME    no run may have NAME, or a name that looks like it; its runs leave\n"
+           "                     the boards\n"
            "  --help             this text\n";
 }
 
@@ -79,6 +85,10 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
             o.site = value;
         } else if (name == "--verifier") {
             o.verifier = value;
+        } else if (name == "--backup" || name == "--hide" || name == "--unhide" || name == "--ban-name") {
+            if (value.empty()) error = name + " needs a value";
+            (name == "--backup" ? o.backup : name == "--hide" ? o.hide : name == "--unhide" ? o.unhide : o.banName) =
+                value;
         } else {
             error = "unknown option '" + name + "'";
         }
@@ -91,6 +101,14 @@ std::optional<BoardOptions> ParseBoardOptions(const std::vector<std::string>& ar
     if (!o.portFile.empty() && (o.port == 0 || !o.http)) {
         error = o.http ? "--port-file keeps a port: --port names the first one tried, not 0"
                        : "--port-file with --no-http keeps no port";
+        return std::nullopt;
+    }
+    if (int(!o.backup.empty()) + int(!o.hide.empty()) + int(!o.unhide.empty()) + int(!o.banName.empty()) > 1) {
+        error = "--backup, --hide, --unhide and --ban-name are one command each: give one";
+        return std::nullopt;
+    }
+    if (!o.backup.empty() && !o.database.empty()) {
+        error = "--backup copies the SQLite store of --data; back up PostgreSQL with pg_dump";
         return std::nullopt;
     }
     if (!o.http && o.workers == 0) {

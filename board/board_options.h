@@ -19,6 +19,12 @@ struct BoardOptions {
     int leaseSeconds = 0;        // 0: as the longest run needs
     int verifierMemoryMb = 1024; // 0 for no limit
     bool help = false;
+    // One-shot commands on the store (--data or --database): they act, say
+    // what they did, and exit.
+    std::string backup;  // copy the SQLite store into this new file
+    std::string hide;    // take this run off the boards
+    std::string unhide;  // put it back
+    std::string banName; // no run may have this name (or one that looks like it)
 };
 
 // The options, or nullopt with the message in error.

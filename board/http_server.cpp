@@ -3,44 +3,54 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "files/file_beneath.h"
 
 namespace {
 
-constexpr size_t siteFileLimit = 64 * 1024 * 1024;
-
 struct Upload {
     std::string body;
     bool tooLarge = false;
+    bool started = false;
+    std::string target; // as the request line has it, before libmicrohttpd decodes it (and cuts it at a NUL)
 };
 
-const char* ContentTypeOf(const std::string& path) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"},
-        {".cjs", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},
-        {".json", "application/json"},
-        {".webmanifest", "application/manifest+json"},
-        {".wasm", "application/wasm"},
-        {".png", "image/png"},
-        {".gif", "image/gif"},
-        {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},
-        {".keys", "text/plain; charset=utf-8"},
-        {".data", "application/octet-stream"},
-    };
-    for (const auto& [ending, type] : types) {
-        if (path.ends_with(ending)) return type;
+// Called with the raw request target before anything else of the request.
+void* StartRequest(void*, const char* uri, struct MHD_Connection*) {
+    auto* upload = new (std::nothrow) Upload;
+    if (upload != nullptr && uri != nullptr) upload->target = uri;
+    return upload;
+}
+
+std::optional<std::string> HeaderOf(struct MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// A site's answer: its file sent from the kernel (sendfile), or its text.
+enum MHD_Result SendSite(struct MHD_Connection* connection, SiteAnswer answer) {
+    struct MHD_Response* response = nullptr;
+    if (answer.file.open()) {
+        const uint64_t size = answer.file.size;
+        const int fd = answer.file.Release();
+        response = MHD_create_response_from_fd64(size, fd);
+        if (response == nullptr) ::close(fd);
+    } else {
+        response = MHD_create_response_from_buffer(answer.body.size(), answer.body.data(), MHD_RESPMEM_MUST_COPY);
     }
-    return "application/octet-stream";
+    if (response == nullptr) return MHD_NO;
+    if (!answer.contentType.empty()) MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+    for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    const enum MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    return queued;
 }
 
 enum MHD_Result Send(struct MHD_Connection* connection, const ApiResponse& answer) {
@@ -82,8 +92,10 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
                        const char* uploadData, size_t* uploadSize, void** state) {
     auto* context = static_cast<Context*>(cls);
     const std::string path = url != nullptr ? url : "/";
-    if (*state == nullptr) {
-        auto upload = std::make_unique<Upload>();
+    if (*state == nullptr || !static_cast<Upload*>(*state)->started) {
+        std::unique_ptr<Upload> upload(static_cast<Upload*>(*state));
+        if (!upload) upload = std::make_unique<Upload>();
+        upload->started = true;
         const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
         if (length != nullptr && (std::strlen(length) > 9 || std::strtoull(length, nullptr, 10) > bodyLimit)) {
             upload->tooLarge = true;
@@ -105,8 +117,12 @@ enum MHD_Result Answer(void* cls, struct MHD_Connection* connection, const char*
         return MHD_YES;
     }
     if (upload->tooLarge) return Send(connection, ErrorResponse(413, "the body is larger than 64 KB"));
+    // Checked as it came: the decoded path would hide a NUL and what follows it.
+    if (!SitePathOf(upload->target)) return Send(connection, ErrorResponse(400, "the address is no plain path"));
     if (!path.starts_with("/api/")) {
-        return Send(connection, context->server->SiteFile(method, path));
+        SiteRequest request{method, upload->target, HeaderOf(connection, "Accept-Encoding"),
+                            HeaderOf(connection, "If-None-Match"), HeaderOf(connection, "If-Modified-Since")};
+        return SendSite(connection, context->server->SiteFile(request));
     }
     ApiRequest request;
     request.method = method;
@@ -128,6 +144,7 @@ void Completed(void*, struct MHD_Connection*, void** state, enum MHD_RequestTerm
 } // namespace
 
 HttpServer::HttpServer(const HttpSettings& settings, Api& api) : settings_(settings), api_(api) {
+    if (!settings.site.empty()) siteFiles_ = std::make_unique<SiteFiles>(settings.site);
     sockaddr_in6 address6{};
     sockaddr_in address4{};
     const sockaddr* bind = nullptr;
@@ -148,6 +165,7 @@ HttpServer::HttpServer(const HttpSettings& settings, Api& api) : settings_(setti
     auto* context = new Context{this, &api_};
     daemon_ = MHD_start_daemon(flags, static_cast<uint16_t>(settings.port), nullptr, nullptr, Answer, context,
                                MHD_OPTION_SOCK_ADDR, bind, MHD_OPTION_NOTIFY_COMPLETED, Completed, nullptr,
+                               MHD_OPTION_URI_LOG_CALLBACK, StartRequest, nullptr,
                                MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.connectionTimeoutSeconds),
                                MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.connectionLimit),
                                MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024U, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
@@ -166,16 +184,14 @@ HttpServer::~HttpServer() {
     delete static_cast<Context*>(context_);
 }
 
-ApiResponse HttpServer::SiteFile(const std::string& method, const std::string& path) const {
-    if (method != "GET" && method != "HEAD") return ErrorResponse(405, "use GET");
-    if (settings_.site.empty()) return ErrorResponse(404, "no such address");
-    std::string relative = path.substr(1);
-    if (relative.empty() || relative.ends_with("/")) relative += "index.html";
-    if (relative == "board") relative = "board.html";
-    ApiResponse response;
-    bool more = false;
-    const int error = ReadFileBeneath(settings_.site, relative, response.body, siteFileLimit, more);
-    if (error != 0 || more) return ErrorResponse(404, "no such address");
-    response.contentType = ContentTypeOf(relative);
-    return response;
+SiteAnswer HttpServer::SiteFile(const SiteRequest& request) const {
+    if (!siteFiles_) {
+        SiteAnswer none;
+        const ApiResponse error = ErrorResponse(404, "no such address");
+        none.status = error.status;
+        none.contentType = error.contentType;
+        none.body = error.body;
+        return none;
+    }
+    return siteFiles_->Answer(request);
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/api.h"
+#include "board/site_files.h"
 
 struct HttpSettings {
     std::string address = "127.0.0.1";
@@ -26,7 +28,7 @@ public:
     int port() const { return port_; }
 
     // The answer for a request outside /api/: a file of the site.
-    ApiResponse SiteFile(const std::string& method, const std::string& path) const;
+    SiteAnswer SiteFile(const SiteRequest& request) const;
 
 private:
     HttpSettings settings_;
@@ -34,4 +36,5 @@ private:
     struct MHD_Daemon* daemon_ = nullptr;
     int port_ = 0;
     void* context_ = nullptr;
+    std::unique_ptr<SiteFiles> siteFiles_; // none when no site is served
 };

@@ -14,6 +14,7 @@
 #include "board/board_options.h"
 #include "board/http_server.h"
 #include "board/kept_port.h"
+#include "board/store_commands.h"
 #include "board/worker.h"
 
 namespace {
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
         std::fputs(BoardUsage(), stdout);
         return 0;
     }
+    if (IsStoreCommand(*options)) {
+        return RunStoreCommand(*options, options->database.empty() ? "sqlite:" +
+                                                                         (options->data.empty() ? DefaultDataFolder()
+                                                                                                : options->data) +
+                                                                         "/board.sqlite3"
+                                                                   : options->database);
+    }
     std::string location = options->database;
     if (location.empty()) {
         const std::string folder = options->data.empty() ? DefaultDataFolder() : options->data;
@@ -77,12 +85,23 @@ int main(int argc, char** argv) {
         WorkerSettings work;
         // The verifier runs in the root folder: its path is made absolute first.
         work.verifier.program =
-            std::filesystem::absolute(options->verifier.empty() ? BesideThisProgram("farrowick") : options->verifier)
+            std::filesystem::absolute(options->verifier.empty() ? BesideThisProgram("farrowick-verify") : options->verifier)
                 .string();
         if (options->workers > 0 && ::access(work.verifier.program.c_str(), X_OK) != 0) {
             std::fprintf(stderr, "farrowick-board: the verifier %s is not a program that can be run (--verifier)\n",
                          work.verifier.program.c_str());
             return 1;
+        }
+        if (options->workers > 0) {
+            work.verifier.sandbox = PrepareVerifierSandbox(work.verifier.program);
+            if (!work.verifier.sandbox->failure.empty()) {
+                std::fprintf(stderr, "farrowick-board: %s\n", work.verifier.sandbox->failure.c_str());
+                return 1;
+            }
+            if (work.verifier.sandbox->bubblewrap.empty()) {
+                std::fprintf(stderr, "farrowick-board: the verifier runs without namespaces: %s\n",
+                             work.verifier.sandbox->notice.c_str());
+            }
         }
         work.verifier.memoryBytes = static_cast<uint64_t>(options->verifierMemoryMb) << 20;
         work.leaseMs = static_cast<int64_t>(options->leaseSeconds) * 1000;

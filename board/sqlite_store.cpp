@@ -3,10 +3,11 @@
 // takes the write lock first (BEGIN IMMEDIATE), so two workers never claim
 // one run and two submissions never take one name.
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "board/random_text.h"
 #include "board/store.h"
 #include "board/store_sql.h"
+#include "files/file_errors.h"
+#include "files/file_writing.h"
 
 namespace {
 
@@ -194,7 +197,7 @@ public:
 
     std::optional<Job> Claim(int64_t nowMs, int64_t leaseMs, const std::string& leaseToken) override {
         Transaction transaction(*this);
-        auto& pick = statements_->pickJob.with(nowMs);
+        auto& pick = statements_->claim.with(leaseToken, nowMs, leaseMs);
         if (!pick.step()) {
             pick.done();
             transaction.commit();
@@ -212,10 +215,9 @@ public:
         job.gameDay = pick.text(8);
         job.roundTicket = TicketStateOf(pick.text(9));
         job.roundIssuedMs = pick.integer(10);
-        job.attempts = static_cast<int>(pick.integer(11)) + 1;
+        job.attempts = static_cast<int>(pick.integer(11));
         job.leaseToken = leaseToken;
-        pick.done();
-        statements_->leaseJob.with(leaseToken, nowMs + leaseMs, job.id).run();
+        pick.run();
         transaction.commit();
         return job;
     }
@@ -223,27 +225,27 @@ public:
     bool Finish(const Job& job, const Verdict& v) override {
         Transaction transaction(*this);
         const char* category = v.category ? CategoryName(*v.category) : nullptr;
-        statements_->finishJob
-            .with(StatusName(v.status), v.reason, category, v.openReason, v.day, v.endMs, v.listed, job.id,
-                  job.leaseToken)
-            .run();
-        if (sqlite3_changes(db_) != 1) return false;
+        auto& finish = statements_->finish.with(StatusName(v.status), v.reason, category, v.openReason, v.day,
+                                                v.endMs, v.listed, job.id, job.leaseToken);
+        if (!finish.step()) {
+            finish.done();
+            return false;
+        }
+        const RunInfo info{finish.text(0), finish.text(1), finish.text(2), finish.integer(3), finish.text(4)};
+        finish.run();
         for (const Round& r : v.rounds) {
             statements_->addRound
                 .with(job.id, r.index, r.mode, r.score, r.bestTrick, r.boosts, r.master, r.delay, r.startUs, r.endUs,
                       r.ending, r.reachedUs, r.ride)
                 .run();
         }
-        if (v.status == RunStatus::verified && v.listed && v.category) list(job.id, v);
+        if (v.status == RunStatus::verified && v.listed && v.category) list(job.id, v, info);
         transaction.commit();
         return true;
     }
 
-    // Prepared here, not with the statements above: retries are rare.
     bool Postpone(const Job& job, int64_t notBeforeMs) override {
-        Statement postpone(db_, "UPDATE runs SET lease_token = '', lease_until = ? "
-                                "WHERE seq = ? AND lease_token = ? AND status = 'pending'");
-        postpone.with(notBeforeMs, job.id, job.leaseToken).run();
+        statements_->postpone.with(notBeforeMs, job.id, job.leaseToken).run();
         return sqlite3_changes(db_) == 1;
     }
 
@@ -363,7 +365,7 @@ public:
 
     bool Healthy() override {
         try {
-            Statement(db_, store_sql::healthy).run();
+            statements_->healthy.with().run();
             return true;
         } catch (const StoreError&) {
             return false;
@@ -372,36 +374,41 @@ public:
 
     std::map<std::string, int64_t> QueueCounts() override {
         std::map<std::string, int64_t> counts{{"pending", 0}, {"verified", 0}, {"refused", 0}};
-        Statement count(db_, store_sql::queueCounts);
+        auto& count = statements_->queueCounts.with();
         while (count.step()) counts[count.text(0)] = count.integer(1);
         return counts;
     }
 
     bool RenewLease(const Job& job, int64_t nowMs, int64_t leaseMs) override {
-        Statement(db_, store_sql::renewLease).with(nowMs, leaseMs, job.id, job.leaseToken).run();
+        statements_->renewLease.with(nowMs, leaseMs, job.id, job.leaseToken).run();
         return sqlite3_changes(db_) == 1;
     }
 
     int64_t ReleaseLeases(const std::string& owner) override {
-        Statement(db_, store_sql::releaseLeases).with(owner + "/").run();
+        statements_->releaseLeases.with(owner + "/").run();
         return sqlite3_changes(db_);
     }
 
     PendingLoad Pending(const std::string& addressKey) override {
-        Statement get(db_, store_sql::pending);
-        get.with(addressKey).step();
-        return {get.integer(0), get.integer(1), get.integer(2), get.integer(3)};
+        auto& get = statements_->pending.with(addressKey);
+        get.step();
+        const PendingLoad load{get.integer(0), get.integer(1), get.integer(2), get.integer(3)};
+        get.done();
+        return load;
     }
 
     bool SetHidden(const std::string& id, bool hidden) override {
         Transaction transaction(*this);
-        Statement find(db_, store_sql::findRun);
-        if (!find.with(id).step()) return false;
+        auto& find = statements_->findRun.with(id);
+        if (!find.step()) {
+            find.done();
+            return false;
+        }
         const Owned at{find.integer(0), "",          find.text(1), !find.isNull(2),
                        find.text(2),    CategoryOf(find.text(3)), find.text(4)};
         find.done();
-        Statement(db_, store_sql::hideRun).with(hidden, at.seq).run();
-        Statement(db_, store_sql::hideEntry).with(hidden, at.seq).run();
+        statements_->hideRun.with(hidden, at.seq).run();
+        statements_->hideEntry.with(hidden, at.seq).run();
         if (at.listed) refreshBest(at.skeleton, at);
         transaction.commit();
         return true;
@@ -409,112 +416,108 @@ public:
 
     void BanName(const std::string& skeleton) override {
         Transaction transaction(*this);
-        Statement(db_, store_sql::ban).with(skeleton).run();
-        Statement(db_, store_sql::dropBestOfName).with(skeleton).run();
+        statements_->ban.with(skeleton).run();
+        statements_->dropBestOfName.with(skeleton).run();
         transaction.commit();
     }
 
-    // Page by page from a read transaction of its own, so that writers go
-    // on; into a file beside the path, renamed over nothing once whole.
+    // In one step, from one read transaction: in WAL mode writers go on
+    // meanwhile, and the copy is the store as it was at its start (a
+    // backup in several steps would start again at every write). Into a
+    // pending file of its own beside path, linked to path once whole and on
+    // the disk: a failure half way, or a file already at path, leaves path
+    // as it was.
     void Backup(const std::string& path) override {
-        std::error_code error;
-        if (std::filesystem::exists(path, error) || error) {
-            throw StoreError("the backup " + path + " is there already: give a new file");
-        }
-        const std::string partial = path + ".partial";
-        std::filesystem::remove(partial, error);
+        auto failed = [&](const std::string& why) {
+            return StoreError("cannot back up the board's store into " + path + ": " + why);
+        };
+        struct stat there {};
+        if (::lstat(path.c_str(), &there) == 0) throw failed("a file is there already: give a new file");
+        std::string pending;
+        const int fd = CreatePendingFile(path, pending);
+        if (fd < 0) throw failed(FileErrorText(-fd));
+        ::close(fd);
         sqlite3* copy = nullptr;
-        int result = sqlite3_open_v2(partial.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        std::string message;
+        int result = sqlite3_open_v2(pending.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr);
         if (result == SQLITE_OK) {
             sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
             if (backup == nullptr) {
                 result = sqlite3_errcode(copy);
             } else {
-                do {
-                    result = sqlite3_backup_step(backup, 256);
-                    if (result == SQLITE_BUSY || result == SQLITE_LOCKED) sqlite3_sleep(20);
-                } while (result == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED);
-                sqlite3_backup_finish(backup);
-                if (result == SQLITE_DONE) result = sqlite3_errcode(copy);
+                for (int tries = 0; tries < 500; ++tries) {
+                    result = sqlite3_backup_step(backup, -1);
+                    if (result != SQLITE_BUSY && result != SQLITE_LOCKED) break;
+                    sqlite3_sleep(20);
+                }
+                result = result == SQLITE_DONE ? sqlite3_backup_finish(backup) : (sqlite3_backup_finish(backup), result);
             }
         }
+        // One file, with no journal beside it, flushed by its last commit.
         if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        if (result != SQLITE_OK) message = copy != nullptr ? sqlite3_errmsg(copy) : "out of memory";
+        const std::string message = result == SQLITE_OK ? "" : copy != nullptr ? sqlite3_errmsg(copy) : "no memory";
         sqlite3_close(copy);
-        if (result == SQLITE_OK) std::filesystem::rename(partial, path, error);
-        if (result != SQLITE_OK || error) {
-            std::filesystem::remove(partial, error);
-            throw StoreError("cannot back up the board's store into " + path + ": " +
-                             (message.empty() ? error.message() : message));
-        }
+        // A link, not a rename: a file that came to path meanwhile is kept.
+        const int linked = result != SQLITE_OK ? 0 : ::link(pending.c_str(), path.c_str()) == 0 ? 0 : errno;
+        ::unlink(pending.c_str());
+        if (result != SQLITE_OK) throw failed(message);
+        if (linked == EEXIST) throw failed("a file is there already: give a new file");
+        if (linked != 0) throw failed(FileErrorText(linked));
+        FlushFolder(DirectoryOf(path));
     }
 
 private:
+    // Prepared once: the shared statements (store_sql.h) as they are, and
+    // SQLite's own way to begin.
     struct Statements {
         explicit Statements(sqlite3* db)
-            : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
-              dropOldGameTickets(db, "DELETE FROM game_tickets WHERE expires_ms <= ?"),
-              dropOldRoundTickets(db, "DELETE FROM round_tickets WHERE expires_ms <= ?"),
-              addGameTicket(db,
-                            "INSERT INTO game_tickets(id, issued_ms, expires_ms, clock, day) VALUES(?, ?, ?, ?, ?)"),
-              findGameTicket(db, "SELECT clock, day, run_head FROM game_tickets WHERE id = ? AND expires_ms > ?"),
-              bindGameTicket(db, "UPDATE game_tickets SET run_head = ? WHERE id = ?"),
-              addRoundTicket(db, "INSERT INTO round_tickets(id, game, issued_ms, expires_ms) VALUES(?, ?, ?, ?)"),
-              findRoundTicket(db, "SELECT game, used, issued_ms FROM round_tickets WHERE id = ? AND expires_ms > ?"),
-              useRoundTicket(db, "UPDATE round_tickets SET used = 1 WHERE id = ?"),
-              nameOwner(db, "SELECT player_hash FROM names WHERE skeleton = ?"),
-              addName(db, "INSERT INTO names(skeleton, player_hash) VALUES(?, ?)"),
+            : begin(db, "BEGIN IMMEDIATE"),
+              commit(db, store_sql::commit),
+              rollback(db, store_sql::rollback),
+              dropOldGameTickets(db, store_sql::dropOldGameTickets),
+              dropOldRoundTickets(db, store_sql::dropOldRoundTickets),
+              addGameTicket(db, store_sql::addGameTicket),
+              findGameTicket(db, store_sql::findGameTicket),
+              bindGameTicket(db, store_sql::bindGameTicket),
+              addRoundTicket(db, store_sql::addRoundTicket),
+              findRoundTicket(db, store_sql::findRoundTicket),
+              useRoundTicket(db, store_sql::useRoundTicket),
+              takeName(db, store_sql::takeName),
+              nameOwner(db, store_sql::nameOwner),
+              isBanned(db, store_sql::isBanned),
               addRun(db, store_sql::addRun),
-              pickJob(db, "SELECT seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, "
-                          "game_day, round_state, round_issued_ms, attempts FROM runs "
-                          "WHERE status = 'pending' AND lease_until <= ? ORDER BY fair_at, seq LIMIT 1"),
-              leaseJob(db, "UPDATE runs SET lease_token = ?, lease_until = ?, attempts = attempts + 1 WHERE seq = ?"),
-              finishJob(db, "UPDATE runs SET status = ?, reason = ?, category = ?, open_reason = ?, day = ?, "
-                            "end_ms = ?, listed = ?, lease_token = '' "
-                            "WHERE seq = ? AND lease_token = ? AND status = 'pending'"),
-              addRound(db, "INSERT INTO rounds(run_seq, idx, mode, score, best_trick, boosts, master, delay, start_us, "
-                           "end_us, ending, reached_us, ride) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              rideOwner(db, "SELECT player_hash FROM rides WHERE ride = ?"),
-              addRide(db, "INSERT INTO rides(ride, player_hash) VALUES(?, ?)"),
-              refuseCopy(db, "UPDATE runs SET status = 'refused', reason = ?, category = NULL, open_reason = '', "
-                             "listed = NULL WHERE seq = ?"),
-              runInfo(db, "SELECT id, name, skeleton, arrived_ms, player_hash FROM runs WHERE seq = ?"),
-              addEntry(db, "INSERT INTO entries(run_seq, run_id, mode, category, day, clean, score, best_trick, "
-                           "reached_us, when_ms, name, skeleton) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              dropBest(db, "DELETE FROM best WHERE board = ? AND skeleton = ?"),
-              addBest(db,
-                      "INSERT INTO best(board, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                      "category, when_ms) SELECT ?1, skeleton, run_seq, run_id, name, score, best_trick, reached_us, "
-                      "category, when_ms FROM entries WHERE skeleton = ?2 AND mode = ?3 AND category = ?4 "
-                      "AND (?5 = '' OR day = ?5) AND (?6 = 0 OR clean = 1) AND hidden = 0 "
-                      "ORDER BY score DESC, reached_us, run_seq LIMIT 1"),
-              getRun(db, "SELECT seq, name, run, secret_hash, player_hash, status, reason, category, open_reason, day, "
-                         "arrived_ms, listed, hidden FROM runs WHERE id = ?"),
-              getRounds(db, "SELECT idx, mode, score, best_trick, boosts, master, delay, start_us, end_us, ending, "
-                            "reached_us, ride FROM rounds WHERE run_seq = ? ORDER BY idx"),
-              board(db, "SELECT run_id, name, score, best_trick, reached_us, category, when_ms FROM best "
-                        "WHERE board = ? ORDER BY score DESC, reached_us, run_seq LIMIT ?"),
-              entryOfRun(db, "SELECT e.run_seq, e.mode, e.category, e.day, e.clean, e.score, e.reached_us, e.skeleton "
-                             "FROM entries e WHERE e.run_id = ? AND e.hidden = 0 AND NOT EXISTS "
-                             "(SELECT 1 FROM banned_names b WHERE b.skeleton = e.skeleton)"),
-              // Three ranges of the ranking's index, less the name's own best.
-              ahead(db, "SELECT (SELECT COUNT(*) FROM best WHERE board = ?1 AND score > ?3) + "
-                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us < ?4) + "
-                        "(SELECT COUNT(*) FROM best WHERE board = ?1 AND score = ?3 AND reached_us = ?4 "
-                        "AND run_seq < ?5) - (SELECT COUNT(*) FROM best WHERE board = ?1 AND skeleton = ?2 AND "
-                        "(score > ?3 OR (score = ?3 AND (reached_us < ?4 OR (reached_us = ?4 AND run_seq < ?5)))))"),
-              ownRun(db, "SELECT r.seq, r.player_hash, r.skeleton, e.mode, e.category, e.day FROM runs r "
-                         "LEFT JOIN entries e ON e.run_seq = r.seq WHERE r.id = ? AND r.secret_hash = ?"),
-              renameRun(db, "UPDATE runs SET name = ?, skeleton = ? WHERE seq = ?"),
-              renameEntry(db, "UPDATE entries SET name = ?, skeleton = ? WHERE run_seq = ?"),
-              dropEntry(db, "DELETE FROM entries WHERE run_seq = ?"),
-              dropRounds(db, "DELETE FROM rounds WHERE run_seq = ?"), dropRun(db, "DELETE FROM runs WHERE seq = ?"),
-              isBanned(db, store_sql::isBanned), lastFairAt(db, store_sql::lastFairAt) {}
-        Statement begin, commit, rollback, dropOldGameTickets, dropOldRoundTickets, addGameTicket, findGameTicket,
-            bindGameTicket, addRoundTicket, findRoundTicket, useRoundTicket, nameOwner, addName, addRun, pickJob,
-            leaseJob, finishJob, addRound, rideOwner, addRide, refuseCopy, runInfo, addEntry, dropBest, addBest, getRun,
-            getRounds, board, entryOfRun, ahead, ownRun, renameRun, renameEntry, dropEntry, dropRounds, dropRun, isBanned, lastFairAt;
+              lastFairAt(db, store_sql::lastFairAt),
+              claim(db, store_sql::claim),
+              finish(db, store_sql::finish),
+              postpone(db, store_sql::postpone),
+              renewLease(db, store_sql::renewLease),
+              releaseLeases(db, store_sql::releaseLeases),
+              addRound(db, store_sql::addRound),
+              takeRide(db, store_sql::takeRide),
+              rideOwner(db, store_sql::rideOwner),
+              refuseCopy(db, store_sql::refuseCopy),
+              addEntry(db, store_sql::addEntry),
+              dropBest(db, store_sql::dropBest),
+              dropBestOfName(db, store_sql::dropBestOfName),
+              addBest(db, store_sql::addBest),
+              getRun(db, store_sql::getRun),
+              getRounds(db, store_sql::getRounds),
+              board(db, store_sql::board),
+              entryOfRun(db, store_sql::entryOfRun),
+              ahead(db, store_sql::ahead),
+              ownRun(db, store_sql::ownRun),
+              findRun(db, store_sql::findRun),
+              renameRun(db, store_sql::renameRun),
+              renameEntry(db, store_sql::renameEntry),
+              dropEntry(db, store_sql::dropEntry),
+              dropRounds(db, store_sql::dropRounds),
+              dropRun(db, store_sql::dropRun),
+              hideRun(db, store_sql::hideRun),
+              hideEntry(db, store_sql::hideEntry),
+              ban(db, store_sql::ban),
+              healthy(db, store_sql::healthy),
+              queueCounts(db, store_sql::queueCounts),
+              pending(db, store_sql::pending) {}
+        Statement begin, commit, rollback, dropOldGameTickets, dropOldRoundTickets, addGameTicket, findGameTicket, bindGameTicket, addRoundTicket, findRoundTicket, useRoundTicket, takeName, nameOwner, isBanned, addRun, lastFairAt, claim, finish, postpone, renewLease, releaseLeases, addRound, takeRide, rideOwner, refuseCopy, addEntry, dropBest, dropBestOfName, addBest, getRun, getRounds, board, entryOfRun, ahead, ownRun, findRun, renameRun, renameEntry, dropEntry, dropRounds, dropRun, hideRun, hideEntry, ban, healthy, queueCounts, pending;
     };
 
     enum class NameTake { ours, another, banned };
@@ -582,41 +585,39 @@ private:
     // The first player to give a name takes it.
     NameTake takeName(const std::string& skeleton, const std::string& playerHash) {
         if (banned(skeleton)) return NameTake::banned;
+        statements_->takeName.with(skeleton, playerHash).run();
         auto& owner = statements_->nameOwner.with(skeleton);
-        if (owner.step()) {
-            const bool ours = owner.text(0) == playerHash;
-            owner.done();
-            return ours ? NameTake::ours : NameTake::another;
-        }
+        const bool ours = owner.step() && owner.text(0) == playerHash;
         owner.done();
-        statements_->addName.with(skeleton, playerHash).run();
-        return NameTake::ours;
+        return ours ? NameTake::ours : NameTake::another;
     }
 
-    void list(int64_t seq, const Verdict& v) {
+    // What Finish gives back of the run it finished.
+    struct RunInfo {
+        std::string id;
+        std::string name;
+        std::string skeleton;
+        int64_t arrivedMs = 0;
+        std::string player;
+    };
+
+    void list(int64_t seq, const Verdict& v, const RunInfo& run) {
         const Round& r = v.rounds.at(static_cast<size_t>(*v.listed));
-        auto& info = statements_->runInfo.with(seq);
-        info.step();
-        const std::string id = info.text(0);
-        const std::string name = info.text(1);
-        const std::string skeleton = info.text(2);
-        const int64_t arrived = info.integer(3);
-        const std::string player = info.text(4);
-        info.done();
-        auto& ride = statements_->rideOwner.with(r.ride);
-        if (ride.step()) {
-            const std::string first = ride.text(0);
+        statements_->takeRide.with(r.ride, run.player).run();
+        if (sqlite3_changes(db_) != 1) {
+            auto& ride = statements_->rideOwner.with(r.ride);
+            const bool same = ride.step() && ride.text(0) == run.player;
             ride.done();
-            statements_->refuseCopy.with(first == player ? sentBeforeReason : copyReason, seq).run();
+            statements_->refuseCopy.with(same ? sentBeforeReason : copyReason, seq).run();
             return;
         }
-        ride.done();
-        statements_->addRide.with(r.ride, player).run();
         statements_->addEntry
-            .with(seq, id, r.mode, CategoryName(*v.category), v.day, r.clean(), r.score, r.bestTrick, r.reachedUs,
-                  arrived, name, skeleton)
+            .with(seq, run.id, r.mode, CategoryName(*v.category), v.day, r.clean(), r.score, r.bestTrick, r.reachedUs,
+                  run.arrivedMs, run.name, run.skeleton)
             .run();
-        if (!skeleton.empty()) refreshBest(skeleton, {seq, player, skeleton, true, r.mode, *v.category, v.day});
+        if (!run.skeleton.empty()) {
+            refreshBest(run.skeleton, {seq, run.player, run.skeleton, true, r.mode, *v.category, v.day});
+        }
     }
 
     // The name's best round again on each board its listed round is on.

@@ -2,6 +2,8 @@
 
 #include "board/store.h"
 
+#include <algorithm>
+
 namespace {
 
 // Times of rounds in emulated microseconds. best holds each name's best
@@ -92,7 +94,9 @@ INSERT INTO board_meta(key, value) VALUES('schema', '3');
 
 // Fair claims (a key per pending run, see Store::Claim), the client's
 // address key, moderation (hidden runs, banned names), and the indexes the
-// claims and a run's page read from.
+// claims, the queue's counts and a run's page read from. The pending runs'
+// indexes carry what a claim filters on and what the pending work adds up,
+// so that neither reads the runs themselves.
 const char* const fairQueueAndModeration = R"(
 ALTER TABLE runs ADD COLUMN address_key TEXT NOT NULL DEFAULT '';
 ALTER TABLE runs ADD COLUMN fair_at BIGINT NOT NULL DEFAULT 0;
@@ -101,9 +105,10 @@ ALTER TABLE entries ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;
 CREATE TABLE banned_names(skeleton TEXT PRIMARY KEY);
 UPDATE runs SET fair_at = arrived_ms + run_end_ms WHERE status = 'pending';
 DROP INDEX runs_pending;
-CREATE INDEX runs_fair ON runs(fair_at, seq) WHERE status = 'pending';
-CREATE INDEX runs_address ON runs(address_key, fair_at) WHERE status = 'pending';
+CREATE INDEX runs_fair ON runs(fair_at, seq, lease_until, run_end_ms) WHERE status = 'pending';
+CREATE INDEX runs_address ON runs(address_key, fair_at, run_end_ms) WHERE status = 'pending';
 CREATE INDEX IF NOT EXISTS entries_run ON entries(run_id);
+CREATE INDEX runs_done ON runs(status) WHERE status <> 'pending';
 )";
 
 } // namespace
@@ -117,13 +122,20 @@ const std::vector<StoreMigration>& StoreMigrations() {
     return migrations;
 }
 
-std::string PostgresPlaceholders(std::string_view sql) {
+std::string PostgresStatement(std::string_view sql) {
+    static constexpr std::string_view marker = "/*PG: ";
     std::string out;
     out.reserve(sql.size() + 16);
     int next = 0;
     bool quoted = false;
     for (size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
+        if (!quoted && sql.substr(i).starts_with(marker)) {
+            const size_t end = std::min(sql.find("*/", i), sql.size());
+            out.append(sql.substr(i + marker.size(), end - i - marker.size()));
+            i = end + 1;
+            continue;
+        }
         if (c == '\'') quoted = !quoted;
         if (c != '?' || quoted) {
             out += c;

@@ -1,12 +1,18 @@
-// The verifier: the game itself (`farrowick --verify RUN`) in a child
-// process of its own for each run, so that a hostile run costs only its own
-// job. The child gets a CPU limit in proportion to the run's length, a
-// memory limit, no files (it may write none, and holds only its standard
-// input, output and error) and a wall-clock deadline that kills it.
+// The verifier: the game's headless core (`farrowick-verify --verify RUN`)
+// in a child process of its own for each run, so that a hostile run costs
+// only its own job. The child gets a CPU limit in proportion to the run's
+// length, a memory limit, no files (it may write none, and holds only its
+// standard input, output and error), a wall-clock deadline that kills it,
+// and the sandbox of board/verifier_sandbox.h: it sees only its own program
+// and libraries, has no network and may make only the system calls a replay
+// needs.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "board/verifier_sandbox.h"
 
 // The most a verifier's answer can be: one line of JSON whose size the
 // records the run left (at most 64 KB, each byte escaped in at most 6) and
@@ -17,7 +23,11 @@
 inline constexpr size_t longestVerifierAnswer = 64 * 1024 * 6 + 2401 * 256 + 4096;
 
 struct VerifierSettings {
-    std::string program;       // the game's binary; called as PROGRAM --verify RUN
+    std::string program;       // the verifier's binary, absolute; called as PROGRAM --verify RUN
+    // Made once at start by PrepareVerifierSandbox; without one, each run
+    // prepares its own (with namespacesRefused).
+    std::shared_ptr<const VerifierSandbox> sandbox;
+    bool namespacesRefused = false;
     double cpuSecondsBase = 5; // any run's start-up and reading
     double cpuSecondsPerEmulatedHour = 60;
     uint64_t memoryBytes = 1ULL << 30;  // 0 for no limit (a sanitizer build's verifier)

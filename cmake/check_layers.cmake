@@ -14,7 +14,7 @@ set(allowed_game/records game/records run_format pc kit)
 set(allowed_game/gfx game/gfx run_format game/records pc kit)
 set(allowed_game/ride game/ride run_format game/gfx game/records pc kit)
 set(allowed_game/app game/app run_format game/ride game/gfx game/records pc kit)
-set(allowed_hosts/headless hosts/headless run_format host_interface kit files)
+set(allowed_hosts/headless hosts/headless run_format host_interface board_client kit files)
 # The board's client sits beside the host interface: the hosts lend it their
 # HTTP and store (board_client/board_services.h), the program runs it.
 set(allowed_board_client board_client run_format files)
@@ -28,7 +28,7 @@ set(failures "")
 foreach(layer files run_format kit host_interface pc game/records game/gfx game/ride game/app hosts/headless hosts/sdl hosts/web board_client program board)
   file(GLOB sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(source ${sources})
-    if(source MATCHES "/game/app/main\\.cpp$")
+    if(source MATCHES "/game/app/(verify_)?main\\.cpp$")
       continue() # the program's entry, above every layer: it puts the game and the program together
     endif()
     file(STRINGS ${source} includes REGEX "^#include [\"<]")

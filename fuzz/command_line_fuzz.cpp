@@ -14,6 +14,7 @@
 #include "kit/numbers.h"
 #include "program/options.h"
 #include "game/records/decimal_number.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -40,19 +41,19 @@ void checkDosForm(const std::string& line) {
 void checkGameReading(const std::string& line) {
     ResetMachineForTest();
     SetCommandLineForTest(line);
-    flow = {};
+    flow() = {};
     const bool master = beginsWithMasterWord(line);
     const double value = RoundHalfEven(decimalValueOf(line));
     const int status = RunUntilEndForTest([] { readCommandLine(); });
     if (master) {
-        if (status != -1 || flow.masterMode != 1 || flow.frameDelay != 0)
+        if (status != -1 || flow().masterMode != 1 || flow().frameDelay != 0)
             fuzz::fail("master word not honoured", line);
         return;
     }
-    if (flow.masterMode != 0) fuzz::fail("master mode without the master word", line);
+    if (flow().masterMode != 0) fuzz::fail("master mode without the master word", line);
     if (value >= -32768.0 && value <= 32767.0) {
         if (status != -1) fuzz::fail("a delay in range stopped the program", line);
-        if (flow.frameDelay != static_cast<int16_t>(value)) fuzz::fail("wrong frame delay", line);
+        if (flow().frameDelay != static_cast<int16_t>(value)) fuzz::fail("wrong frame delay", line);
         return;
     }
     if (status != 1 || fuzz::lastErrorMessage() != "Overflow")

@@ -18,6 +18,7 @@
 
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void putScoreFile(std::string_view bytes) {
 
 // -1 when the file loaded, else the status the program ended with.
 int load() {
-    recordBook = {};
+    recordBook() = {};
     return RunUntilEndForTest([] { loadRecordBook(); });
 }
 
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::fail("a file within the limit is too large", message);
         return 0;
     }
-    const RecordBook loaded = recordBook;
+    const RecordBook loaded = recordBook();
     const std::string written = scoreFileText(loaded);
     putScoreFile(written);
     ResetMachineForTest();
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (load() != -1) fuzz::fail("the written file does not load", fuzz::lastErrorMessage());
-    if (!(recordBook == loaded)) fuzz::fail("the written file reads back other values", written);
-    if (scoreFileText(recordBook) != written) fuzz::fail("a second save differs", written);
+    if (!(recordBook() == loaded)) fuzz::fail("the written file reads back other values", written);
+    if (scoreFileText(recordBook()) != written) fuzz::fail("a second save differs", written);
     return 0;
 }

@@ -86,7 +86,7 @@ void DrawFilledCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int1
     int64_t written = 0;
     if (r >= 0) {
         // Half width of each row: the outermost outline pixel of that row.
-        std::vector<int>& halfWidth = video.discHalfWidths;
+        std::vector<int>& halfWidth = video().discHalfWidths;
         halfWidth.assign(static_cast<size_t>(r) + 1, 0);
         ForOctant(r, [&](int x, int y) {
             halfWidth[y] = std::max(halfWidth[y], x);

@@ -13,19 +13,19 @@ int16_t DetectCard() {
 
 int16_t SetMode800x600() {
     ResetVideo();
-    video.dac = DefaultPalette();
+    video().dac = DefaultPalette();
     KitWorkDone(KitWork::setMode);
     return 1;
 }
 
 int16_t SetDrawPage(int16_t page) {
-    video.drawPage = page & 1;
+    video().drawPage = page & 1;
     KitWorkDone(KitWork::setDrawPage);
     return 1;
 }
 
 int16_t ShowPage(int16_t, int16_t, int16_t page) {
-    video.shownPage = page & 1;
+    video().shownPage = page & 1;
     KitWorkDone(KitWork::showPage);
     KitWaitRetraces(1); // the next scan-out shows it
     return 1;
@@ -36,6 +36,6 @@ void WaitRetrace(int16_t n) {
 }
 
 void ClearPage(int16_t colour) {
-    video.memory.ClearPage(video.drawPage, static_cast<uint8_t>(colour));
+    video().memory.ClearPage(video().drawPage, static_cast<uint8_t>(colour));
     KitWorkDone(KitWork::clearPage);
 }

@@ -17,7 +17,7 @@ void SetPoint(int16_t mode, int16_t colour, int16_t x, int16_t y) {
 int16_t GetPoint(int16_t x, int16_t y) {
     const int offset = y * screenWidth + x;
     const int16_t colour =
-        offset >= 0 && offset < pageBytes ? PageMemory(video.drawPage)[offset] : 0;
+        offset >= 0 && offset < pageBytes ? PageMemory(video().drawPage)[offset] : 0;
     KitWorkDone(KitWork::getPoint);
     return colour;
 }

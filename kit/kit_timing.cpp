@@ -1,3 +1,3 @@
 #include "kit/kit_timing.h"
 
-KitTiming kitTiming;
+constinit thread_local CurrentCard currentCard;

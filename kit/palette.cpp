@@ -52,17 +52,17 @@ const std::array<DacColour, 256>& DefaultPalette() {
 
 void WritePort(uint16_t port, uint8_t value) {
     if (port == dacWriteIndexPort) {
-        video.dacIndex = value;
-        video.dacComponent = 0;
+        video().dacIndex = value;
+        video().dacComponent = 0;
     } else if (port == dacDataPort) {
-        DacColour& entry = video.dac[video.dacIndex];
+        DacColour& entry = video().dac[video().dacIndex];
         const uint8_t component = value & 0x3F;
-        if (video.dacComponent == 0) entry.red = component;
-        else if (video.dacComponent == 1) entry.green = component;
+        if (video().dacComponent == 0) entry.red = component;
+        else if (video().dacComponent == 1) entry.green = component;
         else entry.blue = component;
-        if (++video.dacComponent == 3) {
-            video.dacComponent = 0;
-            ++video.dacIndex; // wraps from 255 to 0
+        if (++video().dacComponent == 3) {
+            video().dacComponent = 0;
+            ++video().dacIndex; // wraps from 255 to 0
         }
     }
     KitWorkDone(KitWork::portWrite);

@@ -1,15 +1,14 @@
-// The one graphics card of the machine.
+// The graphics card of a machine.
 #include "kit/video_state.h"
 
-VideoState video;
-
 void ResetVideo() {
+    VideoState& card = video();
     // Field by field: the 1 MB of video memory is no temporary to copy.
-    video.memory.fill(0);
-    video.drawPage = 0;
-    video.shownPage = 0;
-    video.dac = {};
-    video.dacIndex = 0;
-    video.dacComponent = 0;
-    video.discHalfWidths.clear();
+    card.memory.fill(0);
+    card.drawPage = 0;
+    card.shownPage = 0;
+    card.dac = {};
+    card.dacIndex = 0;
+    card.dacComponent = 0;
+    card.discHalfWidths.clear();
 }

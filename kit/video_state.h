@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/kit_timing.h"
 #include "kit/video_memory.h"
 
 struct DacColour {
@@ -24,9 +25,10 @@ struct VideoState {
     std::vector<int> discHalfWidths; // the kit's scratch: the half width of each row of a disc
 };
 
-extern VideoState video;
+// The card of the machine this thread runs (see kit_timing.h).
+inline VideoState& video() { return *currentCard.video; }
 
-// The card as at power-on: video memory zero, page 0 drawn and shown, every
+// The current card as at power-on: video memory zero, page 0 drawn and shown, every
 // palette entry black. The mode set starts from here too.
 void ResetVideo();
 
@@ -34,10 +36,10 @@ void ResetVideo();
 const std::array<DacColour, 256>& DefaultPalette();
 
 // Page memory of a page (0 or 1), 512 KB, 800 bytes a row, to read.
-inline const uint8_t* PageMemory(int page) { return video.memory.data() + (page & 1) * pageBytes; }
+inline const uint8_t* PageMemory(int page) { return video().memory.data() + (page & 1) * pageBytes; }
 
 // The drawing page to draw on; the drawing marks what it writes.
-inline uint8_t* DrawingPage() { return video.memory.UnmarkedPage(video.drawPage); }
+inline uint8_t* DrawingPage() { return video().memory.UnmarkedPage(video().drawPage); }
 inline void MarkDrawn(int top, int bottom, int left, int right) {
-    video.memory.MarkDrawn(video.drawPage, top, bottom, left, right);
+    video().memory.MarkDrawn(video().drawPage, top, bottom, left, right);
 }

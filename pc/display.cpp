@@ -6,15 +6,15 @@
 #include "kit/video_state.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 void ScanOutRefreshes(int64_t firstRefresh, int64_t lastRefresh) {
-    HostServices& host = *pc.host;
-    host.PaceTo(pc.nowNs);
-    pc.arriving.clear();
-    host.Refresh(firstRefresh, lastRefresh, RefreshNs(lastRefresh), video, pc.arriving);
-    pc.observer->ScannedOut(lastRefresh, video);
-    for (const ArrivingKey& key : pc.arriving) KeyEntersBuffer(key.key, key.atNs);
-    pc.arriving.clear();
+    HostServices& host = *running.host;
+    host.PaceTo(pc().nowNs);
+    pc().arriving.clear();
+    host.Refresh(firstRefresh, lastRefresh, RefreshNs(lastRefresh), video(), pc().arriving);
+    running.observer->ScannedOut(lastRefresh, video());
+    for (const ArrivingKey& key : pc().arriving) KeyEntersBuffer(key.key, key.atNs);
+    pc().arriving.clear();
     if (host.Closed()) EndProgram(ForcedEndStatus());
 }

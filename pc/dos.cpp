@@ -1,9 +1,9 @@
 #include "pc/dos.h"
 
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
-std::string CommandLine() { return pc.commandLine; }
+std::string CommandLine() { return pc().commandLine; }
 
 void EndProgram(int status) { throw ProgramEnd{status}; }
 
-int ForcedEndStatus() { return pc.errorReported ? 1 : 0; }
+int ForcedEndStatus() { return pc().errorReported ? 1 : 0; }

@@ -4,32 +4,32 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 namespace {
 
-std::string pathOf(const std::string& name) { return pc.folder.path.empty() ? name : pc.folder.path + "/" + name; }
+std::string pathOf(const std::string& name) { return pc().folder.path.empty() ? name : pc().folder.path + "/" + name; }
 
 // The file a failed operation was on, for the run-time's error report; none after one that went well.
 int noted(int error, const std::string& path) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    pc.failedFile = error == 0 ? std::string() : ec ? path : full.lexically_normal().string();
+    pc().failedFile = error == 0 ? std::string() : ec ? path : full.lexically_normal().string();
     return error;
 }
 
 } // namespace
 
-const FileOperations& DosFileOperations() { return pc.files; }
+const FileOperations& DosFileOperations() { return pc().files; }
 
-const DosFolder& DosFolderNow() { return pc.folder; }
+const DosFolder& DosFolderNow() { return pc().folder; }
 
 int DosReadFile(const std::string& name, std::string& bytes, size_t limit, bool& more) {
     bytes.clear();
     more = false;
-    if (!pc.folder.inMemory) return noted(ReadBoundedFile(pathOf(name), bytes, limit, more), pathOf(name));
-    const auto found = pc.folder.files.find(name);
-    if (found == pc.folder.files.end()) return ENOENT;
+    if (!pc().folder.inMemory) return noted(ReadBoundedFile(pathOf(name), bytes, limit, more), pathOf(name));
+    const auto found = pc().folder.files.find(name);
+    if (found == pc().folder.files.end()) return ENOENT;
     bytes = found->second.substr(0, limit);
     more = found->second.size() > limit;
     return 0;
@@ -37,12 +37,12 @@ int DosReadFile(const std::string& name, std::string& bytes, size_t limit, bool&
 
 int DosSaveFile(const std::string& name, size_t readLimit,
                 const std::function<std::string(const std::optional<std::string>& now, bool more)>& newBytes) {
-    if (pc.folder.inMemory) {
+    if (pc().folder.inMemory) {
         std::optional<std::string> now;
-        const auto found = pc.folder.files.find(name);
-        if (found != pc.folder.files.end()) now = found->second.substr(0, readLimit);
-        const bool more = found != pc.folder.files.end() && found->second.size() > readLimit;
-        pc.folder.files[name] = newBytes(now, more);
+        const auto found = pc().folder.files.find(name);
+        if (found != pc().folder.files.end()) now = found->second.substr(0, readLimit);
+        const bool more = found != pc().folder.files.end() && found->second.size() > readLimit;
+        pc().folder.files[name] = newBytes(now, more);
         return 0;
     }
     std::string target;

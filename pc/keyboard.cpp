@@ -4,31 +4,31 @@
 
 #include "pc/clock.h"
 #include "pc/dos.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 bool KeyEntersBuffer(const KeyText& key, int64_t atNs) {
-    if (pc.buffer.size() >= keyBufferSize) return false; // a full buffer drops it
-    pc.buffer.push_back(key);
+    if (pc().buffer.size() >= keyBufferSize) return false; // a full buffer drops it
+    pc().buffer.push_back(key);
     MachineEvent entered;
     entered.kind = MachineEvent::Kind::keyEntered;
     entered.atNs = atNs;
     entered.key = key;
-    pc.observer->Notice(entered);
+    running.observer->Notice(entered);
     return true;
 }
 
 KeyText ReadKey() {
     KeyText key;
-    if (!pc.buffer.empty()) {
-        key = std::move(pc.buffer.front());
-        pc.buffer.pop_front();
+    if (!pc().buffer.empty()) {
+        key = std::move(pc().buffer.front());
+        pc().buffer.pop_front();
     }
     AdvanceClock(profile::keyRead);
     return key;
 }
 
 bool KeyWaiting() {
-    const bool waiting = !pc.buffer.empty();
+    const bool waiting = !pc().buffer.empty();
     AdvanceClock(profile::keyRead);
     return waiting;
 }
@@ -37,7 +37,7 @@ KeyText WaitForKey() {
     for (;;) {
         KeyText key = ReadKey();
         if (!key.empty()) return key;
-        if (pc.buffer.empty() && !pc.host->KeysMayCome()) EndProgram(ForcedEndStatus());
+        if (pc().buffer.empty() && !running.host->KeysMayCome()) EndProgram(ForcedEndStatus());
     }
 }
 

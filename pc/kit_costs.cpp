@@ -2,19 +2,26 @@
 
 #include "pc/clock.h"
 #include "pc/machine_profile.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 namespace {
 
-void workDone(KitWork work, int64_t units) {
-    if (work == KitWork::setMode) {
-        MachineEvent mode;
-        mode.kind = MachineEvent::Kind::modeSet;
-        mode.atNs = pc.nowNs;
-        pc.observer->Notice(mode);
+// The PC's clock as the kit sees it; it holds nothing, so every thread's card shares it.
+class PcClockForKit final : public KitClock {
+public:
+    void WorkDone(KitWork work, int64_t units) override {
+        if (work == KitWork::setMode) {
+            MachineEvent mode;
+            mode.kind = MachineEvent::Kind::modeSet;
+            mode.atNs = pc().nowNs;
+            running.observer->Notice(mode);
+        }
+        AdvanceClock(KitWorkCost(work, units));
     }
-    AdvanceClock(KitWorkCost(work, units));
-}
+    void WaitRetraces(int n) override { AdvanceToRefresh(n); }
+};
+
+constinit PcClockForKit pcClockForKit;
 
 } // namespace
 
@@ -40,6 +47,4 @@ int64_t KitWorkCost(KitWork work, int64_t units) {
     return 0;
 }
 
-void InstallKitCosts() { kitTiming = {workDone, AdvanceToRefresh}; }
-
-void UninstallKitCosts() { kitTiming = {}; }
+KitClock& PcKitClock() { return pcClockForKit; }

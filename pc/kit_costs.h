@@ -8,7 +8,6 @@
 // The emulated time of a piece of the kit's work.
 int64_t KitWorkCost(KitWork work, int64_t units);
 
-// Makes the kit's work advance this machine's clock and wait for its display.
-void InstallKitCosts();
-// The kit's work takes no time again: the machine is gone.
-void UninstallKitCosts();
+// The clock the kit's work advances, and waits for the display on: that of
+// the machine the thread runs (StartPc hands it to the card).
+KitClock& PcKitClock();

@@ -8,27 +8,36 @@
 #include "pc/display.h"
 #include "pc/dos.h"
 #include "pc/kit_costs.h"
+#include "pc/machine.h"
 #include "pc/round_report.h"
 #include "pc/run_time_error.h"
 
-void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files) {
+constinit thread_local RunningMachine running;
+
+void StartPc(Machine& machine, HostServices& host, MachineObserver& observer, const PcSetup& setup,
+             const FileOperations& files) {
+    running = {&machine, &host, &observer};
+    currentCard = {&machine.video, &PcKitClock()};
     ResetVideo();
-    pc = PcState{};
-    pc.host = &host;
-    pc.observer = &observer;
-    pc.clockAtStart = setup.clockAtStart;
-    pc.commandLine = setup.commandLine;
-    pc.folder = setup.folder;
-    pc.files = files;
-    pc.finishTheLastMoment = setup.finishTheLastMoment;
-    pc.errorsToStandardError = setup.errorsToStandardError;
-    InstallKitCosts();
+    PcState& state = machine.pc;
+    state = PcState{};
+    state.clockAtStart = setup.clockAtStart;
+    state.commandLine = setup.commandLine;
+    state.folder = setup.folder;
+    state.files = files;
+    state.finishTheLastMoment = setup.finishTheLastMoment;
+    state.errorsToStandardError = setup.errorsToStandardError;
     SetEndOfRun(setup.untilNs);
 }
 
+void SwitchRunningMachine(Machine& machine) {
+    running.machine = &machine;
+    currentCard.video = &machine.video;
+}
+
 void StopPc() {
-    UninstallKitCosts();
-    pc = PcState{};
+    running = {};
+    currentCard = {};
 }
 
 int RunOnPc(void (*entry)()) {

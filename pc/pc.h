@@ -7,6 +7,7 @@
 #include "files/file_operations.h"
 #include "host_interface/host.h"
 #include "pc/dos_folder.h"
+#include "pc/machine.h"
 #include "pc/pc_state.h"
 
 struct PcSetup {
@@ -21,21 +22,24 @@ struct PcSetup {
     bool errorsToStandardError = true; // the run-time's error report on standard error too (--verify says it itself)
 };
 
-// The machine as at power-on, served by host and watched by observer: clock
-// 0, an empty keyboard, the card's memory and palette zero, random numbers
-// seeded with 0; DOS's saves write with files (a test's faulty disk). Host
-// and observer must outlive the machine (until StopPc).
-void StartPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files = {});
+// Powers machine on as the one this thread runs, served by host and watched
+// by observer: clock 0, an empty keyboard, the card's memory and palette
+// zero, random numbers seeded with 0; DOS's saves write with files (a test's
+// faulty disk). Machine, host and observer must outlive the run (until StopPc).
+void StartPc(Machine& machine, HostServices& host, MachineObserver& observer, const PcSetup& setup,
+             const FileOperations& files = {});
 
-// Takes the machine down: it lets go of its host and observer, and the kit's
-// work takes no time again. The card keeps its memory, for a last look.
+// Takes the machine down: the thread lets go of it, its host and its
+// observer, and the kit's work takes no time again. The machine keeps its
+// state (the card its memory), for a last look.
 void StopPc();
 
 // The machine on for one scope: started at its start, taken down at its end.
 class PoweredPc {
 public:
-    PoweredPc(HostServices& host, MachineObserver& observer, const PcSetup& setup, const FileOperations& files = {}) {
-        StartPc(host, observer, setup, files);
+    PoweredPc(Machine& machine, HostServices& host, MachineObserver& observer, const PcSetup& setup,
+              const FileOperations& files = {}) {
+        StartPc(machine, host, observer, setup, files);
     }
     ~PoweredPc() { StopPc(); }
     PoweredPc(const PoweredPc&) = delete;

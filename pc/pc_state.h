@@ -1,6 +1,6 @@
 // The inside of the emulated PC: everything its clock, display, keyboard,
-// timer, speaker and run-time share. One plain struct, replaced whole when
-// the machine starts.
+// timer, speaker and run-time share. One plain struct, part of the machine
+// (pc/machine.h), replaced whole when the machine starts.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +47,4 @@ struct PcState {
     FileOperations files;
     DosFolder folder;
     std::string failedFile; // the whole path of the file the last DOS file operation failed on
-
-    // The world outside, which the machine reaches only through its host,
-    // and who watches it. Both only while the machine is on (StartPc to StopPc).
-    HostServices* host = nullptr;
-    MachineObserver* observer = nullptr;
 };
-
-extern PcState pc;

@@ -4,12 +4,12 @@
 // every build.
 #include "pc/random.h"
 
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 namespace {
 
 uint64_t nextRandom() {
-    uint64_t z = (pc.randomState += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (pc().randomState += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -17,6 +17,6 @@ uint64_t nextRandom() {
 
 } // namespace
 
-void SeedRandom(uint32_t seed) { pc.randomState = seed; }
+void SeedRandom(uint32_t seed) { pc().randomState = seed; }
 
 double RandomUnit() { return static_cast<double>(nextRandom() >> 11) * 0x1.0p-53; }

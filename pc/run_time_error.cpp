@@ -11,7 +11,7 @@
 #include "kit/video_state.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void setEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void drawReport(const std::vector<std::string>& lines) {
-    SetDrawPage(static_cast<int16_t>(video.shownPage));
+    SetDrawPage(static_cast<int16_t>(video().shownPage));
     setEntry(boxBackground, 42, 0, 0);
     setEntry(boxText, 63, 63, 63);
     size_t widest = 0;
@@ -55,14 +55,14 @@ void drawReport(const std::vector<std::string>& lines) {
 }
 
 [[noreturn]] void reportError(std::string_view message, std::string_view place, bool machineFailed) {
-    pc.errorReported = true; // every way out of here from now on is status 1
+    pc().errorReported = true; // every way out of here from now on is status 1
     // A file that failed is named under the place: "Permission denied in
     // writeScoreFile" alone does not say where the player should look.
-    const std::string file = machineFailed || pc.failedFile.empty() ? std::string() : "file " + pc.failedFile;
+    const std::string file = machineFailed || pc().failedFile.empty() ? std::string() : "file " + pc().failedFile;
     // Standard error first and without building anything, so that the report
     // is out whatever fails after it.
     constexpr std::string_view last = "Hit any key to return to system";
-    if (pc.errorsToStandardError) {
+    if (pc().errorsToStandardError) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
         if (!place.empty()) std::fprintf(stderr, "in %.*s\n", static_cast<int>(place.size()), place.data());
         if (!file.empty()) std::fprintf(stderr, "%s\n", file.c_str());
@@ -77,10 +77,10 @@ void drawReport(const std::vector<std::string>& lines) {
         lines.push_back(std::string(last));
         MachineEvent error;
         error.kind = MachineEvent::Kind::error;
-        error.atNs = pc.nowNs;
+        error.atNs = pc().nowNs;
         error.text = std::string(message);
         error.machineFailed = machineFailed;
-        pc.observer->Notice(error);
+        running.observer->Notice(error);
         drawReport(lines);
         EmptyKeyboard();
         WaitForKey();

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "pc/clock.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
 int64_t TimerTicksSinceStart() {
     using namespace profile;
-    return (pc.nowNs * timerTickDenominator + timerTickDenominator - 1) / timerTickNumerator;
+    return (pc().nowNs * timerTickDenominator + timerTickDenominator - 1) / timerTickNumerator;
 }
 
 int64_t TimerTicks() {
@@ -17,5 +17,5 @@ int64_t TimerTicks() {
 }
 
 double TimeOfDaySeconds() {
-    return std::fmod(pc.clockAtStart + static_cast<double>(pc.nowNs) / 1e9, 86400.0);
+    return std::fmod(pc().clockAtStart + static_cast<double>(pc().nowNs) / 1e9, 86400.0);
 }

@@ -1,11 +1,11 @@
 #include "pc/trace.h"
 
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 
-TraceCounters& RunTraceCounters() { return pc.traceCounters; }
+TraceCounters& RunTraceCounters() { return pc().traceCounters; }
 
-bool TraceEnabled() { return pc.observer->Tracing(); }
+bool TraceEnabled() { return running.observer->Tracing(); }
 
 void TraceLine(std::string_view line) {
-    if (pc.observer->Tracing()) pc.observer->TraceLine(line);
+    if (running.observer->Tracing()) running.observer->TraceLine(line);
 }

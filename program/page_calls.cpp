@@ -5,29 +5,40 @@
 #include <nlohmann/json.hpp>
 
 #include "pc/clock.h"
+#include "pc/machine.h"
 #include "program/page_arguments.h"
 #include "program/run_recording.h"
 #include "run_format/key_script.h"
 
 namespace {
 
-const RunRecording* openRun = nullptr;
-std::string runSoFar;
+// The page's run, and the answer's text, are those of the machine the thread
+// runs (the page's program runs one, on its one thread).
+thread_local const RunRecording* openRun = nullptr;
+thread_local std::string runSoFar;
 
 } // namespace
 
 void ShowRunToPage(const RunRecording* recording) { openRun = recording; }
 
-double farrowick_emulated_ns() { return static_cast<double>(NowNs()); }
+namespace {
+
+// The emulated time of the machine the thread runs; 0 while none runs (the
+// page may ask while the program waits for the board's ticket, before it).
+int64_t emulatedNsNow() { return running.machine != nullptr ? NowNs() : 0; }
+
+} // namespace
+
+double farrowick_emulated_ns() { return static_cast<double>(emulatedNsNow()); }
 
 const char* farrowick_run_so_far() {
-    runSoFar = openRun != nullptr ? openRun->ScriptUpTo(NowNs()) : std::string();
+    runSoFar = openRun != nullptr ? openRun->ScriptUpTo(emulatedNsNow()) : std::string();
     return runSoFar.c_str();
 }
 
 namespace {
 
-std::string pageAnswer;
+thread_local std::string pageAnswer;
 
 const char* answer(const nlohmann::json& json) {
     pageAnswer = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

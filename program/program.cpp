@@ -105,6 +105,7 @@ struct Run {
     std::unique_ptr<BoardClient> board;           // a game played with the player's own keys, for the board
     std::unique_ptr<BoardPlay> boardPlay;
     MachineObserver nobody; // the end of the watchers, when the host watches nothing
+    MachineObserver* alsoWatching = nullptr; // or a test's, last
     std::unique_ptr<MissingRecordsHint> hint;
     std::unique_ptr<RunVerifier> verifier;
     std::unique_ptr<ScriptedKeys> scripted;
@@ -112,6 +113,7 @@ struct Run {
     std::unique_ptr<StopOnSignal> stoppable;
     std::unique_ptr<ProgramOutputs> outputs;
     HostServices* services = nullptr; // the host the machine is served by: the last wrapper
+    std::unique_ptr<Machine> state;    // all of the machine's state, for the whole run
     std::optional<PoweredPc> machine;  // on from the start of the game to the end of the run
 
     // The machine first, then the wrappers, each before the host it wraps.
@@ -292,7 +294,9 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     run.services = host;
     MachineObserver* watcher = host->Watcher();
     run.hint =
-        std::make_unique<MissingRecordsHint>(watcher != nullptr ? *watcher : run.nobody,
+        std::make_unique<MissingRecordsHint>(watcher != nullptr       ? *watcher
+                                             : run.alsoWatching != nullptr ? *run.alsoWatching
+                                                                           : run.nobody,
                                              game.recordsFile != nullptr ? game.recordsFile : "", setup.folder.path);
     MachineObserver* observer = run.hint.get();
     if (verify) {
@@ -359,7 +363,8 @@ int printLink(const Options& o) {
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window) {
+int RunProgram(const std::vector<std::string>& args, const GameProgram& game, const WindowRunSeams& window,
+               MachineObserver* alsoWatching) {
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -382,10 +387,12 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
     {
         const StopSignals signals;
         Run run;
+        run.alsoWatching = alsoWatching;
         PcSetup setup;
         KeyScript script;
         if (setUp(options, game, window, signals, run, setup, script, status)) {
-            run.machine.emplace(*run.services, *run.outputs, setup);
+            run.state = game.newMachine != nullptr ? game.newMachine() : std::make_unique<Machine>();
+            run.machine.emplace(*run.state, *run.services, *run.outputs, setup);
             run.outputs->Log(0, "start");
             status = RunOnPc(game.main);
             if (const int stop = signals.Caught()) {
@@ -396,7 +403,7 @@ int RunProgram(const std::vector<std::string>& args, const GameProgram& game, co
                 run.outputs->Abandon();
                 status = 128 + stop;
             } else {
-                run.outputs->WriteRemainingShots(video);
+                run.outputs->WriteRemainingShots(video());
             }
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));

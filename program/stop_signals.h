@@ -12,7 +12,8 @@
 class StopSignals {
 public:
     // Takes the signals for as long as it lives; the handlers that were
-    // there come back after (the tests run many programs in one process).
+    // there come back after (the tests run many programs in one process,
+    // also at once on many threads: the handlers come back after the last).
     StopSignals();
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
@@ -23,7 +24,6 @@ public:
 
 private:
     static constexpr int taken[] = {SIGHUP, SIGTERM, SIGINT, SIGXFSZ};
-    struct sigaction before_[sizeof taken / sizeof taken[0]]{};
 };
 
 // The name of a stop signal for a message ("SIGTERM").

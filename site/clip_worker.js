@@ -12,6 +12,8 @@
 // Messages out: { progress } (0 .. 1), then { gif (bytes), cutAtMs (where a
 // long run was cut, or 0) } or { error }.
 'use strict';
+// The build writes these names with their content's hash in them.
+const programCode = 'farrowick_clip.wasm';
 importScripts('omggif.js', 'farrowick_clip.js');
 
 const runFile = '/input/run.keys';
@@ -25,6 +27,7 @@ onmessage = (event) => {
   const errors = [];
   const module = {
     noInitialRun: true, // main runs once the run's end is known, with its arguments
+    locateFile: (name, folder) => folder + (name.endsWith('.wasm') ? programCode : name),
     print: () => {},
     printErr: (line) => errors.push(line.replace(/^farrowick: /, '')),
     farrowickClip: {

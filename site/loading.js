@@ -19,12 +19,10 @@ export function loadedShare(received, total) {
   return total > 0 ? Math.min(1, received / total) : null;
 }
 
-export function loadProgramCode(progress) {
+// address: the program's code under the name the build gave it (index.html names it).
+export function loadProgramCode(progress, address) {
   const code = (async () => {
-    const [response, built] = await Promise.all([
-      fetch('farrowick.wasm', { credentials: 'same-origin' }),
-      builtSize('farrowick.wasm'),
-    ]);
+    const [response, built] = await Promise.all([fetch(address, { credentials: 'same-origin' }), builtSize(address)]);
     if (!response.ok) throw new Error('the game could not be loaded: the server answered ' + response.status);
     const coded = response.headers.get('Content-Encoding');
     // What comes uncompressed says its size; the build's size counts the unpacked bytes that the stream gives.

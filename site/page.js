@@ -2,7 +2,8 @@
 // shows its pictures with sharp pixels, hands it the keys, the gamepads and
 // the touch controls, plays its tones, keeps the site for playing offline,
 // and tells how it ended. The program is in farrowick.js and farrowick.wasm
-// (a classic script: its factory, createFarrowick, is handed in by main.js).
+// (a classic script: its factory, createFarrowick, is handed in by main.js),
+// under names with their content's hash in them, which index.html gives.
 import { pageKeyAction, modifiersOf } from './keys.js';
 import { programCalls } from './options.js';
 import { loadProgramCode } from './loading.js';
@@ -39,7 +40,7 @@ export function startPage({ state, share, board, createFarrowick }) {
   const view = $('view'); // what the player sees, in device pixels
   const viewContext = view.getContext('2d', { alpha: false });
   const stage = $('stage');
-  const wasmModule = loadProgramCode($('progress'));
+  const wasmModule = loadProgramCode($('progress'), $('program-code').getAttribute('href'));
   let calls = null; // the program's calls for its command line (options.js)
 
   // The program's options from the URL, made by the program; the key script fetched.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "kit/kit.h"
 #include "kit/numbers.h"
 #include "kit/video_state.h"
+#include "game/app/game_state.h"
+#include "pc/pc.h"
 
 namespace {
 
@@ -37,9 +40,9 @@ void drawFigure(float size) {
     const int16_t head = RoundToInt16(size * 4.0);
     constexpr std::pair<int, int> offsets[] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     for (const auto& [dx, dy] : offsets) {
-        ScalePoints(12, scale, scale, &bike.bikeModel[1], &bike.bikePose[1]);
-        TranslatePoints(12, static_cast<int16_t>(400 + dx), static_cast<int16_t>(300 + dy), &bike.bikePose[1],
-                        &bike.bikePose[1]);
+        ScalePoints(12, scale, scale, &bike().bikeModel[1], &bike().bikePose[1]);
+        TranslatePoints(12, static_cast<int16_t>(400 + dx), static_cast<int16_t>(300 + dy), &bike().bikePose[1],
+                        &bike().bikePose[1]);
         drawBikeFigure(15, 10, 7, wheel, head);
     }
 }
@@ -57,16 +60,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: render_icon OUTDIR SIZE... | render_icon --rgba FILE SIZE\n");
         return 2;
     }
-    ResetVideo();
-    bike.bikeModel.assign(pointListSize, Point2{});
-    bike.bikePose.assign(pointListSize, Point2{});
+    // The figure is drawn on a machine of its own; its time does not matter.
+    HostServices nowhere;
+    MachineObserver nobody;
+    const auto machine = std::make_unique<GameMachine>();
+    const PoweredPc on(*machine, nowhere, nobody, {});
+    bike().bikeModel.assign(pointListSize, Point2{});
+    bike().bikePose.assign(pointListSize, Point2{});
     drawFigure(4.0f);
 
     // The square around everything drawn, with a small margin.
     int left = screenWidth, right = -1, top = screenHeight, bottom = -1;
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
-            if (video.memory[static_cast<size_t>(y) * screenWidth + x] == 0) continue;
+            if (video().memory[static_cast<size_t>(y) * screenWidth + x] == 0) continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
     const int x0 = (left + right) / 2 - side / 2;
     const int y0 = (top + bottom) / 2 - side / 2;
 
-    const auto& dac = video.dac;
+    const auto& dac = video().dac;
     for (int argi = 2; argi < argc; ++argi) {
         const bool raw = std::string(argv[1]) == "--rgba";
         if (raw && argi == 2) continue; // the file's name
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
                     for (int sx = sx0; sx < std::max(sx1, sx0 + 1); ++sx) {
                         ++count;
                         if (sx < 0 || sy < 0 || sx >= screenWidth || sy >= screenHeight) continue;
-                        const uint8_t index = video.memory[static_cast<size_t>(sy) * screenWidth + sx];
+                        const uint8_t index = video().memory[static_cast<size_t>(sy) * screenWidth + sx];
                         if (index == 0) continue;
                         sum.r += dac[index].red * 255.0 / 63.0;
                         sum.g += dac[index].green * 255.0 / 63.0;

@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     SoakObserver soak;
     int status = 0;
     {
-        const PoweredPc machine(host, soak,
+        const std::unique_ptr<Machine> state = NewGameMachine();
+        const PoweredPc machine(*state, host, soak,
                                 {script.clockSeconds ? *script.clockSeconds : 1000,
                                  static_cast<int64_t>(std::atof(argv[3]) * 1e6), DosCommandLine(commandLine),
                                  DosFolder{argv[1], false, {}}});

@@ -2,8 +2,10 @@
 // have: NAMES players each with a listed round, the LONG best of them runs
 // of CHARS characters each; then times the store's own board read (the query
 // a board read costs when its answer is not in the front end's memory).
-// Usage: board_seed LOCATION NAMES LONG CHARS
+// Usage: board_seed LOCATION NAMES LONG CHARS [DAY]
 //   e.g. board_seed sqlite:/dev/shm/board.sqlite3 60000 50 44000
+// With DAY (YYYY-MM-DD) the rounds are of that day's ride, and the day's
+// board is read too.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,13 +41,14 @@ double Percentile(std::vector<double> values, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fputs("usage: board_seed LOCATION NAMES LONG CHARS\n", stderr);
+    if (argc != 5 && argc != 6) {
+        std::fputs("usage: board_seed LOCATION NAMES LONG CHARS [DAY]\n", stderr);
         return 2;
     }
     const int names = std::atoi(argv[2]);
     const int longRuns = std::atoi(argv[3]);
     const size_t chars = std::strtoul(argv[4], nullptr, 10);
+    const std::string day = argc == 6 ? argv[5] : "";
     try {
         std::unique_ptr<Store> store = OpenStore(argv[1]);
         std::mt19937 random(27);
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
             v.category = Category::live;
             v.listed = 0;
             v.endMs = 60000;
+            v.day = day;
             Round r;
             r.mode = "arcade";
             r.score = long_ ? 32767 - i : static_cast<int64_t>(random() % 30000) - 2000;
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
         std::printf("seeded %d names (%d runs of %zu characters) in %.1f s\n", names, longRuns, chars, seeded);
 
         BoardQuery q;
+        q.day = day;
         std::vector<double> ms;
         size_t entries = 0;
         for (int i = 0; i < 2000; ++i) {
@@ -105,7 +110,8 @@ int main(int argc, char** argv) {
             entries = store->Board(q).size();
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
         }
-        std::printf("the store's board read (%zu entries): median %.3f ms, p99 %.3f ms\n", entries, Percentile(ms, 0.5),
+        std::printf("the store's board read of %s (%zu entries): median %.3f ms, p99 %.3f ms\n", BoardKeyOf(q).c_str(),
+                    entries, Percentile(ms, 0.5),
                     Percentile(ms, 0.99));
         // A run's place, as its answer gives it: ranges of the ranking's index.
         std::vector<double> placeMs;

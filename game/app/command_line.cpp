@@ -6,6 +6,7 @@
 #include "pc/run_time_error.h"
 #include "kit/numbers.h"
 #include "game/records/decimal_number.h"
+#include "game/app/game_state.h"
 
 bool beginsWithMasterWord(std::string_view commandLine) {
     if (commandLine.size() < masterWord.size()) return false;
@@ -24,12 +25,12 @@ int16_t frameDelayOf(std::string_view commandLine) {
 }
 
 void readCommandLine() {
-    flow.commandLine = CommandLine();
-    if (beginsWithMasterWord(flow.commandLine)) {
+    flow().commandLine = CommandLine();
+    if (beginsWithMasterWord(flow().commandLine)) {
         showMasterGreeting();
-        flow.masterMode = 1;
+        flow().masterMode = 1;
         return;
     }
-    const int16_t delay = frameDelayOf(flow.commandLine);
-    if (delay != 0) flow.frameDelay = delay;
+    const int16_t delay = frameDelayOf(flow().commandLine);
+    if (delay != 0) flow().frameDelay = delay;
 }

@@ -16,5 +16,3 @@ struct FlowState {
     std::string commandLine;
     bool operator==(const FlowState&) const = default;
 };
-
-extern FlowState flow;

@@ -8,6 +8,7 @@
 #include "game/ride/ride_loop.h"
 #include "game/ride/ride_trace.h"
 #include "game/ride/round_facts.h"
+#include "game/app/game_state.h"
 
 void GameMain() {
     // The program as loaded: every variable zero or empty, no run traced yet.
@@ -17,8 +18,10 @@ void GameMain() {
     for (;;) {
         startUp();
         ReportRoundStart(roundReport());
-        runRide(flow.gameMode);
+        runRide(flow().gameMode);
         runRoundEnd();
         restartProgram();
     }
 }
+
+std::unique_ptr<Machine> NewGameMachine() { return std::make_unique<GameMachine>(); }

@@ -7,6 +7,6 @@
 #include "game/records/score_file.h"
 
 int main(int argc, char** argv) {
-    const GameProgram farrowick{GameMain, scoreFileName, DefaultScoreFileBytes()};
+    const GameProgram farrowick{GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine};
     return RunProgram(std::vector<std::string>(argv + 1, argv + argc), farrowick);
 }

@@ -18,6 +18,7 @@
 #include "game/records/score_file.h"
 #include "game/ride/ride_state.h"
 #include "game/ride/round_facts.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -40,19 +41,19 @@ void announce(const char* firstLine) {
 
 // The record book with the current mode's trick name set to the new trick's.
 RecordBook withNewTrickName(RecordBook image) {
-    if (flow.gameMode == arcadeMode) image.arcadeTrickName = ride.newTrickName;
-    else image.simTrickName = ride.newTrickName;
+    if (flow().gameMode == arcadeMode) image.arcadeTrickName = ride().newTrickName;
+    else image.simTrickName = ride().newTrickName;
     return image;
 }
 
 RecordBook withNewHighScore(RecordBook image) {
-    if (flow.gameMode == arcadeMode) image.arcadeHighScore = ride.score;
-    else image.simHighScore = ride.score;
-    return ride.newBestTrick > 0 ? withNewTrickName(image) : image;
+    if (flow().gameMode == arcadeMode) image.arcadeHighScore = ride().score;
+    else image.simHighScore = ride().score;
+    return ride().newBestTrick > 0 ? withNewTrickName(image) : image;
 }
 
 void burnCrashedBike() {
-    liftBikePose(ride.height);
+    liftBikePose(ride().height);
     setCrashPalette();
     drawBike();
     drawGroundAndRamp();
@@ -60,7 +61,7 @@ void burnCrashedBike() {
 }
 
 void showGameOver() {
-    shatter.gameOverPixels.assign(gameOverPixelsSize, 0);
+    shatter().gameOverPixels.assign(gameOverPixelsSize, 0);
     DrawText(drawReplace, 15, 0, gameOverText, 0, 0);
     captureBox(1, 1, gameOverWidth, gameOverHeight);
     DrawText(drawReplace, 0, 0, gameOverText, 0, 0);
@@ -75,7 +76,7 @@ void showGameOver() {
 void runRoundEnd() {
     ReportRoundEnd(roundReport(), RoundEnding::crash);
     emptyKeyboard();
-    ShowPage(0, 0, flow.drawPage);
+    ShowPage(0, 0, flow().drawPage);
     burnCrashedBike();
     drawCentredText(15, "You Crashed!", 500, 0);
     drawCentredText(15, "You Crashed!", 300, 0);
@@ -86,18 +87,18 @@ void runRoundEnd() {
     emptyKeyboard();
     WaitForKey();
 
-    if (ride.newBestTrick > 0) {
+    if (ride().newBestTrick > 0) {
         announce("You set a new Best Trick!");
-        writeScoreFile(withNewTrickName(recordBook),
-                       {.simulation = flow.gameMode != arcadeMode, .bestTrick = true});
+        writeScoreFile(withNewTrickName(recordBook()),
+                       {.simulation = flow().gameMode != arcadeMode, .bestTrick = true});
     }
-    roundEnd.highScoreTarget =
-        flow.gameMode == arcadeMode ? recordBook.arcadeHighScore : recordBook.simHighScore;
+    roundEnd().highScoreTarget =
+        flow().gameMode == arcadeMode ? recordBook().arcadeHighScore : recordBook().simHighScore;
     // A score equal to the record counts as a new high score.
-    if (ride.score >= roundEnd.highScoreTarget) {
+    if (ride().score >= roundEnd().highScoreTarget) {
         announce("You set a new High Score!");
-        writeScoreFile(withNewHighScore(recordBook), {.simulation = flow.gameMode != arcadeMode,
+        writeScoreFile(withNewHighScore(recordBook()), {.simulation = flow().gameMode != arcadeMode,
                                                       .highScore = true,
-                                                      .bestTrick = ride.newBestTrick > 0});
+                                                      .bestTrick = ride().newBestTrick > 0});
     }
 }

@@ -7,5 +7,3 @@ struct RoundEndState {
     int16_t highScoreTarget = 0;         // the current mode's high score
     bool operator==(const RoundEndState&) const = default;
 };
-
-extern RoundEndState roundEnd;

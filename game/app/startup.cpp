@@ -11,6 +11,7 @@
 #include "pc/random.h"
 #include "kit/numbers.h"
 #include "game/records/score_file.h"
+#include "game/app/game_state.h"
 
 uint32_t seedFromTimeOfDay(double secondsSinceMidnight) {
     const double hundredths = RoundHalfEven(secondsSinceMidnight * 100.0);
@@ -19,18 +20,18 @@ uint32_t seedFromTimeOfDay(double secondsSinceMidnight) {
 }
 
 void prepareRound() {
-    bike.bikePose.assign(pointListSize, Point2{});
-    bike.bikeModel.assign(pointListSize, Point2{});
+    bike().bikePose.assign(pointListSize, Point2{});
+    bike().bikeModel.assign(pointListSize, Point2{});
     SeedRandom(seedFromTimeOfDay(TimeOfDaySeconds()));
     // The card and the mode set say how they went; the game goes on regardless.
     [[maybe_unused]] const int16_t card = DetectCard();
     [[maybe_unused]] const int16_t modeSet = SetMode800x600();
     loadRecordBook();
-    flow.drawPage = 1;
+    flow().drawPage = 1;
     readCommandLine();
 }
 
 void startUp() {
     prepareRound();
-    flow.gameMode = runTitleScreen();
+    flow().gameMode = runTitleScreen();
 }

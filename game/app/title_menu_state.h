@@ -20,8 +20,6 @@ struct TitleMenuState {
     bool operator==(const TitleMenuState&) const = default;
 };
 
-extern TitleMenuState titleMenu;
-
 // The cross, the ball at Arcade and the pulse's step, after the rows are drawn.
 void setUpMenu();
 // One pass of the menu loop; true when Enter leaves the loop. Esc ends the program.

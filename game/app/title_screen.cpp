@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "pc/random.h"
 #include "kit/numbers.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ constexpr int16_t pulsingEntry = 12;
 constexpr int16_t ballRadius = 5;
 
 void drawBall() {
-    DrawFilledCircle(drawXor, white, titleMenu.menuBall.x, titleMenu.menuBall.y, ballRadius);
+    DrawFilledCircle(drawXor, white, titleMenu().menuBall.x, titleMenu().menuBall.y, ballRadius);
 }
 
 // The cross borrows points 1 to 4 of the bike's pose, which start-up creates;
 // a list that is missing or short is made whole rather than stepped past.
 PointList& crossPoints() {
-    if (bike.bikePose.size() < static_cast<size_t>(pointListSize)) bike.bikePose.resize(pointListSize);
-    return bike.bikePose;
+    if (bike().bikePose.size() < static_cast<size_t>(pointListSize)) bike().bikePose.resize(pointListSize);
+    return bike().bikePose;
 }
 
 void drawCross() {
@@ -54,27 +55,27 @@ void showHints() {
 
 void pulse() {
     WritePort(dacWriteIndexPort, pulsingEntry);
-    WritePort(dacDataPort, pulseRed(titleMenu.pulseLevel));
+    WritePort(dacDataPort, pulseRed(titleMenu().pulseLevel));
     WritePort(dacDataPort, 0);
     WritePort(dacDataPort, 0);
-    titleMenu.pulseLevel = titleMenu.pulseLevel + titleMenu.pulseStep;
-    if (titleMenu.pulseLevel > 63) titleMenu.pulseStep = -titleMenu.pulseStep;
+    titleMenu().pulseLevel = titleMenu().pulseLevel + titleMenu().pulseStep;
+    if (titleMenu().pulseLevel > 63) titleMenu().pulseStep = -titleMenu().pulseStep;
 }
 
 void turnCross() {
     drawCross();
-    titleMenu.pointerAngle = static_cast<int16_t>(titleMenu.pointerAngle + 1);
-    if (titleMenu.pointerAngle > 360) titleMenu.pointerAngle = 0;
-    const Point2 ball = titleMenu.menuBall;
+    titleMenu().pointerAngle = static_cast<int16_t>(titleMenu().pointerAngle + 1);
+    if (titleMenu().pointerAngle > 360) titleMenu().pointerAngle = 0;
+    const Point2 ball = titleMenu().menuBall;
     Point2* cross = &crossPoints()[1];
-    TranslatePoints(4, ball.x, ball.y, &titleMenu.pointerShape[1], cross);
-    RotatePoints(4, ball.x, ball.y, titleMenu.pointerAngle, cross, cross);
+    TranslatePoints(4, ball.x, ball.y, &titleMenu().pointerShape[1], cross);
+    RotatePoints(4, ball.x, ball.y, titleMenu().pointerAngle, cross, cross);
     drawCross();
 }
 
 void moveBallToOtherMode() {
     drawBall();
-    titleMenu.menuBall = titleMenu.menuBall.y == simulationBallPlace.y ? arcadeBallPlace
+    titleMenu().menuBall = titleMenu().menuBall.y == simulationBallPlace.y ? arcadeBallPlace
                                                                        : simulationBallPlace;
     drawBall();
 }
@@ -91,14 +92,14 @@ uint8_t pulseRed(double level) {
 }
 
 void setUpMenu() {
-    titleMenu.pointerShape.assign(5, Point2{});
-    titleMenu.pointerShape[1] = {-17, -17};
-    titleMenu.pointerShape[2] = {15, 15};
-    titleMenu.pointerShape[3] = {13, -15};
-    titleMenu.pointerShape[4] = {-14, 15};
-    titleMenu.menuBall = arcadeBallPlace;
+    titleMenu().pointerShape.assign(5, Point2{});
+    titleMenu().pointerShape[1] = {-17, -17};
+    titleMenu().pointerShape[2] = {15, 15};
+    titleMenu().pointerShape[3] = {13, -15};
+    titleMenu().pointerShape[4] = {-14, 15};
+    titleMenu().menuBall = arcadeBallPlace;
     drawBall();
-    titleMenu.pulseStep = static_cast<double>(0.1f);
+    titleMenu().pulseStep = static_cast<double>(0.1f);
 }
 
 bool runMenuPass() {
@@ -113,10 +114,10 @@ bool runMenuPass() {
 }
 
 int16_t runTitleScreen() {
-    for (const TitleRow& row : titleRows(recordBook))
+    for (const TitleRow& row : titleRows(recordBook()))
         drawCentredText(row.colourCode, row.text, row.centreX, row.topY);
     setUpMenu();
     while (!runMenuPass()) {
     }
-    return titleMenu.menuBall.y == arcadeBallPlace.y ? arcadeMode : simulationMode;
+    return titleMenu().menuBall.y == arcadeBallPlace.y ? arcadeMode : simulationMode;
 }

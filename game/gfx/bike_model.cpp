@@ -4,8 +4,7 @@
 #include <array>
 
 #include "kit/numbers.h"
-
-BikeState bike;
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -43,25 +42,25 @@ Point2* figureOf(PointList& list) {
 } // namespace
 
 void buildBikeModel() {
-    Point2* model = figureOf(bike.bikeModel);
+    Point2* model = figureOf(bike().bikeModel);
     for (int i = 0; i < figurePoints; ++i) model[i] = rawOutline[static_cast<size_t>(i)];
 }
 
 void placeBikeModel() {
     buildBikeModel();
-    Point2* model = figureOf(bike.bikeModel);
+    Point2* model = figureOf(bike().bikeModel);
     ScalePoints(figurePoints, restScale, restScale, model, model);
     TranslatePoints(figurePoints, restX, restY, model, model);
 }
 
 void turnBikePose(float flipAngle, float pitch) {
-    const Point2* model = figureOf(bike.bikeModel);
-    Point2* pose = figureOf(bike.bikePose);
+    const Point2* model = figureOf(bike().bikeModel);
+    Point2* pose = figureOf(bike().bikePose);
     RotatePoints(figurePoints, flipCentreX, flipCentreY, RoundToInt16(flipAngle), model, pose);
     RotatePoints(figurePoints, pitchCentreX, pitchCentreY, RoundToInt16(pitch), pose, pose);
 }
 
 void liftBikePose(float height) {
-    Point2* pose = figureOf(bike.bikePose);
+    Point2* pose = figureOf(bike().bikePose);
     TranslatePoints(figurePoints, 0, RoundToInt16(height), pose, pose);
 }

@@ -18,8 +18,6 @@ struct BikeState {
     bool operator==(const BikeState&) const = default;
 };
 
-extern BikeState bike;
-
 void buildBikeModel();
 void placeBikeModel();
 void turnBikePose(float flipAngle, float pitch);

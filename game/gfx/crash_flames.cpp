@@ -6,8 +6,7 @@
 #include "kit/kit.h"
 #include "pc/random.h"
 #include "kit/numbers.h"
-
-CrashFlameState crashFlames;
+#include "game/app/game_state.h"
 
 namespace {
 constexpr int16_t coolestFlame = 16; // the filter writes only values above the ground's 15
@@ -18,7 +17,7 @@ void setCrashPalette() {
     for (int16_t i = 47; i <= 77; ++i) setDacEntry(i, 60, static_cast<int16_t>(2 * i - 92), 0);
     for (int16_t i = 78; i <= 108; ++i) setDacEntry(i, 60, 60, static_cast<int16_t>(2 * i - 154));
     for (int16_t i = 109; i <= 255; ++i) setDacEntry(i, 60, 60, 60);
-    bike.crashPaletteOn = 1;
+    bike().crashPaletteOn = 1;
 }
 
 void flameRow(int16_t row, int16_t fromX, int16_t toX) {
@@ -28,14 +27,14 @@ void flameRow(int16_t row, int16_t fromX, int16_t toX) {
         const int right = GetPoint(static_cast<int16_t>(x + 1), row);
         const int below = GetPoint(px, static_cast<int16_t>(row + 1));
         // The average rounded to the nearest: a remainder of 1 down, of 2 up.
-        const int v = (left + right + below + 1) / 3 - crashFlames.flameBias;
+        const int v = (left + right + below + 1) / 3 - crashFlames().flameBias;
         if (v >= coolestFlame) SetPoint(drawReplace, static_cast<int16_t>(v), px, row);
     }
 }
 
 void burnBike() {
     for (int pass = 1; pass <= 45; ++pass) {
-        crashFlames.flameBias = RoundToInt16(RandomUnit() * 2);
+        crashFlames().flameBias = RoundToInt16(RandomUnit() * 2);
         for (int16_t row = 525; row <= 600; ++row) flameRow(row, 160, 230);
     }
 }

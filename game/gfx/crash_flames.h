@@ -9,8 +9,6 @@ struct CrashFlameState {
     bool operator==(const CrashFlameState&) const = default;
 };
 
-extern CrashFlameState crashFlames;
-
 // Entries 17 to 255 from black through red and yellow to near-white; from
 // then on the bike is drawn in colour 250.
 void setCrashPalette();

@@ -7,6 +7,7 @@
 #include "game/gfx/scene.h"
 #include "kit/kit.h"
 #include "kit/numbers.h"
+#include "game/app/game_state.h"
 
 namespace {
 constexpr int16_t figurePoints = 12;
@@ -14,11 +15,11 @@ constexpr double modelScale = 95.0; // the resting scale, 95/256
 } // namespace
 
 void drawZoomFrame(float size) {
-    if (bike.bikeModel.size() < static_cast<size_t>(pointListSize)) buildBikeModel();
-    if (bike.bikePose.size() < static_cast<size_t>(pointListSize)) bike.bikePose.resize(pointListSize);
+    if (bike().bikeModel.size() < static_cast<size_t>(pointListSize)) buildBikeModel();
+    if (bike().bikePose.size() < static_cast<size_t>(pointListSize)) bike().bikePose.resize(pointListSize);
     const int16_t scale = RoundToInt16(double(size) * modelScale);
-    Point2* pose = &bike.bikePose[1];
-    ScalePoints(figurePoints, scale, scale, &bike.bikeModel[1], pose);
+    Point2* pose = &bike().bikePose[1];
+    ScalePoints(figurePoints, scale, scale, &bike().bikeModel[1], pose);
     TranslatePoints(figurePoints, 200, 569, pose, pose);
     DrawLine(drawReplace, 15, 0, 570, 800, 570);
     drawBikeFigure(15, 10, 7, RoundToInt16(double(size) * 7.0), RoundToInt16(double(size) * 4.0));

@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "kit/numbers.h"
 #include "game/ride/ride_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ constexpr int16_t wheelRadius = 7;
 constexpr int16_t headRadius = 4;
 constexpr int16_t groundRow = 570;
 
-int16_t bikeColour(int16_t normal) { return bike.crashPaletteOn == 1 ? crashWhite : normal; }
+int16_t bikeColour(int16_t normal) { return bike().crashPaletteOn == 1 ? crashWhite : normal; }
 
 // Point n of the pose; the list is made whole if start-up has not created it.
 const Point2& posePoint(int n) {
-    if (bike.bikePose.size() < static_cast<size_t>(pointListSize)) bike.bikePose.resize(pointListSize);
-    return bike.bikePose[static_cast<size_t>(n)];
+    if (bike().bikePose.size() < static_cast<size_t>(pointListSize)) bike().bikePose.resize(pointListSize);
+    return bike().bikePose[static_cast<size_t>(n)];
 }
 
 void line(int16_t colour, int from, int to) {
@@ -56,11 +57,11 @@ void drawBike() {
 }
 
 void drawGroundAndRamp() {
-    ride.rampX = RoundToInt16(double(ride.rampX) + double(ride.speed));
+    ride().rampX = RoundToInt16(double(ride().rampX) + double(ride().speed));
     // The foot is on screen from rampX 0; far-off ramps only clip.
-    const int16_t left = Saturate16(int64_t{800} - ride.rampX);
-    const int16_t right = RoundToInt16(double(left) + 1.5 * double(ride.rampHeight));
-    const int16_t top = Saturate16(int64_t{groundRow} - ride.rampHeight);
+    const int16_t left = Saturate16(int64_t{800} - ride().rampX);
+    const int16_t right = RoundToInt16(double(left) + 1.5 * double(ride().rampHeight));
+    const int16_t top = Saturate16(int64_t{groundRow} - ride().rampHeight);
     DrawLine(drawReplace, white, 0, groundRow, left, groundRow);
     DrawLine(drawReplace, lightGreen, left, groundRow, right, top);
     DrawLine(drawReplace, lightGreen, right, groundRow, right, top);

@@ -11,6 +11,7 @@
 #include "pc/random.h"
 #include "pc/run_time_error.h"
 #include "kit/numbers.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ int boxSpan(int16_t first, int16_t last) { return last - first + 1; }
 // A box that does not fit the list is a subscript out of range, as the
 // run-time reports it, never a write or read beyond the list.
 void checkFits(int count, const char* place) {
-    if (count >= static_cast<int>(shatter.gameOverPixels.size()))
+    if (count >= static_cast<int>(shatter().gameOverPixels.size()))
         RunTimeError("Subscript out of range", place);
 }
 
-int16_t pixelColour(int number) { return shatter.gameOverPixels[static_cast<size_t>(number)]; }
+int16_t pixelColour(int number) { return shatter().gameOverPixels[static_cast<size_t>(number)]; }
 
 // One frame of a flight: every pixel erased where it is and drawn m steps from its start.
 void flyFrame(std::vector<FlyingPixel>& pixels, int m, double direction) {
@@ -64,7 +65,7 @@ void captureBox(int16_t firstCol, int16_t firstRow, int16_t lastCol, int16_t las
     int next = 1;
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j)
-            shatter.gameOverPixels[static_cast<size_t>(next++)] =
+            shatter().gameOverPixels[static_cast<size_t>(next++)] =
                 GetPoint(static_cast<int16_t>(firstCol - 1 + i), static_cast<int16_t>(firstRow - 1 + j));
 }
 

@@ -10,5 +10,3 @@ struct ShatterState {
     std::vector<int16_t> gameOverPixels; // the captured colours of "GAME OVER", column by column
     bool operator==(const ShatterState&) const = default;
 };
-
-extern ShatterState shatter;

@@ -18,8 +18,6 @@ struct RecordBook {
     friend bool operator==(const RecordBook&, const RecordBook&) = default;
 };
 
-extern RecordBook recordBook;
-
 // Does a trick beat the best trick of book? In Arcade more flips do; in
 // Simulation more flips landed at more than half the recorded percentage
 // (the exact half: 45 beats a recorded 89).
@@ -32,5 +30,3 @@ struct ScoreFileState {
     std::optional<std::string> lastSeen;
     bool operator==(const ScoreFileState&) const = default;
 };
-
-extern ScoreFileState scoreFileState;

@@ -5,6 +5,7 @@
 #include "pc/dos_files.h"
 #include "pc/run_time_error.h"
 #include "game/records/score_reader.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int saveRecords(const RecordBook& image, const ScoreSave* save) {
             RecordBook book = image;
             if (save != nullptr && bytes) {
                 const std::optional<RecordBook> onDisk = recordsIn(*bytes, more);
-                merged = onDisk && *bytes != scoreFileState.lastSeen;
+                merged = onDisk && *bytes != scoreFileState().lastSeen;
                 if (merged) book = mergedRecords(image, *save, *onDisk);
             }
             text = scoreFileText(book);
@@ -89,7 +90,7 @@ int saveRecords(const RecordBook& image, const ScoreSave* save) {
         });
     // The game's next image grows from its own records: after a merge they
     // lack what the other game saved, so the next save must merge again.
-    if (error == 0) scoreFileState.lastSeen = merged ? std::nullopt : std::optional<std::string>(text);
+    if (error == 0) scoreFileState().lastSeen = merged ? std::nullopt : std::optional<std::string>(text);
     return error;
 }
 
@@ -105,8 +106,8 @@ void loadRecordBook() {
     RecordBook book;
     if (const std::string_view failure = readRecordBook(reader, book); !failure.empty())
         RunTimeError(failure, place);
-    recordBook = book;
-    scoreFileState.lastSeen = bytes;
+    recordBook() = book;
+    scoreFileState().lastSeen = bytes;
 }
 
 std::string scoreFileText(const RecordBook& image) {

@@ -6,6 +6,7 @@
 #include "pc/random.h"
 #include "game/ride/physics.h"
 #include "game/ride/ride_state.h"
+#include "game/app/game_state.h"
 
 int16_t randomBelow(int16_t n) {
     const double drawn = std::floor(RandomUnit() * double(n));
@@ -14,12 +15,12 @@ int16_t randomBelow(int16_t n) {
 }
 
 void setUpNextRamp() {
-    ride.recovery = 0;
-    ride.rampX = 0;
-    ride.rampHeight = static_cast<int16_t>(randomBelow(125) + 50);
-    if (flow.masterMode == 1) ride.rampHeight = static_cast<int16_t>(randomBelow(65) + 440);
-    if (ride.rampHeight == 150) {
-        ride.rampHeight = 500;
+    ride().recovery = 0;
+    ride().rampX = 0;
+    ride().rampHeight = static_cast<int16_t>(randomBelow(125) + 50);
+    if (flow().masterMode == 1) ride().rampHeight = static_cast<int16_t>(randomBelow(65) + 440);
+    if (ride().rampHeight == 150) {
+        ride().rampHeight = 500;
         SpeakerTone(300, 1);
         SpeakerTone(300, 1);
     }

@@ -7,6 +7,7 @@
 
 #include "kit/numbers.h"
 #include "game/ride/landing.h"
+#include "game/app/game_state.h"
 
 void advanceSpin();
 void settleAfterLanding(); // only while ride.recovery > 0

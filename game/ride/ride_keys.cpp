@@ -3,6 +3,7 @@
 #include "game/ride/physics.h"
 #include "game/ride/ride_state.h"
 #include "game/ride/round_facts.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr double gasFactor = double(1.15f);
 constexpr double arcadeDamping = double(1.6f);
 constexpr double simulationDamping = double(1.9f);
 
-double spinDamping() { return flow.gameMode == arcadeMode ? arcadeDamping : simulationDamping; }
+double spinDamping() { return flow().gameMode == arcadeMode ? arcadeDamping : simulationDamping; }
 
 // The key's own spin starts at 2 and grows by half; while the other way
 // still turns, the key damps that instead.
@@ -20,30 +21,30 @@ void spin(float& own, float& other) {
         other = float(double(other) / spinDamping());
     } else {
         own = float(double(own) * 1.5);
-        if (own > 900 && flow.masterMode == 0) own = 900.0f;
+        if (own > 900 && flow().masterMode == 0) own = 900.0f;
     }
 }
 
-bool groundKeysAllowed() { return ride.rampX < 615 || ride.recovery > 0; }
+bool groundKeysAllowed() { return ride().rampX < 615 || ride().recovery > 0; }
 
 } // namespace
 
 void applyRideKey() {
-    const KeyText& key = ride.frameKey;
-    const bool upHigh = -double(ride.height) >= ride.rampHeight;
+    const KeyText& key = ride().frameKey;
+    const bool upHigh = -double(ride().height) >= ride().rampHeight;
     if (key == " ") {
         if (upHigh) {
-            spin(ride.frontSpin, ride.backSpin);
+            spin(ride().frontSpin, ride().backSpin);
         } else {
-            if (groundKeysAllowed()) ride.speed = float(double(ride.speed) * gasFactor);
-            if (ride.speed > 45 && flow.masterMode == 0) ride.speed = 45.0f;
+            if (groundKeysAllowed()) ride().speed = float(double(ride().speed) * gasFactor);
+            if (ride().speed > 45 && flow().masterMode == 0) ride().speed = 45.0f;
         }
     } else if (key == "b" || key == "B") {
         if (upHigh) {
-            spin(ride.backSpin, ride.frontSpin);
+            spin(ride().backSpin, ride().frontSpin);
         } else {
-            if (groundKeysAllowed()) ride.speed = float(double(ride.speed) / gasFactor);
-            if (ride.speed < 5) ride.speed = 5.0f;
+            if (groundKeysAllowed()) ride().speed = float(double(ride().speed) / gasFactor);
+            if (ride().speed < 5) ride().speed = 5.0f;
         }
     } else if (key == "~") {
         multiplyScore();

@@ -32,5 +32,3 @@ struct RideState {
     KeyText frameKey;
     bool operator==(const RideState&) const = default;
 };
-
-extern RideState ride;

@@ -11,6 +11,7 @@
 #include "run_format/real_text.h"
 #include "pc/trace.h"
 #include "game/ride/ride_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -65,28 +66,28 @@ std::string rideTraceLine(int run, int frame, LandingResult landing) {
     char ms[48];
     std::snprintf(ms, sizeof ms, ",%.3f", EmulatedMs());
     line += ms;
-    addKey(line, ride.frameKey.empty() ? std::string() : KeyScriptName(ride.frameKey));
+    addKey(line, ride().frameKey.empty() ? std::string() : KeyScriptName(ride().frameKey));
     line.push_back(',');
     line += eventName(landing);
-    addInt(line, ride.rampX);
-    addInt(line, ride.rampHeight);
-    addFloat(line, ride.speed);
-    addFloat(line, ride.pitch);
-    addFloat(line, ride.height);
-    addFloat(line, ride.flipAngle);
-    addFloat(line, ride.frontSpin);
-    addFloat(line, ride.backSpin);
-    addInt(line, ride.climb);
-    addInt(line, ride.recovery);
-    addInt(line, ride.trickPoints);
-    addInt(line, ride.frontFlips);
-    addInt(line, ride.backFlips);
-    addInt(line, ride.score);
-    addInt(line, ride.landingPercent);
-    addInt(line, ride.landingPoints);
-    addInt(line, ride.landedFrontFlips);
-    addInt(line, ride.landedBackFlips);
-    addInt(line, ride.newBestTrick);
+    addInt(line, ride().rampX);
+    addInt(line, ride().rampHeight);
+    addFloat(line, ride().speed);
+    addFloat(line, ride().pitch);
+    addFloat(line, ride().height);
+    addFloat(line, ride().flipAngle);
+    addFloat(line, ride().frontSpin);
+    addFloat(line, ride().backSpin);
+    addInt(line, ride().climb);
+    addInt(line, ride().recovery);
+    addInt(line, ride().trickPoints);
+    addInt(line, ride().frontFlips);
+    addInt(line, ride().backFlips);
+    addInt(line, ride().score);
+    addInt(line, ride().landingPercent);
+    addInt(line, ride().landingPoints);
+    addInt(line, ride().landedFrontFlips);
+    addInt(line, ride().landedBackFlips);
+    addInt(line, ride().newBestTrick);
     return line;
 }
 

@@ -10,5 +10,3 @@ struct RoundFactsState {
     int32_t boosts = 0;
     bool operator==(const RoundFactsState&) const = default;
 };
-
-extern RoundFactsState roundFacts;

@@ -1,12 +1,74 @@
-# Writes the site's list of files with their sizes (site_files.json) and its
-# service worker with the version of all of them in it, so that a browser
-# sees a new version whenever any of them changed.
-# Run as: cmake -DSITE=... -DTEMPLATE=... -P site_version.cmake
+# Assembles the site from what the build made: the built files under names
+# with their content's hash in them (old versions of them removed), the pages
+# that name them written with those names, the site's list of files with
+# their sizes and hashed names (site_files.json), its service worker with
+# the version of all of them in it, so that a browser sees a new version
+# whenever any of them changed; and the gzip and brotli copies of each file
+# that compresses, kept only where smaller.
+# Run as: cmake -DSITE=... -DBUILT=... -DSOURCE=... -P site_version.cmake
+cmake_minimum_required(VERSION 3.21) # file(COPY_FILE), IN_LIST
 include(${CMAKE_CURRENT_LIST_DIR}/site_files.cmake)
+
+# Writes text to path only when it differs, so that an unchanged file keeps
+# its time (and its compressed copies stay good).
+function(write_if_different path text)
+  file(WRITE ${path}.new "${text}")
+  file(COPY_FILE ${path}.new ${path} ONLY_IF_DIFFERENT)
+  file(REMOVE ${path}.new)
+endfunction()
+
+# The built files, each under its hashed name; any other version of it gone.
+set(hashed_names "")
+foreach(file ${FARROWICK_SITE_BUILT})
+  if(NOT EXISTS ${BUILT}/${file})
+    message(FATAL_ERROR "the build made no ${file}")
+  endif()
+  file(SHA256 ${BUILT}/${file} hash)
+  string(SUBSTRING "${hash}" 0 16 hash)
+  string(FIND "${file}" "." dot)
+  string(SUBSTRING "${file}" 0 ${dot} stem)
+  string(SUBSTRING "${file}" ${dot} -1 ending)
+  set(named "${stem}.${hash}${ending}")
+  set(name_of_${file} ${named})
+  list(APPEND hashed_names ${named})
+  file(GLOB versions RELATIVE ${SITE} "${SITE}/${stem}.*")
+  foreach(version ${versions})
+    string(REGEX REPLACE "\\.(gz|br)$" "" unpacked "${version}")
+    if(unpacked MATCHES "^${stem}\\.[0-9a-f]+\\${ending}$" AND NOT unpacked STREQUAL named)
+      file(REMOVE ${SITE}/${version})
+    endif()
+  endforeach()
+  file(REMOVE ${SITE}/${file} ${SITE}/${file}.gz ${SITE}/${file}.br) # as an earlier build named it
+  if(NOT EXISTS ${SITE}/${named})
+    file(COPY_FILE ${BUILT}/${file} ${SITE}/${named})
+  endif()
+endforeach()
+
+# The pages that name built files, with their hashed names; each built file
+# must be named by one of them, or the page would never find it.
+set(unnamed ${FARROWICK_SITE_BUILT})
+foreach(page ${FARROWICK_SITE_NAMING})
+  file(READ ${SOURCE}/${page} text)
+  foreach(file ${FARROWICK_SITE_BUILT})
+    foreach(quote "\"" "'")
+      string(FIND "${text}" "${quote}${file}${quote}" at)
+      if(at GREATER -1)
+        string(REPLACE "${quote}${file}${quote}" "${quote}${name_of_${file}}${quote}" text "${text}")
+        list(REMOVE_ITEM unnamed ${file})
+      endif()
+    endforeach()
+  endforeach()
+  write_if_different(${SITE}/${page} "${text}")
+endforeach()
+if(unnamed)
+  message(FATAL_ERROR "no page of the site names ${unnamed} (${FARROWICK_SITE_NAMING})")
+endif()
+
+set(site_files ${FARROWICK_SITE_SOURCES} ${FARROWICK_SITE_NAMING} ${hashed_names})
 set(hashes "")
 set(names "")
 set(sizes "")
-foreach(file ${FARROWICK_SITE_FILES})
+foreach(file ${site_files})
   if(NOT EXISTS ${SITE}/${file})
     message(FATAL_ERROR "the site has no ${file}")
   endif()
@@ -16,12 +78,53 @@ foreach(file ${FARROWICK_SITE_FILES})
   string(APPEND names "\"${file}\", ")
   string(APPEND sizes "\"${file}\": ${size}, ")
 endforeach()
+set(built "")
+foreach(file ${FARROWICK_SITE_BUILT})
+  string(APPEND built "\"${file}\": \"${name_of_${file}}\", ")
+endforeach()
 string(SHA256 version "${hashes}")
 string(SUBSTRING "${version}" 0 16 SITE_VERSION)
 string(REGEX REPLACE ", $" "" names "${names}")
 string(REGEX REPLACE ", $" "" sizes "${sizes}")
-set(SITE_FILES "${FARROWICK_SITE_FILES};site_files.json")
+string(REGEX REPLACE ", $" "" built "${built}")
+set(SITE_FILES "${site_files};site_files.json")
 string(REPLACE ";" " " SITE_FILES "${SITE_FILES}")
-set(files_json "[${names}, \"site_files.json\"]")
-file(WRITE ${SITE}/site_files.json "{ \"version\": \"${SITE_VERSION}\", \"files\": ${files_json}, \"sizes\": { ${sizes} } }\n")
-configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)
+write_if_different(${SITE}/site_files.json
+  "{ \"version\": \"${SITE_VERSION}\", \"files\": [${names}, \"site_files.json\"], \"sizes\": { ${sizes} }, \"built\": { ${built} } }\n")
+configure_file(${SOURCE}/sw.js ${SITE}/sw.js @ONLY)
+
+# The compressed copies, made again when older than their file; one that is
+# not smaller is not kept (the server then sends the file as it is).
+find_program(GZIP gzip REQUIRED)
+find_program(BROTLI brotli)
+if(NOT BROTLI)
+  message(FATAL_ERROR "brotli is needed to compress the site (apt-get install brotli)")
+endif()
+foreach(file ${site_files} site_files.json sw.js)
+  string(REGEX MATCH "[^.]+$" kind "${file}")
+  if(NOT kind IN_LIST FARROWICK_SITE_COMPRESSED_KINDS)
+    continue()
+  endif()
+  file(SIZE ${SITE}/${file} size)
+  foreach(coding gz br)
+    set(copy ${SITE}/${file}.${coding})
+    if(EXISTS ${copy} AND NOT ${SITE}/${file} IS_NEWER_THAN ${copy})
+      continue()
+    endif()
+    if(coding STREQUAL "gz")
+      set(command ${GZIP} -9 -n -c ${SITE}/${file})
+    else()
+      set(command ${BROTLI} -q 11 -c ${SITE}/${file})
+    endif()
+    execute_process(COMMAND ${command} OUTPUT_FILE ${copy}.new RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${command} failed: ${failed}")
+    endif()
+    file(SIZE ${copy}.new packed)
+    if(packed LESS size)
+      file(RENAME ${copy}.new ${copy})
+    else()
+      file(REMOVE ${copy}.new ${copy})
+    endif()
+  endforeach()
+endforeach()

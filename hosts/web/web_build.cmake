@@ -1,7 +1,9 @@
 # The browser's build (emcmake): the page and the program in site/, a folder
 # for any static web server; the same program for Node; the golden runs
-# under Node, run by ctest.
+# under Node, run by ctest. The programs are built into site-program/, and
+# go into the site under names with their hash (site_version.cmake).
 set(FARROWICK_SITE ${CMAKE_BINARY_DIR}/site)
+set(FARROWICK_SITE_PROGRAM ${CMAKE_BINARY_DIR}/site-program)
 # The game's loops wait on the emulated clock; ASYNCIFY lets the one wait
 # for real time (the host's pacing) give the browser its turn.
 # exit_status.js hands main's status on past those waits. The page's
@@ -100,7 +102,7 @@ set(FARROWICK_WEB_LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORT
   --post-js ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js "SHELL:--js-library ${FARROWICK_HOST_SERVICES}"
   "SHELL:--js-library ${FARROWICK_BOARD_SERVICES}")
 
-set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE} SUFFIX .js)
+set_target_properties(farrowick PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${FARROWICK_SITE_PROGRAM} SUFFIX .js)
 # What every refresh does to the picture, the scan-out of the changed rows
 # and their scaling to the canvas, is made fast rather than small: at -Oz it
 # costs the page a third more of its time.
@@ -120,17 +122,21 @@ set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/h
   ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES} ${FARROWICK_BOARD_SERVICES})
 # The page, its manifest and icons (drawn by tools/render_icon, kept here so
 # that this build needs no native one), and the service worker, which carries
-# the version of all of them; the list of them is site_files.cmake.
+# the version of all of them; the list of them is site_files.cmake. The pages
+# that name the programs, the programs under their hashed names, the list of
+# the site's files and the compressed copies are written by site_version.cmake
+# (gzip -9 -n, brotli -q 11).
 include(${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake)
 foreach(file ${FARROWICK_SITE_SOURCES})
   configure_file(${CMAKE_SOURCE_DIR}/site/${file} ${FARROWICK_SITE}/${file} COPYONLY)
 endforeach()
+list(TRANSFORM FARROWICK_SITE_NAMING PREPEND ${CMAKE_SOURCE_DIR}/site/ OUTPUT_VARIABLE naming_pages)
 add_custom_target(site_version ALL
-  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${FARROWICK_SITE} -DBUILT=${FARROWICK_SITE_PROGRAM} -DSOURCE=${CMAKE_SOURCE_DIR}/site
           -P ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake
-  DEPENDS farrowick farrowick_clip farrowick_clip_encoder ${CMAKE_SOURCE_DIR}/site/sw.js
+  DEPENDS farrowick farrowick_clip farrowick_clip_encoder ${CMAKE_SOURCE_DIR}/site/sw.js ${naming_pages}
           ${CMAKE_SOURCE_DIR}/hosts/web/site_version.cmake ${CMAKE_SOURCE_DIR}/hosts/web/site_files.cmake
-  COMMENT "Versioning the site's service worker")
+  COMMENT "Naming, listing and compressing the site's files")
 
 # The same program under Node, with the real file system (the tests' folders).
 add_executable(farrowick_node game/app/main.cpp)

@@ -262,7 +262,7 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
         {"version", "the run is of behaviour version 1; this game plays version 2"},
         {"spin", "the run takes longer to replay than a run of its length"},
         {"sleep", "the run takes longer to replay than a run of its length"},
-        {"write", "the run tried to write a file while replaying"},
+        {"write", "the run could not be verified"}, // the sandbox lets it open no file to write
         {"arcade:100", "the run has no round 3: its rounds are 0 to 0, counted from 0"},
         {"", "the run has no round 3: it has no rounds"},
         {"crash", "the run could not be verified"},

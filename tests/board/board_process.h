@@ -17,6 +17,7 @@
 
 struct HttpAnswer {
     int status = 0; // 0 when no answer came
+    std::string head; // the status line and the headers
     std::string body;
 };
 
@@ -48,6 +49,7 @@ inline HttpAnswer SendRaw(int port, const std::string& request) {
     if (text.starts_with("HTTP/1.")) answer.status = std::atoi(text.c_str() + 9);
     const size_t bodyAt = text.find("\r\n\r\n");
     if (bodyAt != std::string::npos) answer.body = text.substr(bodyAt + 4);
+    answer.head = text.substr(0, bodyAt);
     return answer;
 }
 

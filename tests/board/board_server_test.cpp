@@ -72,8 +72,8 @@ TEST_P(BoardPort, MalformedAndHostileRequestsGetA4xxAndTheServerGoesOn) {
     const Case cases[] = {
         {"GET /out.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         {"GET /inner/up.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
-        {"GET /../secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
-        {"GET /%2e%2e/secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
+        {"GET /../secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400},     // a step out is no path
+        {"GET /%2e%2e/secret.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 400}, // a step out is no path
         {"GET /inner HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         {"GET /nothing.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404},
         {"PUT /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", 405},

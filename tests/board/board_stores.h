@@ -20,9 +20,9 @@
 
 enum class StoreKind { sqlite, postgres };
 
-// AddressSanitizer maps terabytes that it never uses: a verifier built with
-// it runs under no limit of its address space.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer map terabytes that they never use: a verifier built with
+// one runs under no limit of its address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool sanitized = true;
 #else
 inline constexpr bool sanitized = false;
@@ -85,6 +85,24 @@ public:
         return "postgresql:///" + database + "?host=" + folder_ + "&user=board";
     }
 
+    // Restarts the server with pg_ctl's mode ("fast" or "immediate"): every
+    // connection to it is dropped. True once it answers again.
+    bool Restart(const std::string& mode) {
+        return RunAsTester({std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-m", mode, "-w", "-l",
+                            folder_ + "/server.log", "restart"},
+                           folder_ + "/ctl.log") == 0;
+    }
+
+    bool Stop(const std::string& mode) {
+        return RunAsTester({std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-m", mode, "-w", "stop"},
+                           folder_ + "/ctl.log") == 0;
+    }
+    bool Start() {
+        return RunAsTester({std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-w", "-l",
+                            folder_ + "/server.log", "-o", serverOptions(), "start"},
+                           folder_ + "/ctl.log") == 0;
+    }
+
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
     ~PostgresCluster() {
@@ -116,15 +134,14 @@ private:
             failure_ = "initdb failed: see " + log;
             return;
         }
-        if (RunAsTester({std::string(postgresBin) + "/pg_ctl", "-D", folder_ + "/data", "-w", "-l",
-                         folder_ + "/server.log", "-o",
-                         "-k " + folder_ + " -c listen_addresses= -F -c max_connections=200", "start"},
-                        log) != 0) {
+        if (!Start()) {
             failure_ = "the cluster did not start: see " + log + " and " + folder_ + "/server.log";
             return;
         }
         started_ = true;
     }
+
+    std::string serverOptions() const { return "-k " + folder_ + " -c listen_addresses= -F -c max_connections=200"; }
 
     std::string folder_;
     std::string failure_;

@@ -88,6 +88,7 @@ TEST_P(VerifierFailures, AFailingVerifierIsTriedAgainAfterGrowingWaitsThenTheRun
         {"exit1", "the run could not be verified"},
         {"garbage", "the run could not be verified"},
         {"huge", "the run could not be verified"},
+        {"exec", "the run could not be verified"}, // stopped by the sandbox: a failure, never a verdict
         {"sleep", "the run takes longer to replay than a run of its length"},
         {"quiet", "the run takes longer to replay than a run of its length"},
         {"spin", "the run takes longer to replay than a run of its length"},

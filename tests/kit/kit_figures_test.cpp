@@ -27,9 +27,9 @@ protected:
         SetMode800x600();
         SetDrawPage(1);
         // A busy background, so that XOR changes show in every pixel.
-        for (int i = 0; i < videoBytes; ++i) video.memory[i] = static_cast<uint8_t>(i * 7 + i / 800);
+        for (int i = 0; i < videoBytes; ++i) video().memory[i] = static_cast<uint8_t>(i * 7 + i / 800);
     }
-    static std::vector<uint8_t> Snapshot() { return {video.memory.begin(), video.memory.end()}; }
+    static std::vector<uint8_t> Snapshot() { return {video().memory.begin(), video().memory.end()}; }
 
     // The on-screen pixels that a drawing changes, drawn in XOR on page 1.
     // units: the pixels the kit reports it wrote.
@@ -39,7 +39,7 @@ protected:
         if (units) *units = kitMeter.lastUnits;
         PixelSet changed;
         for (int i = 0; i < videoBytes; ++i) {
-            if (video.memory[i] == before[i]) continue;
+            if (video().memory[i] == before[i]) continue;
             const int offset = i - pageBytes;
             EXPECT_TRUE(offset >= 0 && offset < screenWidth * screenHeight)
                 << "wrote outside the screen of the drawing page at " << i;
@@ -128,10 +128,10 @@ TEST_F(KitFigures, LinesFromTheEndsOfTheNumberRange) {
 PixelSet Outline(int r) {
     PixelSet out;
     SetDrawPage(1);
-    std::vector<uint8_t> before(video.memory.begin(), video.memory.end());
+    std::vector<uint8_t> before(video().memory.begin(), video().memory.end());
     DrawCircle(drawXor, 0x5A, 400, 300, static_cast<int16_t>(r));
     for (int i = pageBytes; i < videoBytes; ++i) {
-        if (video.memory[i] != before[i]) out.insert({(i - pageBytes) % 800 - 400, (i - pageBytes) / 800 - 300});
+        if (video().memory[i] != before[i]) out.insert({(i - pageBytes) % 800 - 400, (i - pageBytes) / 800 - 300});
     }
     DrawCircle(drawXor, 0x5A, 400, 300, static_cast<int16_t>(r));
     return out;
@@ -233,7 +233,7 @@ TEST_F(KitFigures, DrawingTwiceInXorRestoresThePage) {
         const std::vector<uint8_t> before = Snapshot();
         EXPECT_FALSE(Changed(draw).empty());
         draw();
-        EXPECT_TRUE(std::memcmp(before.data(), video.memory.data(), videoBytes) == 0);
+        EXPECT_TRUE(std::memcmp(before.data(), video().memory.data(), videoBytes) == 0);
     }
 }
 

@@ -1,8 +1,9 @@
-// A meter for the kit's tests: it records the work the kit reports instead
-// of turning it into a machine's time.
+// A meter for the kit's tests: a card of their own, whose clock records the
+// work the kit reports instead of turning it into a machine's time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kit/kit_timing.h"
 #include "kit/video_state.h"
@@ -16,14 +17,21 @@ struct KitMeterReading {
 
 inline KitMeterReading kitMeter;
 
-// A card as at power-on, with the meter installed and read from zero.
-inline void ResetKitForTest() {
-    ResetVideo();
-    kitMeter = {};
-    kitTiming.workDone = [](KitWork work, int64_t units) {
+class KitMeter final : public KitClock {
+public:
+    void WorkDone(KitWork work, int64_t units) override {
         ++kitMeter.reports;
         kitMeter.lastWork = work;
         kitMeter.lastUnits = units;
-    };
-    kitTiming.waitRetraces = [](int n) { kitMeter.retraces += n; };
+    }
+    void WaitRetraces(int n) override { kitMeter.retraces += n; }
+};
+
+// A card as at power-on, with the meter as its clock and read from zero.
+inline void ResetKitForTest() {
+    static KitMeter meter;
+    static const std::unique_ptr<VideoState> card = std::make_unique<VideoState>();
+    currentCard = {card.get(), &meter};
+    ResetVideo();
+    kitMeter = {};
 }

@@ -15,23 +15,23 @@ protected:
         ResetKitForTest();
         SetMode800x600();
     }
-    static uint8_t At(int page, int x, int y) { return video.memory[page * pageBytes + y * 800 + x]; }
-    static uint8_t& Byte(int page, int offset) { return video.memory[page * pageBytes + offset]; }
+    static uint8_t At(int page, int x, int y) { return video().memory[page * pageBytes + y * 800 + x]; }
+    static uint8_t& Byte(int page, int offset) { return video().memory[page * pageBytes + offset]; }
 };
 
 TEST_F(KitMode, ModeSetClearsBothPagesAndLoadsTheDefaultPalette) {
-    video.memory.fill(0x77);
-    video.dac[5] = {1, 2, 3};
-    video.drawPage = video.shownPage = 1;
-    video.dacIndex = 9, video.dacComponent = 2;
+    video().memory.fill(0x77);
+    video().dac[5] = {1, 2, 3};
+    video().drawPage = video().shownPage = 1;
+    video().dacIndex = 9, video().dacComponent = 2;
     EXPECT_EQ(SetMode800x600(), 1);
-    for (int i = 0; i < videoBytes; i += 4093) ASSERT_EQ(video.memory[i], 0) << i;
-    EXPECT_EQ(video.memory[videoBytes - 1], 0);
-    EXPECT_EQ(video.dac, DefaultPalette());
-    EXPECT_EQ(video.drawPage, 0);
-    EXPECT_EQ(video.shownPage, 0);
-    EXPECT_EQ(video.dacIndex, 0);
-    EXPECT_EQ(video.dacComponent, 0);
+    for (int i = 0; i < videoBytes; i += 4093) ASSERT_EQ(video().memory[i], 0) << i;
+    EXPECT_EQ(video().memory[videoBytes - 1], 0);
+    EXPECT_EQ(video().dac, DefaultPalette());
+    EXPECT_EQ(video().drawPage, 0);
+    EXPECT_EQ(video().shownPage, 0);
+    EXPECT_EQ(video().dacIndex, 0);
+    EXPECT_EQ(video().dacComponent, 0);
     EXPECT_EQ(DetectCard(), 1);
 }
 
@@ -44,9 +44,9 @@ TEST_F(KitMode, PagesAreTakenModuloTwo) {
     SetDrawPage(-2);
     EXPECT_EQ(GetPoint(5, 2), 0);
     EXPECT_EQ(ShowPage(0, 0, 5), 1);
-    EXPECT_EQ(video.shownPage, 1);
+    EXPECT_EQ(video().shownPage, 1);
     ShowPage(0, 0, 2);
-    EXPECT_EQ(video.shownPage, 0);
+    EXPECT_EQ(video().shownPage, 0);
 }
 
 TEST_F(KitMode, ShowPageAndRetraceWaitForTheDisplay) {
@@ -70,7 +70,7 @@ TEST_F(KitMode, ClearPageFillsTheWholeDrawingPageOnly) {
 TEST_F(KitMode, SetPointIsClippedToTheScreen) {
     const int16_t outside[][2] = {{800, 0}, {-1, 1}, {0, 600}, {0, -1}, {-32768, 32767}, {32767, 0}};
     for (const auto& p : outside) SetPoint(drawReplace, 7, p[0], p[1]);
-    for (int i = 0; i < videoBytes; ++i) ASSERT_EQ(video.memory[i], 0) << i;
+    for (int i = 0; i < videoBytes; ++i) ASSERT_EQ(video().memory[i], 0) << i;
     SetPoint(drawReplace, 7, 799, 599);
     SetPoint(drawReplace, 7, 0, 0);
     EXPECT_EQ(At(0, 799, 599), 7);

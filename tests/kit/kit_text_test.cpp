@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         ResetKitForTest();
         SetMode800x600();
-        for (int i = 0; i < videoBytes; ++i) video.memory[i] = static_cast<uint8_t>(i * 13 + i / 800);
-        background.assign(video.memory.begin(), video.memory.end());
+        for (int i = 0; i < videoBytes; ++i) video().memory[i] = static_cast<uint8_t>(i * 13 + i / 800);
+        background.assign(video().memory.begin(), video().memory.end());
     }
     std::vector<uint8_t> background;
 
@@ -26,7 +26,7 @@ protected:
         return FontGlyph(static_cast<unsigned char>(text[i / 8]))[j] >> (7 - i % 8) & 1;
     }
     uint8_t Was(int x, int y) const { return background[y * 800 + x]; }
-    static uint8_t Now(int x, int y) { return video.memory[y * 800 + x]; }
+    static uint8_t Now(int x, int y) { return video().memory[y * 800 + x]; }
 
     // Every pixel (i, j) of the box of text at its place, in XOR with fg and bg,
     // and nothing else on the page changed.
@@ -42,7 +42,7 @@ protected:
         }
         for (int p = 0; p < videoBytes; ++p) {
             if (p < 800 * 600 && inBox[p]) continue;
-            ASSERT_EQ(video.memory[p], background[p]) << "outside the box at " << p;
+            ASSERT_EQ(video().memory[p], background[p]) << "outside the box at " << p;
         }
     }
 };
@@ -134,7 +134,7 @@ TEST_F(KitText, EmptyTextAndModeZeroDrawNothing) {
     DrawText(drawReplace, 1, 2, "", 10, 10);
     DrawTextUpsideDown(drawReplace, 1, 2, "", 10, 10);
     DrawText(drawNothing, 1, 2, "ABC", 10, 10);
-    EXPECT_TRUE(std::equal(background.begin(), background.end(), video.memory.begin()));
+    EXPECT_TRUE(std::equal(background.begin(), background.end(), video().memory.begin()));
 }
 
 } // namespace

@@ -86,8 +86,8 @@ TEST_F(PageClear, AnotherColourOrAByteWrittenElsewhereClearsAllOfThePage) {
         uint8_t colour;
     } cases[] = {
         {"a drawing, then a clear to another colour", [] { DrawText(1, 9, 2, "Hi", 100, 100); }, 6},
-        {"a byte on the screen", [] { video.memory[pageBytes + 300 * screenWidth + 17] = 1; }, 5},
-        {"a byte under the screen", [] { video.memory[2 * pageBytes - 1] = 1; }, 5},
+        {"a byte on the screen", [] { video().memory[pageBytes + 300 * screenWidth + 17] = 1; }, 5},
+        {"a byte under the screen", [] { video().memory[2 * pageBytes - 1] = 1; }, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +104,7 @@ TEST_F(PageClear, AnotherColourOrAByteWrittenElsewhereClearsAllOfThePage) {
 // The builds that check stop at the first clear that leaves what a byte
 // written without a mark put there.
 TEST_F(PageClear, CheckedBuildsStopAtAByteWrittenWithoutAMark) {
-    video.memory.UnmarkedPage(1)[2 * screenWidth + 7] = 9;
+    video().memory.UnmarkedPage(1)[2 * screenWidth + 7] = 9;
     EXPECT_DEATH(ClearPage(5), "clear of page 1 to 5 left byte 1607 \\(x 7, y 2\\) at 9");
 }
 #endif

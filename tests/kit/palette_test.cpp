@@ -50,35 +50,35 @@ protected:
 TEST_F(PalettePorts, IndexThenRedGreenBlueAndOnToTheNextEntry) {
     WritePort(dacWriteIndexPort, 12);
     for (uint8_t v : {63, 0, 0, 1, 2, 3}) WritePort(dacDataPort, v);
-    EXPECT_EQ(video.dac[12], (DacColour{63, 0, 0}));
-    EXPECT_EQ(video.dac[13], (DacColour{1, 2, 3}));
-    EXPECT_EQ(video.dac[14], DefaultPalette()[14]);
+    EXPECT_EQ(video().dac[12], (DacColour{63, 0, 0}));
+    EXPECT_EQ(video().dac[13], (DacColour{1, 2, 3}));
+    EXPECT_EQ(video().dac[14], DefaultPalette()[14]);
 }
 
 TEST_F(PalettePorts, KeepsSixBitsWrapsAndRestartsAtANewIndex) {
     WritePort(dacWriteIndexPort, 255);
     for (uint8_t v : {0xFF, 0x40, 0x81, 7, 8, 9}) WritePort(dacDataPort, v);
-    EXPECT_EQ(video.dac[255], (DacColour{63, 0, 1}));
-    EXPECT_EQ(video.dac[0], (DacColour{7, 8, 9})); // wrapped to entry 0
+    EXPECT_EQ(video().dac[255], (DacColour{63, 0, 1}));
+    EXPECT_EQ(video().dac[0], (DacColour{7, 8, 9})); // wrapped to entry 0
 
     WritePort(dacWriteIndexPort, 20);
     WritePort(dacDataPort, 30); // red of 20 only
     WritePort(dacWriteIndexPort, 21); // a new index starts again at red
     for (uint8_t v : {4, 5, 6}) WritePort(dacDataPort, v);
-    EXPECT_EQ(video.dac[20], (DacColour{30, DefaultPalette()[20].green, DefaultPalette()[20].blue}));
-    EXPECT_EQ(video.dac[21], (DacColour{4, 5, 6}));
+    EXPECT_EQ(video().dac[20], (DacColour{30, DefaultPalette()[20].green, DefaultPalette()[20].blue}));
+    EXPECT_EQ(video().dac[21], (DacColour{4, 5, 6}));
 }
 
 TEST_F(PalettePorts, OtherPortsChangeNothing) {
     WritePort(dacWriteIndexPort, 40);
     WritePort(dacDataPort, 1);
-    const VideoState* state = &video;
+    const VideoState* state = &video();
     const auto dac = state->dac;
-    const uint8_t index = video.dacIndex, component = video.dacComponent;
+    const uint8_t index = video().dacIndex, component = video().dacComponent;
     for (uint16_t port : {0x3C7, 0x3CA, 0x3DA, 0x61, 0x0, 0xFFFF}) WritePort(port, 9);
-    EXPECT_EQ(video.dac, dac);
-    EXPECT_EQ(video.dacIndex, index);
-    EXPECT_EQ(video.dacComponent, component);
+    EXPECT_EQ(video().dac, dac);
+    EXPECT_EQ(video().dacIndex, index);
+    EXPECT_EQ(video().dacComponent, component);
 }
 
 } // namespace

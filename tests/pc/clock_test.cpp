@@ -8,7 +8,7 @@
 #include "pc/speaker.h"
 #include "pc/random.h"
 #include "pc/machine_profile.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 #include "host_interface/realtime_sync.h"
 #include "support/test_machine.h"
 
@@ -94,7 +94,7 @@ TEST_F(Clock, UntilEndsTheProgramWhenTheClockReachesIt) {
 // A watched replay's machine finishes what the game does at the end's very
 // time (a round's end reported then), and ends at its next step, not past it.
 TEST_F(Clock, FinishingTheLastMomentEndsTheProgramAtTheStepAfterTheEnd) {
-    pc.finishTheLastMoment = true;
+    pc().finishTheLastMoment = true;
     SetUntilForTest(100);
     EXPECT_EQ(RunUntilEndForTest([] { AdvanceClock(100'000'000); }), -1);
     EXPECT_EQ(RunUntilEndForTest([] { AdvanceClock(5); }), 0);

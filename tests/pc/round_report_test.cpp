@@ -7,6 +7,7 @@
 
 #include "pc/clock.h"
 #include "pc/dos.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/round_report.h"
 
@@ -39,7 +40,8 @@ TEST(RoundReport, TheFinalScoreIsReachedWhenTheRoundFirstHadIt) {
     for (const Case& c : cases) {
         HostServices nothing;
         RoundsSeen seen;
-        PoweredPc machine(nothing, seen, PcSetup{});
+        Machine state;
+        PoweredPc machine(state, nothing, seen, PcSetup{});
         AdvanceClock(500 * ms);
         ReportRoundStart({.simulation = true, .delay = 3});
         for (const int score : c.scores) {
@@ -70,7 +72,8 @@ TEST(RoundReport, ARunThatEndsInARoundReportsItCutOffThenWithItsLastWord) {
     RoundsSeen seen;
     PcSetup setup;
     setup.untilNs = 2000 * ms;
-    PoweredPc machine(nothing, seen, setup);
+    Machine state;
+    PoweredPc machine(state, nothing, seen, setup);
     const int status = RunOnPc([] {
         AdvanceClock(300 * ms);
         ReportRoundStart({});

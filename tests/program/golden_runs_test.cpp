@@ -21,30 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "golden_runs.h"
 #include "support/png_pixels.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GoldenRun {
-    const char* name;
-    const char* untilMs;
-    std::vector<const char*> shotsMs;
-    std::vector<const char*> gameArgs;
-};
-
-// Shown by its name, so that the tests' names and descriptions stay the same
-// from build to build (not the bytes of the pointers inside).
-void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name; }
-
-const GoldenRun goldenRuns[] = {
-    {"arcade", "20000", {"1500", "5000", "9000", "12500", "14500"}, {}},
-    {"simulation", "18100", {"1500", "4000", "8000", "11000", "16000"}, {}},
-    {"master", "32000", {"500", "6000", "18500", "24000"}, {"BRIXWOLD"}},
-    {"delay", "25000", {"5000", "12000"}, {"1"}},
-};
 
 #ifdef __EMSCRIPTEN__
 // The browser's build under Node: no processes, so the program runs in this
@@ -63,22 +46,10 @@ class GoldenRuns : public ScratchFolder, public ::testing::WithParamInterface<Go
 
 TEST_P(GoldenRuns, GiveTheRecordedOutputs) {
     const GoldenRun& run = GetParam();
-    const fs::path golden = fs::path(FARROWICK_SOURCE_DIR) / "tests/golden" / run.name;
-    std::vector<std::string> args = {"--headless",
-                                     "--dir", (folder / "game").string(),
-                                     "--keys", (golden / "run.keys").string(),
-                                     "--until", run.untilMs,
-                                     "--trace", (folder / "trace.csv").string(),
-                                     "--log", (folder / "events.log").string()};
+    const fs::path golden = goldenFolder(run);
+    const std::vector<std::string> args = goldenRunArgs(run, folder);
     std::vector<std::string> outputs = {"trace.csv", "events.log", "bikehigh.sco"};
-    for (const char* ms : run.shotsMs) {
-        const std::string file = std::string("shot-") + ms + ".png";
-        args.push_back("--shot");
-        args.push_back(std::string(ms) + ":" + (folder / file).string());
-        outputs.push_back(file);
-    }
-    args.push_back("--");
-    for (const char* a : run.gameArgs) args.push_back(a);
+    for (const char* ms : run.shotsMs) outputs.push_back(shotFile(ms));
     ASSERT_EQ(runProgram(args), 0);
     fs::copy_file(folder / "game/bikehigh.sco", folder / "bikehigh.sco");
 

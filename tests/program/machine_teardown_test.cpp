@@ -1,11 +1,10 @@
-// The machine goes with the run: after RunProgram nothing of the PC points
-// at what the run owned, and the kit works alone again.
+// The machine goes with the run: after RunProgram nothing on the thread
+// points at the machine, its host or its observer, which the run owned.
 #include <gtest/gtest.h>
 
 #include "kit/kit.h"
 #include "kit/kit_timing.h"
-#include "pc/clock.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 #include "program/program.h"
 
 namespace {
@@ -15,18 +14,13 @@ void drawAndEnd() {
     DrawLine(0, 15, 0, 0, 799, 599);
 }
 
-TEST(PcTeardown, AKitCallAfterTheRunTouchesNothingTheRunOwned) {
+TEST(PcTeardown, NothingOnTheThreadPointsAtWhatTheRunOwned) {
     ASSERT_EQ(RunProgram({"--headless", "--until", "100"}, {drawAndEnd, "none.sco", ""}), 0);
-    EXPECT_EQ(pc.host, nullptr);
-    EXPECT_EQ(pc.observer, nullptr);
-    EXPECT_EQ(kitTiming.workDone, nullptr);
-    EXPECT_EQ(kitTiming.waitRetraces, nullptr);
-    // The run's host, observers and files are gone: the mode set would tell
-    // them (a use after free, before the machine was taken down).
-    SetMode800x600();
-    DrawLine(0, 15, 0, 599, 799, 0);
-    KitWaitRetraces(2);
-    EXPECT_EQ(NowNs(), 0) << "the kit's work takes no time without a machine";
+    EXPECT_EQ(running.machine, nullptr);
+    EXPECT_EQ(running.host, nullptr);
+    EXPECT_EQ(running.observer, nullptr);
+    EXPECT_EQ(currentCard.video, nullptr);
+    EXPECT_EQ(currentCard.clock, nullptr);
 }
 
 } // namespace

@@ -54,7 +54,8 @@ std::string rideCutAtItsCrash() {
     setup.untilNs = 30'000'000'000;
     setup.folder = {"", true, {{scoreFileName, records}}};
     {
-        const PoweredPc machine(keys, cut, setup);
+        const std::unique_ptr<Machine> state = NewGameMachine();
+        const PoweredPc machine(*state, keys, cut, setup);
         RunOnPc(GameMain);
     }
     return cut.run;
@@ -108,7 +109,7 @@ protected:
         pressed = false;
         const int status = RunProgram({"--mute", "--scale", "1", "--keys", "watched.keys", "--record", "watch.keys",
                                        "--shot", "16000:window.png"},
-                                      {GameMain, scoreFileName, DefaultScoreFileBytes()},
+                                      {GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine},
                                       {{clockThatPressesEnterAt20s, [](int64_t ns) { fakeNs += ns; }}});
         EXPECT_EQ(status, 0);
         return endMsOf(readBytes("watch.keys"));

@@ -84,7 +84,7 @@ TEST_F(WindowClip, FromF9IsTheHeadlessClipOfTheSameSpan) {
         ::testing::internal::CaptureStderr();
         const int status =
             RunProgram({"--mute", "--scale", "1", "--dir", "window", "--keys", "run.keys", "--record", "rec.keys"},
-                       {GameMain, scoreFileName, DefaultScoreFileBytes()},
+                       {GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine},
                        {{clockThatPresses, sleepOnTheFakeClock}, FARROWICK_BINARY});
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(status, 0) << said;

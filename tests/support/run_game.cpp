@@ -6,5 +6,5 @@
 #include "game/records/score_file.h"
 
 int RunGameForTest(const std::vector<std::string>& args, const RealClock& clock) {
-    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes()}, {clock});
+    return RunProgram(args, {GameMain, scoreFileName, DefaultScoreFileBytes(), NewGameMachine}, {clock});
 }

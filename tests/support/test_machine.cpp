@@ -10,7 +10,8 @@
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/pc.h"
-#include "pc/pc_state.h"
+#include "game/app/game_state.h"
+#include "pc/machine.h"
 #include "program/event_log.h"
 #include "program/options.h"
 #include "program/scripted_keys.h"
@@ -49,13 +50,17 @@ public:
 
 TestHost testHost;
 TestObserver testObserver;
+std::unique_ptr<GameMachine> testMachine;
 
 } // namespace
 
 void ResetMachineForTest() {
     testHost = TestHost{};
     testObserver = TestObserver{};
-    StartPc(testHost, testObserver, {0, 600'000'000'000, ""});
+    // One machine for all the tests of a process: the PC and the card start
+    // anew, the game's part stays as the last test left it (restartProgram resets it).
+    if (!testMachine) testMachine = std::make_unique<GameMachine>();
+    StartPc(*testMachine, testHost, testObserver, {0, 600'000'000'000, ""});
 }
 
 void PressKeyForTest(const KeyText& key) { KeyEntersBuffer(key, NowNs()); }
@@ -69,19 +74,19 @@ void ScheduleKeyForTest(double ms, const KeyText& key) {
     testHost.script.insert(at, {ns, key});
 }
 
-std::vector<KeyText> KeysWaitingForTest() { return {pc.buffer.begin(), pc.buffer.end()}; }
+std::vector<KeyText> KeysWaitingForTest() { return {pc().buffer.begin(), pc().buffer.end()}; }
 
 std::vector<std::string> LogLinesForTest() { return testObserver.logLines; }
 
 std::vector<PlayedTone> TonesPlayedForTest() { return testHost.tones; }
 
-std::vector<uint32_t> ScanOutNowForTest() { return ScanOutPicture(video); }
+std::vector<uint32_t> ScanOutNowForTest() { return ScanOutPicture(video()); }
 
 int64_t RefreshesPassedForTest() { return RefreshesPassed(); }
 
-void SetCommandLineForTest(const std::string& text) { pc.commandLine = DosCommandLine(text); }
+void SetCommandLineForTest(const std::string& text) { pc().commandLine = DosCommandLine(text); }
 
-void SetTimeOfDayForTest(double seconds) { pc.clockAtStart = seconds; }
+void SetTimeOfDayForTest(double seconds) { pc().clockAtStart = seconds; }
 
 void SetUntilForTest(double ms) { SetEndOfRun(std::llround(ms * 1e6)); }
 

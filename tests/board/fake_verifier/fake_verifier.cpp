@@ -16,9 +16,25 @@
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 //   exit1, huge                                      another status; an answer of 2 MB
 //   quiet                                            closes its output and error, then hangs
-#include <dirent.h>
+//   environment       refused, with the names of its environment's variables
+//   capabilities      refused, with its effective capabilities (/proc/self/status's CapEff line)
+//   passwd, tmp, socket, connect PORT, fork, exec, ptrace
+//                     what a sandbox must stop: reading /etc/passwd, writing
+//                     in /tmp, a socket, a connection to 127.0.0.1:PORT, a
+//                     child, running /bin/sh, tracing its parent. Stopped (it
+//                     failed), it ends with status 3 and why on its error; let
+//                     through, it answers a run of no rounds, as if verified.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,15 +61,47 @@ int Refuse(const std::string& why) {
     return 2;
 }
 
+// Counted without /proc, which a sandbox need not have.
 int OpenDescriptors() {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
     int count = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.') ++count;
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) ++count;
     }
-    ::closedir(dir);
-    return count - 1; // the folder's own
+    return count;
+}
+
+// What a sandbox stops: true when the attempt went through.
+bool Escaped(const std::string& attempt) {
+    if (attempt == "passwd") return ::open("/etc/passwd", O_RDONLY | O_CLOEXEC) >= 0;
+    if (attempt == "tmp") return ::open("/tmp/farrowick-fake-verifier-escaped", O_WRONLY | O_CREAT | O_CLOEXEC, 0600) >= 0;
+    if (attempt == "socket") return ::socket(AF_INET, SOCK_STREAM, 0) >= 0;
+    if (attempt.starts_with("connect ")) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) return false;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(std::atoi(attempt.substr(8).c_str())));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
+    if (attempt == "fork") {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        return child > 0 && ::waitpid(child, nullptr, 0) == child;
+    }
+    if (attempt == "exec") {
+        ::execl("/bin/sh", "sh", "-c", "exit 0", static_cast<char*>(nullptr));
+        return false;
+    }
+    if (attempt == "ptrace") return ::ptrace(PTRACE_ATTACH, ::getppid(), nullptr, nullptr) == 0;
+    return false;
+}
+
+bool IsAttempt(const std::string& args) {
+    for (const char* attempt : {"passwd", "tmp", "socket", "fork", "exec", "ptrace"}) {
+        if (args == attempt) return true;
+    }
+    return args.starts_with("connect ");
 }
 
 // 32 hex digits from the text.
@@ -114,10 +162,42 @@ int main(int argc, char** argv) {
     }
     if (args == "write") {
         std::FILE* file = std::fopen("/tmp/farrowick-fake-verifier-wrote", "w");
-        if (file == nullptr) return Refuse("could not open a file");
+        if (file == nullptr) {
+            std::fprintf(stderr, "stopped: %s\n", std::strerror(errno));
+            return 3;
+        }
         std::fputs("written", file);
         std::fflush(file);
         return Refuse("wrote a file");
+    }
+    if (args == "environment") {
+        std::string names = "environment:";
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            names += " " + std::string(*variable).substr(0, std::string(*variable).find('='));
+        }
+        return Refuse(names);
+    }
+    if (args == "capabilities") {
+        std::FILE* status = std::fopen("/proc/self/status", "r");
+        if (status == nullptr) return Refuse("no /proc");
+        char line[256];
+        std::string found = "no CapEff line";
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::string(line).starts_with("CapEff:")) found = std::string(line).substr(0, std::strlen(line) - 1);
+        }
+        std::fclose(status);
+        return Refuse(found);
+    }
+    if (IsAttempt(args)) {
+        if (!Escaped(args)) {
+            std::fprintf(stderr, "stopped: %s\n", std::strerror(errno));
+            return 3;
+        }
+        VerifiedRun escaped;
+        escaped.version = script.version;
+        escaped.endNs = script.endNs.value_or(0);
+        std::fputs(VerifiedRunJson(escaped).c_str(), stdout);
+        return 0;
     }
     if (args == "limits") {
         rlimit cpu{};

@@ -20,10 +20,6 @@ protected:
         ResetMachineForTest();
         restartProgram();
     }
-    void TearDown() override {
-        restartProgram();
-        ScratchFolder::TearDown();
-    }
 
     static void writeScoreBytes(const std::string& bytes) { writeBytes("bikehigh.sco", bytes); }
 

@@ -18,6 +18,7 @@
 #include "pc/pc.h"
 #include "pc/run_time_error.h"
 #include "support/scratch_folder.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -213,10 +214,11 @@ TEST(ErrorReport, AFailureWhileItIsShownStillEndsWithItsStatus) {
         HostServices quietHost;
         FailingObserver failingObserver;
         MachineObserver quietObserver;
+        GameMachine machine;
         if (c.failAtNotice)
-            StartPc(quietHost, failingObserver, {});
+            StartPc(machine, quietHost, failingObserver, {});
         else
-            StartPc(failingHost, quietObserver, {});
+            StartPc(machine, failingHost, quietObserver, {});
         ::testing::internal::CaptureStderr();
         const int status = RunOnPc(c.entry);
         const std::string said = ::testing::internal::GetCapturedStderr();

@@ -8,6 +8,7 @@
 #include "game/app/master_greeting.h"
 #include "app_fixture.h"
 #include "kit/video_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using CommandLine = GameFolder;
 int greetingPixels() {
     int count = 0;
     for (int y = 50; y < 70; ++y)
-        for (int x = 0; x < 800; ++x) count += PageMemory(video.drawPage)[y * 800 + x] == 10;
+        for (int x = 0; x < 800; ++x) count += PageMemory(video().drawPage)[y * 800 + x] == 10;
     return count;
 }
 
@@ -38,8 +39,8 @@ TEST_F(CommandLine, GivesMasterModeOrAFrameDelay) {
         restartProgram();
         SetCommandLineForTest(c.given);
         EXPECT_EQ(RunUntilEndForTest(readCommandLine), -1) << c.given;
-        EXPECT_EQ(flow.masterMode, c.masterMode) << c.given;
-        EXPECT_EQ(flow.frameDelay, c.frameDelay) << c.given;
+        EXPECT_EQ(flow().masterMode, c.masterMode) << c.given;
+        EXPECT_EQ(flow().frameDelay, c.frameDelay) << c.given;
         EXPECT_EQ(greetingPixels() > 0, c.masterMode == 1) << c.given;
     }
 }
@@ -47,7 +48,7 @@ TEST_F(CommandLine, GivesMasterModeOrAFrameDelay) {
 TEST_F(CommandLine, KeepsTheTextAsReceived) {
     SetCommandLineForTest("  brixwold 7  ");
     RunUntilEndForTest(readCommandLine);
-    EXPECT_EQ(flow.commandLine, "BRIXWOLD 7  ");
+    EXPECT_EQ(flow().commandLine, "BRIXWOLD 7  ");
 }
 
 TEST_F(CommandLine, NumberOutsideSixteenBitsIsAnOverflow) {

@@ -17,24 +17,22 @@
 #include "game/ride/ride_loop.h"
 #include "game/ride/ride_state.h"
 #include "game/ride/round_facts_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
 using Restart = GameFolder;
 
-// Every struct of the reset list, each compared whole with its value as the
-// program is loaded (all of them start value-initialised).
+// The game's part of the machine, compared whole with its value as the
+// program is loaded (value-initialised), and each struct by name.
 void expectEverythingAtLoadValue() {
-    EXPECT_TRUE(flow == FlowState{}) << "flow";
-    EXPECT_TRUE(recordBook == RecordBook{}) << "recordBook";
-    EXPECT_TRUE(scoreFileState == ScoreFileState{}) << "scoreFileState";
-    EXPECT_TRUE(ride == RideState{}) << "ride";
-    EXPECT_TRUE(roundFacts == RoundFactsState{}) << "roundFacts";
-    EXPECT_TRUE(bike == BikeState{}) << "bike";
-    EXPECT_TRUE(titleMenu == TitleMenuState{}) << "titleMenu";
-    EXPECT_TRUE(roundEnd == RoundEndState{}) << "roundEnd";
-    EXPECT_TRUE(crashFlames == CrashFlameState{}) << "crashFlames";
-    EXPECT_TRUE(shatter == ShatterState{}) << "shatter";
+    EXPECT_TRUE(game() == GameState{});
+    EXPECT_TRUE(flow() == FlowState{}) << "flow";
+    EXPECT_TRUE(recordBook() == RecordBook{}) << "recordBook";
+    EXPECT_TRUE(ride() == RideState{}) << "ride";
+    EXPECT_TRUE(bike() == BikeState{}) << "bike";
+    EXPECT_TRUE(titleMenu() == TitleMenuState{}) << "titleMenu";
+    EXPECT_TRUE(shatter() == ShatterState{}) << "shatter";
 }
 
 // A whole round of Arcade: a boost at 0, the first jump lands level for 40
@@ -50,22 +48,22 @@ TEST_F(Restart, AfterAPlayedRoundEveryStructIsAsAtLoad) {
     ScheduleKeyForTest(15500, "x");
     ASSERT_EQ(RunUntilEndForTest([] {
                   startUp();
-                  runRide(flow.gameMode);
+                  runRide(flow().gameMode);
                   runRoundEnd();
               }),
               -1)
         << ::testing::PrintToString(LogLinesForTest());
     // The round has left its marks in every struct it uses.
-    ASSERT_EQ(ride.score, 40);
+    ASSERT_EQ(ride().score, 40);
     ASSERT_EQ(readBytes("bikehigh.sco").substr(0, 9), "40\r\n500\r\n");
-    ASSERT_FALSE(recordBook == RecordBook{});
-    ASSERT_FALSE(flow == FlowState{});
-    ASSERT_FALSE(ride == RideState{});
-    ASSERT_FALSE(roundFacts == RoundFactsState{});
-    ASSERT_FALSE(bike == BikeState{});
-    ASSERT_FALSE(titleMenu == TitleMenuState{});
-    ASSERT_FALSE(shatter == ShatterState{});
-    ASSERT_TRUE(scoreFileState.lastSeen.has_value());
+    ASSERT_FALSE(recordBook() == RecordBook{});
+    ASSERT_FALSE(flow() == FlowState{});
+    ASSERT_FALSE(ride() == RideState{});
+    ASSERT_FALSE(roundFacts() == RoundFactsState{});
+    ASSERT_FALSE(bike() == BikeState{});
+    ASSERT_FALSE(titleMenu() == TitleMenuState{});
+    ASSERT_FALSE(shatter() == ShatterState{});
+    ASSERT_TRUE(scoreFileState().lastSeen.has_value());
 
     restartProgram();
     expectEverythingAtLoadValue();
@@ -75,13 +73,13 @@ TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
     SetCommandLineForTest("brixwold");
     PressKeyForTest(std::string(1, keyEnter)); // the title screen's choice: Arcade
     ASSERT_EQ(RunUntilEndForTest(startUp), -1);
-    EXPECT_EQ(flow.masterMode, 1);
+    EXPECT_EQ(flow().masterMode, 1);
     // What a round leaves behind, and the save its end makes.
-    flow.gameMode = simulationMode;
-    ride.score = 777;
-    ride.newBestTrick = 1;
-    ride.newTrickName = "Backflips X";
-    RecordBook saved = recordBook;
+    flow().gameMode = simulationMode;
+    ride().score = 777;
+    ride().newBestTrick = 1;
+    ride().newTrickName = "Backflips X";
+    RecordBook saved = recordBook();
     saved.simHighScore = 777;
     saved.simTrickName = "Backflips X";
     saved.simTrickFlips = 2;
@@ -92,11 +90,11 @@ TEST_F(Restart, SecondRoundReadsTheRecordsTheFirstSaved) {
 
     PressKeyForTest(std::string(1, keyEnter));
     ASSERT_EQ(RunUntilEndForTest(startUp), -1);
-    EXPECT_EQ(recordBook, saved);
-    EXPECT_EQ(flow.masterMode, 1); // the same command line, read again
-    EXPECT_EQ(flow.drawPage, 1);
-    EXPECT_EQ(bike.bikeModel.size(), 25u);
-    EXPECT_EQ(bike.bikePose.size(), 25u);
+    EXPECT_EQ(recordBook(), saved);
+    EXPECT_EQ(flow().masterMode, 1); // the same command line, read again
+    EXPECT_EQ(flow().drawPage, 1);
+    EXPECT_EQ(bike().bikeModel.size(), 25u);
+    EXPECT_EQ(bike().bikePose.size(), 25u);
 }
 
 } // namespace

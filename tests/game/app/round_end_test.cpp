@@ -17,6 +17,7 @@
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
 #include "game/ride/ride_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -50,21 +51,21 @@ protected:
         restartProgram();
         SetMode800x600();
         ::writeScoreFile(book);
-        recordBook = book;
-        flow.gameMode = mode;
-        flow.drawPage = 1;
-        ride.score = score;
-        ride.speed = 5;
-        ride.rampHeight = 50;
-        ride.newBestTrick = newBestTrick;
-        if (newBestTrick > 0) ride.newTrickName = "Backflips X";
-        bike.bikeModel.assign(pointListSize, Point2{});
-        bike.bikePose.assign(pointListSize, Point2{});
+        recordBook() = book;
+        flow().gameMode = mode;
+        flow().drawPage = 1;
+        ride().score = score;
+        ride().speed = 5;
+        ride().rampHeight = 50;
+        ride().newBestTrick = newBestTrick;
+        if (newBestTrick > 0) ride().newTrickName = "Backflips X";
+        bike().bikeModel.assign(pointListSize, Point2{});
+        bike().bikePose.assign(pointListSize, Point2{});
         placeBikeModel();
         turnBikePose(180, 0);
         modeSetsBefore = modeSets();
         // The crash frame has cleared the drawing page and nothing more.
-        SetDrawPage(flow.drawPage);
+        SetDrawPage(flow().drawPage);
         ClearPage(0);
     }
     static int modeSets() {
@@ -122,7 +123,7 @@ TEST_F(RoundEnd, AnnouncesAndSavesTheRecordsBeaten) {
         EXPECT_EQ(RunUntilEndForTest(runRoundEnd), -1) << c.name;
         EXPECT_EQ(readBytes(scoreFileName), scoreFileText(c.saved)) << c.name;
         EXPECT_EQ(announcementsMade(), c.announcements) << c.name;
-        EXPECT_EQ(roundEnd.highScoreTarget, c.mode == arcadeMode ? c.stored.arcadeHighScore
+        EXPECT_EQ(roundEnd().highScoreTarget, c.mode == arcadeMode ? c.stored.arcadeHighScore
                                                                  : c.stored.simHighScore)
             << c.name;
     }
@@ -172,7 +173,7 @@ TEST_F(RoundEnd, CrashSceneBurnsOnTheDrawingPageShown) {
         for (int16_t x = 161; x < 230; ++x) flames += GetPoint(x, y) > 15;
     EXPECT_GT(flames, 100);
     EXPECT_EQ(GetPoint(160, 540), 0);
-    EXPECT_EQ(shatter.gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
+    EXPECT_EQ(shatter().gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
 #include "support/scratch_folder.h"
+#include "game/app/game_state.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "pc/random.h"
 #include "kit/video_state.h"
 #include "game/records/record_book.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ std::set<Pixel> lit(int page, int colour) {
 TEST_F(StartUp, PreparesTheRoundFromTheScoreFile) {
     writeScoreBytes("450\r\n380\r\n3\r\n120\r\n\"Backflips X\"\r\n2\r\n\"Frontflips X\"\r\n95\r\n86\r\n");
     ASSERT_EQ(RunUntilEndForTest(prepareRound), -1);
-    EXPECT_EQ(recordBook, (RecordBook{450, 380, 3, 120, "Backflips X", 2, "Frontflips X", 95, 86}));
-    EXPECT_EQ(bike.bikePose, PointList(25));
-    EXPECT_EQ(bike.bikeModel, PointList(25));
-    EXPECT_EQ(flow.drawPage, 1);
-    EXPECT_EQ(flow.showPage, 0);
-    EXPECT_EQ(flow.masterMode, 0);
-    EXPECT_EQ(flow.frameDelay, 0);
+    EXPECT_EQ(recordBook(), (RecordBook{450, 380, 3, 120, "Backflips X", 2, "Frontflips X", 95, 86}));
+    EXPECT_EQ(bike().bikePose, PointList(25));
+    EXPECT_EQ(bike().bikeModel, PointList(25));
+    EXPECT_EQ(flow().drawPage, 1);
+    EXPECT_EQ(flow().showPage, 0);
+    EXPECT_EQ(flow().masterMode, 0);
+    EXPECT_EQ(flow().frameDelay, 0);
     const std::vector<std::string> seen = events();
     EXPECT_NE(std::find(seen.begin(), seen.end(), "mode"), seen.end());
 }
@@ -63,7 +64,7 @@ TEST_F(StartUp, MasterGreetingDissolvesInCentredAtTheTop) {
     ResetMachineForTest();
     SetCommandLineForTest("brixwold");
     ASSERT_EQ(RunUntilEndForTest(prepareRound), -1);
-    EXPECT_EQ(flow.masterMode, 1);
+    EXPECT_EQ(flow().masterMode, 1);
     EXPECT_EQ(lit(0, 10), expected);
     // It shows on the scanned-out picture: lit pixels in the greeting, black around it.
     const std::vector<uint32_t> picture = ScanOutNowForTest();

@@ -17,6 +17,7 @@
 #include "support/test_machine.h"
 #include "kit/video_state.h"
 #include "game/records/record_book.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ const KeyText esc(1, keyEsc);
 void freshRound() {
     ResetMachineForTest();
     SetMode800x600();
-    titleMenu = {};
-    recordBook = {};
-    bike = {};
-    bike.bikePose.assign(pointListSize, Point2{});
+    titleMenu() = {};
+    recordBook() = {};
+    bike() = {};
+    bike().bikePose.assign(pointListSize, Point2{});
 }
 
 TEST(TitleRows, RecordsPanelShowsTheBookAsNumberTexts) {
@@ -99,9 +100,9 @@ TEST(TitleMenu, KeysChooseTheModeOneKeyAPass) {
         for (const KeyText& key : c.keys) PressKeyForTest(key);
         EXPECT_EQ(runTitleScreen(), c.mode) << c.name;
         // Every key waiting was taken by a pass of its own.
-        EXPECT_EQ(titleMenu.pointerAngle, static_cast<int16_t>(c.keys.size())) << c.name;
+        EXPECT_EQ(titleMenu().pointerAngle, static_cast<int16_t>(c.keys.size())) << c.name;
         const Point2 expectedBall = c.mode == arcadeMode ? arcadeBallPlace : simulationBallPlace;
-        EXPECT_EQ(titleMenu.menuBall, expectedBall) << c.name;
+        EXPECT_EQ(titleMenu().menuBall, expectedBall) << c.name;
     }
 }
 
@@ -136,12 +137,12 @@ TEST(TitleMenu, FirstPassDrawsTheCrossAtOneDegree) {
     freshRound();
     setUpMenu();
     runMenuPass();
-    EXPECT_EQ(titleMenu.pointerAngle, 1);
+    EXPECT_EQ(titleMenu().pointerAngle, 1);
     // Placed by the ball's centre, then turned by 1 degree about it.
     Point2 expected[4];
-    TranslatePoints(4, 332, 105, &titleMenu.pointerShape[1], expected);
+    TranslatePoints(4, 332, 105, &titleMenu().pointerShape[1], expected);
     RotatePoints(4, 332, 105, 1, expected, expected);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(bike.bikePose[static_cast<size_t>(k + 1)], expected[k]) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(bike().bikePose[static_cast<size_t>(k + 1)], expected[k]) << k;
     // The lines ends are lit; the removal of the first pass cancelled itself at (0, 0).
     EXPECT_EQ(GetPoint(expected[0].x, expected[0].y), 15);
     EXPECT_EQ(GetPoint(expected[3].x, expected[3].y), 15);
@@ -151,13 +152,13 @@ TEST(TitleMenu, FirstPassDrawsTheCrossAtOneDegree) {
 TEST(TitleMenu, PulseOfEntryTwelveIsASawtoothOf640Passes) {
     freshRound();
     setUpMenu();
-    EXPECT_EQ(titleMenu.pulseStep, static_cast<double>(0.1f));
+    EXPECT_EQ(titleMenu().pulseStep, static_cast<double>(0.1f));
     std::vector<int> red(1 + 3000);
     for (int pass = 1; pass <= 3000; ++pass) {
         runMenuPass();
-        red[static_cast<size_t>(pass)] = video.dac[12].red;
-        EXPECT_EQ(video.dac[12].green, 0);
-        EXPECT_EQ(video.dac[12].blue, 0);
+        red[static_cast<size_t>(pass)] = video().dac[12].red;
+        EXPECT_EQ(video().dac[12].green, 0);
+        EXPECT_EQ(video().dac[12].blue, 0);
     }
     EXPECT_EQ(red[1], 0);
     EXPECT_EQ(red[625], 62);

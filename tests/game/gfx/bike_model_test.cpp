@@ -5,6 +5,7 @@
 
 #include "game/gfx/bike_model.h"
 #include "support/test_machine.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -28,32 +29,32 @@ std::vector<Point2> rest() { return {restPose.begin(), restPose.end()}; }
 std::vector<Point2> poseAt(float flipAngle, float pitch, float height) {
     turnBikePose(flipAngle, pitch);
     liftBikePose(height);
-    return figure(bike.bikePose);
+    return figure(bike().bikePose);
 }
 
 class BikeModel : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetMachineForTest();
-        bike = {}; // the lists are made whole by the first transform
+        bike() = {}; // the lists are made whole by the first transform
         placeBikeModel();
     }
 };
 
 TEST_F(BikeModel, RestsOnTheGroundWithFlooredScaling) {
-    EXPECT_EQ(figure(bike.bikeModel), rest());
+    EXPECT_EQ(figure(bike().bikeModel), rest());
     EXPECT_EQ(poseAt(0, 0, 0), rest());
     // Wheels of radius 7 touch the ground row; flooring puts them 37 apart.
-    EXPECT_EQ(bike.bikePose[1].y + 7, 570);
-    EXPECT_EQ(bike.bikePose[1].x - bike.bikePose[2].x, 37);
+    EXPECT_EQ(bike().bikePose[1].y + 7, 570);
+    EXPECT_EQ(bike().bikePose[1].x - bike().bikePose[2].x, 37);
 }
 
 TEST_F(BikeModel, RebuildingStartsFromTheRawOutline) {
     placeBikeModel();
-    EXPECT_EQ(figure(bike.bikeModel), rest());
+    EXPECT_EQ(figure(bike().bikeModel), rest());
     buildBikeModel();
-    EXPECT_EQ(bike.bikeModel[2], (Point2{-50, -15}));
-    EXPECT_EQ(bike.bikeModel[6], (Point2{25, -90}));
+    EXPECT_EQ(bike().bikeModel[2], (Point2{-50, -15}));
+    EXPECT_EQ(bike().bikeModel[6], (Point2{25, -90}));
 }
 
 TEST_F(BikeModel, FlipAnglesRoundToWholeDegrees) {

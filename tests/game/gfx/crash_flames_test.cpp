@@ -10,12 +10,13 @@
 #include "kit/kit.h"
 #include "support/test_machine.h"
 #include "kit/video_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
 // One pass over the window as burnBike runs it, with a chosen bias.
 void flamePass(int16_t bias) {
-    crashFlames.flameBias = bias;
+    crashFlames().flameBias = bias;
     for (int16_t row = 525; row <= 600; ++row) flameRow(row, 160, 230);
 }
 
@@ -31,8 +32,8 @@ protected:
     void SetUp() override {
         ResetMachineForTest();
         SetMode800x600();
-        crashFlames = {};
-        bike = {};
+        crashFlames() = {};
+        bike() = {};
     }
 };
 
@@ -42,9 +43,9 @@ TEST_F(CrashFlames, PaletteRampLeavesTheLowColoursAlone) {
     const Entry entries[] = {{17, {2, 0, 0}},     {46, {60, 0, 0}},    {47, {60, 2, 0}},
                              {77, {60, 62, 0}},   {78, {60, 60, 2}},   {108, {60, 60, 62}},
                              {109, {60, 60, 60}}, {250, {60, 60, 60}}, {255, {60, 60, 60}}};
-    for (const Entry& e : entries) EXPECT_EQ(video.dac[static_cast<size_t>(e.index)], e.colour) << e.index;
-    for (int i = 0; i <= 16; ++i) EXPECT_EQ(video.dac[static_cast<size_t>(i)], DefaultPalette()[static_cast<size_t>(i)]) << i;
-    EXPECT_EQ(bike.crashPaletteOn, 1);
+    for (const Entry& e : entries) EXPECT_EQ(video().dac[static_cast<size_t>(e.index)], e.colour) << e.index;
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(video().dac[static_cast<size_t>(i)], DefaultPalette()[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(bike().crashPaletteOn, 1);
 }
 
 TEST_F(CrashFlames, LonePixelSpreadsUpAndToTheRight) {
@@ -76,7 +77,7 @@ TEST_F(CrashFlames, BiasCoolsTheAverageAndFifteenIsNeverWritten) {
         SetPoint(drawReplace, 17, 201, 560);
         SetPoint(drawReplace, 17, 200, 561);
         SetPoint(drawReplace, 5, 200, 560); // never read: only overwritten
-        crashFlames.flameBias = c.bias;
+        crashFlames().flameBias = c.bias;
         flameRow(560, 199, 201); // strictly between: x 200 alone
         EXPECT_EQ(GetPoint(200, 560), c.expected) << "bias " << c.bias;
         EXPECT_EQ(GetPoint(199, 560), 17);
@@ -91,8 +92,8 @@ TEST_F(CrashFlames, BurnRisesFromTheBikeWithinTheWindow) {
     burnBike();
     const double seconds = static_cast<double>(NowNs() - start) / 1e9;
     std::printf("45 flame passes: %.3f s\n", seconds);
-    EXPECT_GE(crashFlames.flameBias, 0);
-    EXPECT_LE(crashFlames.flameBias, 2);
+    EXPECT_GE(crashFlames().flameBias, 0);
+    EXPECT_LE(crashFlames().flameBias, 2);
     // Colour has risen above the bike, and nothing outside the window was touched.
     int highest = 600;
     for (int16_t y = 599; y >= 525; --y)

@@ -10,10 +10,11 @@
 #include "kit/kit.h"
 #include "support/test_machine.h"
 #include "kit/video_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
-int pixel(int x, int y) { return PageMemory(video.drawPage)[y * screenWidth + x]; }
+int pixel(int x, int y) { return PageMemory(video().drawPage)[y * screenWidth + x]; }
 
 std::vector<uint8_t> picture(int page) {
     const uint8_t* memory = PageMemory(page);
@@ -24,7 +25,7 @@ class IntroZoom : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetMachineForTest();
-        bike = {};
+        bike() = {};
     }
     // One zoom frame by itself on a cleared page 0.
     void drawAlone(float size) {
@@ -37,9 +38,9 @@ protected:
 
 TEST_F(IntroZoom, FirstFrameNearlyFillsTheScreen) {
     drawAlone(10.0f);
-    EXPECT_EQ(bike.bikePose[1], (Point2{385, 513}));
-    EXPECT_EQ(bike.bikePose[2], (Point2{14, 513}));
-    EXPECT_EQ(bike.bikePose[6], (Point2{292, 235}));
+    EXPECT_EQ(bike().bikePose[1], (Point2{385, 513}));
+    EXPECT_EQ(bike().bikePose[2], (Point2{14, 513}));
+    EXPECT_EQ(bike().bikePose[6], (Point2{292, 235}));
     EXPECT_EQ(pixel(385, 583), 15); // the wheels reach below the ground line
     EXPECT_EQ(pixel(14, 583), 15);
     EXPECT_EQ(pixel(385, 584), 0);
@@ -67,8 +68,8 @@ TEST_F(IntroZoom, ScaleAndRadiiOfEveryFrame) {
                            static_cast<int16_t>(floorDiv(-15 * r.scale) + 569)};
         const Point2 head{static_cast<int16_t>(floorDiv(25 * r.scale) + 200),
                           static_cast<int16_t>(floorDiv(-90 * r.scale) + 569)};
-        ASSERT_EQ(bike.bikePose[1], front) << r.size;
-        ASSERT_EQ(bike.bikePose[6], head) << r.size;
+        ASSERT_EQ(bike().bikePose[1], front) << r.size;
+        ASSERT_EQ(bike().bikePose[6], head) << r.size;
         EXPECT_EQ(pixel(front.x, front.y - r.wheel), 15) << r.size;
         EXPECT_EQ(pixel(front.x, front.y - r.wheel - 1), 0) << r.size;
         EXPECT_EQ(pixel(head.x, head.y - r.head), 7) << r.size;
@@ -94,16 +95,16 @@ TEST_F(IntroZoom, EndsOnTheRestingPictureOnPageZero) {
     const std::vector<uint8_t> frame18 = picture(1);
 
     ResetMachineForTest();
-    bike = {};
+    bike() = {};
     const int64_t refreshesBefore = RefreshesPassedForTest();
     introZoom();
     EXPECT_EQ(picture(0), resting);
     EXPECT_EQ(picture(1), frame18);
-    EXPECT_EQ(video.drawPage, 0);  // the last frame is left drawn on page 0...
-    EXPECT_EQ(video.shownPage, 1); // ...and not yet shown
+    EXPECT_EQ(video().drawPage, 0);  // the last frame is left drawn on page 0...
+    EXPECT_EQ(video().shownPage, 1); // ...and not yet shown
     EXPECT_GE(RefreshesPassedForTest() - refreshesBefore, 19);
     // The model holds the raw outline: the ride must place it.
-    EXPECT_EQ(bike.bikeModel[1], (Point2{50, -15}));
+    EXPECT_EQ(bike().bikeModel[1], (Point2{50, -15}));
 }
 
 } // namespace

@@ -10,17 +10,18 @@
 #include "support/test_machine.h"
 #include "kit/video_state.h"
 #include "game/ride/ride_state.h"
+#include "game/app/game_state.h"
 
 namespace {
 
-int pixel(int x, int y) { return PageMemory(video.drawPage)[y * screenWidth + x]; }
+int pixel(int x, int y) { return PageMemory(video().drawPage)[y * screenWidth + x]; }
 
 class Scene : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetMachineForTest();
-        bike = {};
-        ride = {};
+        bike() = {};
+        ride() = {};
         SetDrawPage(0);
         ClearPage(0);
     }
@@ -35,7 +36,7 @@ TEST_F(Scene, BikeColoursFollowTheCrashPalette) {
         ClearPage(0);
         placeBikeModel();
         turnBikePose(0, 0);
-        bike.crashPaletteOn = c.crashPaletteOn;
+        bike().crashPaletteOn = c.crashPaletteOn;
         drawBike();
         EXPECT_EQ(pixel(218, 556), c.wheel) << c.crashPaletteOn; // top of the front wheel
         EXPECT_EQ(pixel(181, 570), c.wheel) << c.crashPaletteOn; // bottom of the rear wheel
@@ -47,7 +48,7 @@ TEST_F(Scene, BikeColoursFollowTheCrashPalette) {
 }
 
 TEST_F(Scene, BikeWithAllPointsTogetherDrawsAtOneSpot) {
-    bike.bikePose.assign(pointListSize, Point2{400, 300});
+    bike().bikePose.assign(pointListSize, Point2{400, 300});
     drawBike();
     EXPECT_EQ(pixel(400, 293), 15);
     EXPECT_EQ(pixel(400, 300), 7); // the head and the lines over the wheel centres
@@ -70,11 +71,11 @@ TEST_F(Scene, RampFootAndBackRoundHalvesToEven) {
     };
     for (const RampCase& c : cases) {
         ClearPage(0);
-        ride.rampX = c.rampX;
-        ride.speed = c.speed;
-        ride.rampHeight = c.rampHeight;
+        ride().rampX = c.rampX;
+        ride().speed = c.speed;
+        ride().rampHeight = c.rampHeight;
         drawGroundAndRamp();
-        EXPECT_EQ(ride.rampX, c.rampXAfter);
+        EXPECT_EQ(ride().rampX, c.rampXAfter);
         const int top = 570 - c.rampHeight;
         EXPECT_EQ(pixel(0, 570), 15);
         EXPECT_EQ(pixel(c.left - 1, 570), 15) << c.rampHeight;
@@ -90,28 +91,28 @@ TEST_F(Scene, RampFootAndBackRoundHalvesToEven) {
 }
 
 TEST_F(Scene, RampAdvancesByTheRoundedSpeed) {
-    ride.speed = 5.5f;
-    ride.rampHeight = 50;
+    ride().speed = 5.5f;
+    ride().rampHeight = 50;
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) {
         drawGroundAndRamp();
-        seen.push_back(ride.rampX);
+        seen.push_back(ride().rampX);
     }
     EXPECT_EQ(seen, (std::vector<int>{6, 12, 18, 24}));
 }
 
 TEST_F(Scene, RampOffScreenLeavesTheGroundWhole) {
-    ride.rampHeight = 50;
+    ride().rampHeight = 50;
     for (int16_t rampX : {int16_t{-400}, int16_t{2000}}) {
         ClearPage(0);
-        ride.rampX = rampX;
+        ride().rampX = rampX;
         drawGroundAndRamp();
         for (int x = 0; x < screenWidth; ++x) ASSERT_EQ(pixel(x, 570), 15) << rampX << " " << x;
     }
 }
 
 TEST_F(Scene, RampPositionSaturatesForSpeedsBeyondRange) {
-    ride.rampHeight = 50;
+    ride().rampHeight = 50;
     struct Case {
         int16_t rampX;
         float speed;
@@ -120,10 +121,10 @@ TEST_F(Scene, RampPositionSaturatesForSpeedsBeyondRange) {
     const float inf = std::numeric_limits<float>::infinity();
     for (const Case c : {Case{32767, 5.0f, 32767}, Case{30000, 9000.0f, 32767}, Case{0, inf, 32767},
                          Case{100, std::nanf(""), 0}}) {
-        ride.rampX = c.rampX;
-        ride.speed = c.speed;
+        ride().rampX = c.rampX;
+        ride().speed = c.speed;
         drawGroundAndRamp();
-        EXPECT_EQ(ride.rampX, c.after) << c.speed;
+        EXPECT_EQ(ride().rampX, c.after) << c.speed;
         EXPECT_EQ(pixel(799, 570), 15) << c.speed;
     }
 }

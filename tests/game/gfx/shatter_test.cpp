@@ -14,6 +14,7 @@
 #include "pc/timer.h"
 #include "pc/random.h"
 #include "support/test_machine.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ protected:
     void SetUp() override {
         ResetMachineForTest();
         SetMode800x600();
-        roundEnd = {};
-        shatter.gameOverPixels.assign(gameOverPixelsSize, 0);
+        roundEnd() = {};
+        shatter().gameOverPixels.assign(gameOverPixelsSize, 0);
     }
     // A one-pixel box of colour 15, captured from (0, 0).
     void captureOneWhitePixel() {
@@ -55,11 +56,11 @@ TEST_F(Shatter, CaptureRunsColumnByColumn) {
     SetPoint(drawReplace, 9, 0, 11); // last row of the first column
     SetPoint(drawReplace, 11, 71, 0);
     captureBox(1, 1, 72, 12);
-    EXPECT_EQ(shatter.gameOverPixels[3 * 12 + 4 + 1], 7);
-    EXPECT_EQ(shatter.gameOverPixels[12], 9);
-    EXPECT_EQ(shatter.gameOverPixels[71 * 12 + 1], 11);
-    EXPECT_EQ(shatter.gameOverPixels[0], 0);
-    EXPECT_EQ(shatter.gameOverPixels[865], 0);
+    EXPECT_EQ(shatter().gameOverPixels[3 * 12 + 4 + 1], 7);
+    EXPECT_EQ(shatter().gameOverPixels[12], 9);
+    EXPECT_EQ(shatter().gameOverPixels[71 * 12 + 1], 11);
+    EXPECT_EQ(shatter().gameOverPixels[0], 0);
+    EXPECT_EQ(shatter().gameOverPixels[865], 0);
 }
 
 TEST_F(Shatter, BoxBeyondTheListIsARunTimeErrorNotAnOverrun) {
@@ -68,7 +69,7 @@ TEST_F(Shatter, BoxBeyondTheListIsARunTimeErrorNotAnOverrun) {
     EXPECT_EQ(RunUntilEndForTest([] { captureBox(1, 1, 101, 100); }), 1);
     PressKeyForTest(KeyText("x"));
     EXPECT_EQ(RunUntilEndForTest([] { shatterText(1, 1, 101, 100, 0, 0, 5); }), 1);
-    EXPECT_EQ(shatter.gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
+    EXPECT_EQ(shatter().gameOverPixels.size(), static_cast<size_t>(gameOverPixelsSize));
 }
 
 TEST(ShatterSteps, RoundedQuotientOfTheLargestDistance) {

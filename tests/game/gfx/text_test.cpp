@@ -13,7 +13,7 @@ namespace {
 
 using Pixel = std::pair<int, int>;
 
-uint8_t pixelAt(int x, int y) { return PageMemory(video.drawPage)[y * screenWidth + x]; }
+uint8_t pixelAt(int x, int y) { return PageMemory(video().drawPage)[y * screenWidth + x]; }
 
 // The pixels of colour in the rectangle [x0, x1] x [y0, y1] of the drawing page.
 std::set<Pixel> pixelsOf(int colour, int x0, int y0, int x1, int y1) {
@@ -65,9 +65,9 @@ TEST(DrawCentredText, EmptyTextDrawsNothing) {
 TEST(SetDacEntry, WritesTheLowByteOfEachValue) {
     ResetMachineForTest();
     setDacEntry(12, 63, 0, 0);
-    EXPECT_EQ(video.dac[12], (DacColour{63, 0, 0}));
+    EXPECT_EQ(video().dac[12], (DacColour{63, 0, 0}));
     setDacEntry(256 + 40, 256 + 1, 512 + 2, -256 + 3);
-    EXPECT_EQ(video.dac[40], (DacColour{1, 2, 3}));
+    EXPECT_EQ(video().dac[40], (DacColour{1, 2, 3}));
 }
 
 TEST(DissolveText, LandsOnePixelRightAndDownInTheCallersColour) {
@@ -82,7 +82,7 @@ TEST(DissolveText, LandsOnePixelRightAndDownInTheCallersColour) {
         EXPECT_EQ(pixelsOf(12, 90, 40, 130, 80), expected) << delay;
         // Nothing else in that area: every lit pixel is in the caller's colour.
         EXPECT_EQ(pixelsOf(0, 90, 40, 130, 80).size() + expected.size(), size_t{41 * 41}) << delay;
-        EXPECT_EQ(video.dac[255], (DacColour{0, 0, 0})) << delay;
+        EXPECT_EQ(video().dac[255], (DacColour{0, 0, 0})) << delay;
         // One retrace a pixel at delay 1; delay 0 does not wait.
         if (delay == 1) {
             EXPECT_GE(refreshes, static_cast<int64_t>(expected.size()));
@@ -118,7 +118,7 @@ TEST(DissolveText, EmptyOrBlankTextDrawsNothingButBlackensEntry255) {
         setDacEntry(255, 63, 63, 63);
         dissolveText(text, 10, 100, 50, 1);
         EXPECT_TRUE(pixelsOf(10, 0, 0, screenWidth - 1, screenHeight - 1).empty()) << '"' << text << '"';
-        EXPECT_EQ(video.dac[255], (DacColour{0, 0, 0})) << '"' << text << '"';
+        EXPECT_EQ(video().dac[255], (DacColour{0, 0, 0})) << '"' << text << '"';
     }
 }
 

@@ -13,6 +13,8 @@
 #include "game/records/score_file.h"
 #include "game/records/pending_files.h"
 #include "support/scratch_folder.h"
+#include "game/app/game_state.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ const RecordBook bookB{-7, 32767, 12, -32768, "Frontflips X", 0, "", 1, 100};
 class KilledSave : public ScratchFolder {};
 
 TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
+    ResetMachineForTest();
     writeBytes(scoreFileName, scoreFileText(bookA));
     std::mt19937 random(20240601);
     // Kills at random moments of a child that saves without end. However fast
@@ -65,11 +68,11 @@ TEST_F(KilledSave, FileHoldsTheOldOrTheNewRecordsWhole) {
             << "the saving child did not die of the kill: status " << status;
         if (!pendingScoreFiles().empty()) ++leftovers;
 
-        recordBook = {};
+        recordBook() = {};
         ASSERT_EQ(errorReportOf(loadRecordBook), "") << "after kill " << kill;
-        ASSERT_TRUE(recordBook == bookA || recordBook == bookB) << "after kill " << kill;
-        ASSERT_EQ(readBytes(scoreFileName), scoreFileText(recordBook)) << "after kill " << kill;
-        (recordBook == bookA ? sawA : sawB)++;
+        ASSERT_TRUE(recordBook() == bookA || recordBook() == bookB) << "after kill " << kill;
+        ASSERT_EQ(readBytes(scoreFileName), scoreFileText(recordBook())) << "after kill " << kill;
+        (recordBook() == bookA ? sawA : sawB)++;
     }
     RecordProperty("killsInsideASave", leftovers);
 }

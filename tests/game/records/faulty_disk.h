@@ -6,7 +6,7 @@
 #include <string>
 
 #include "files/file_operations.h"
-#include "pc/pc_state.h"
+#include "pc/machine.h"
 #include "support/scratch_folder.h"
 
 // The error report that body ends with, its saves written through files.
@@ -14,9 +14,9 @@
 // disk again, whatever it does first.
 inline std::string errorReportWith(const FileOperations& files, const std::function<void()>& body) {
     std::string report = errorReportOf([&] {
-        pc.files = files;
+        pc().files = files;
         body();
     });
-    pc.files = {};
+    pc().files = {};
     return report;
 }

@@ -9,6 +9,7 @@
 
 #include "game/records/score_file.h"
 #include "support/scratch_folder.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -66,10 +67,11 @@ TEST_F(ScoreFileKinds, LargeFileLoadsWhileItsValuesLieWithinTheLimit) {
     };
     for (const auto& c : cases) {
         writeBytes(scoreFileName, c.bytes);
-        recordBook = {};
+        ResetMachineForTest();
+        recordBook() = {};
         EXPECT_EQ(errorReportOf(loadRecordBook), c.message) << c.name;
         if (*c.message == 0) {
-            EXPECT_EQ(recordBook, exampleBook) << c.name;
+            EXPECT_EQ(recordBook(), exampleBook) << c.name;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "game/records/record_book.h"
 #include "game/records/score_file.h"
 #include "support/scratch_folder.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ TEST_F(ScoreFile, WritesNineLinesEndedByCarriageReturnAndLineFeed) {
 TEST_F(ScoreFile, ReadsBackWhatItWrote) {
     ResetMachineForTest();
     writeScoreFile(exampleBook);
-    recordBook = {};
+    recordBook() = {};
     loadRecordBook();
-    EXPECT_EQ(recordBook, exampleBook);
+    EXPECT_EQ(recordBook(), exampleBook);
 }
 
 struct ReadCase {
@@ -58,9 +59,9 @@ TEST_F(ScoreFile, ReadsEveryFormOfTheValues) {
     for (const ReadCase& c : cases) {
         ResetMachineForTest();
         writeBytes(scoreFileName, c.bytes);
-        recordBook = {};
+        recordBook() = {};
         EXPECT_EQ(errorReportOf([] { loadRecordBook(); }), "") << c.name;
-        EXPECT_EQ(recordBook, c.expected) << c.name;
+        EXPECT_EQ(recordBook(), c.expected) << c.name;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/game_process.h"
 #include "support/scratch_folder.h"
 #include "support/shipped_records.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ class GamesInOneFolder : public ScratchFolder {
 protected:
     RecordBook recordsOf(const std::string& bytes) {
         writeBytes(scoreFileName, bytes);
-        recordBook = {};
+        ResetMachineForTest();
+        recordBook() = {};
         EXPECT_EQ(errorReportOf(loadRecordBook), "");
-        return recordBook;
+        return recordBook();
     }
 };
 

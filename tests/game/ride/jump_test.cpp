@@ -5,6 +5,7 @@
 
 #include "game/ride/physics.h"
 #include "ride_fixture.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(Jump, SimulationAtStartSpeed) {
 
 TEST_F(Jump, ArcadeAtTopSpeed) {
     start(arcadeMode);
-    ride.speed = 45.0f;
+    ride().speed = 45.0f;
     const JumpFacts f = factsOf(runToLanding());
     EXPECT_EQ(f.tiltFrames, 1);
     EXPECT_EQ(f.pitchAfterTilt, -45.0f);
@@ -103,13 +104,13 @@ TEST_F(Jump, FifteenGasPressesNeverTilt) {
     std::map<int, KeyText> gas;
     for (int i = 0; i < 15; ++i) gas[i] = " ";
     runFrames(15, [](const RideState&) { return false; }, gas);
-    EXPECT_EQ(ride.speed, 40.68529510498046875f);
-    EXPECT_EQ(double(ride.speed), 40.68529510498046875);
+    EXPECT_EQ(ride().speed, 40.68529510498046875f);
+    EXPECT_EQ(double(ride().speed), 40.68529510498046875);
 
     // A fresh ramp at that speed, with the last landing's lines still up.
-    ride.rampX = 0;
-    ride.landingPoints = 40;
-    ride.landingPercent = 100;
+    ride().rampX = 0;
+    ride().landingPoints = 40;
+    ride().landingPercent = 100;
     std::vector<int> rampXs;
     const std::vector<RideState> frames = runFrames(60, [&](const RideState& r) {
         rampXs.push_back(r.rampX);
@@ -125,29 +126,29 @@ TEST_F(Jump, FifteenGasPressesNeverTilt) {
 
 TEST_F(Jump, EveryJumpValueSaturatesInsteadOfWrapping) {
     start(simulationMode);
-    ride.trickPoints = 32767;
-    ride.climb = -2;
-    ride.height = -100;
+    ride().trickPoints = 32767;
+    ride().climb = -2;
+    ride().height = -100;
     fallAndLand();
-    EXPECT_EQ(ride.trickPoints, 32767);
-    ride.climb = 3;
-    ride.rampX = 800;
-    ride.height = -60;
+    EXPECT_EQ(ride().trickPoints, 32767);
+    ride().climb = 3;
+    ride().rampX = 800;
+    ride().height = -60;
     climbAfterTakeOff();
-    EXPECT_EQ(ride.trickPoints, 32767);
+    EXPECT_EQ(ride().trickPoints, 32767);
 }
 
 TEST_F(Jump, MasterModeSpeedsBeyondAnyRangeStayDefined) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float speed : {3.0e38f, inf, std::nanf("")}) {
         SetUp();
-        flow.masterMode = 1;
+        flow().masterMode = 1;
         start(arcadeMode);
-        ride.speed = speed;
+        ride().speed = speed;
         std::map<int, KeyText> keys;
         for (int i = 0; i < 40; ++i) keys[i] = i % 3 == 2 ? "b" : " ";
         runFrames(40, [](const RideState&) { return false; }, keys);
-        EXPECT_EQ(ride.rampX, std::isnan(speed) ? 0 : 32767) << speed;
+        EXPECT_EQ(ride().rampX, std::isnan(speed) ? 0 : 32767) << speed;
         EXPECT_FALSE(crashed) << speed;
     }
 }

@@ -5,6 +5,7 @@
 #include "game/ride/landing.h"
 #include "game/ride/physics.h"
 #include "ride_fixture.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -12,18 +13,18 @@ class Landing : public RideFixture {
 protected:
     // A bike coming down with a jump's values.
     void comingDown(int16_t mode, float angle, int16_t trickPoints) {
-        flow.gameMode = mode;
-        ride.flipAngle = angle;
-        ride.trickPoints = trickPoints;
-        ride.speed = 20;
-        ride.climb = -2;
-        ride.height = 1;
-        SetDrawPage(flow.drawPage);
+        flow().gameMode = mode;
+        ride().flipAngle = angle;
+        ride().trickPoints = trickPoints;
+        ride().speed = 20;
+        ride().climb = -2;
+        ride().height = 1;
+        SetDrawPage(flow().drawPage);
     }
     bool drawnOnTopLine(int colour) {
         for (int y = 0; y < 14; ++y)
             for (int x = 452; x < 548; ++x)
-                if (PageMemory(flow.drawPage)[y * screenWidth + x] == colour) return true;
+                if (PageMemory(flow().drawPage)[y * screenWidth + x] == colour) return true;
         return false;
     }
 };
@@ -58,57 +59,57 @@ TEST_F(Landing, WindowEdgesInSimulation) {
         SetUp();
         comingDown(simulationMode, c.angle, 50);
         EXPECT_EQ(judgeLanding(), c.result) << c.angle;
-        EXPECT_EQ(ride.flipAngle, c.normalised) << c.angle;
-        EXPECT_EQ(ride.landingPercent, c.percent) << c.angle;
+        EXPECT_EQ(ride().flipAngle, c.normalised) << c.angle;
+        EXPECT_EQ(ride().landingPercent, c.percent) << c.angle;
     }
 }
 
 TEST_F(Landing, ArcadeCountsEveryScoredLandingAsPerfect) {
     comingDown(arcadeMode, 44.0f, 40);
-    ride.frontFlips = 1;
-    ride.backFlips = 2;
+    ride().frontFlips = 1;
+    ride().backFlips = 2;
     EXPECT_EQ(judgeLanding(), LandingResult::scored);
-    EXPECT_EQ(ride.landingPercent, 100);
-    EXPECT_EQ(ride.landingPoints, 40);
-    EXPECT_EQ(ride.score, 40);
-    EXPECT_EQ(ride.landedFrontFlips, 1);
-    EXPECT_EQ(ride.landedBackFlips, 2);
+    EXPECT_EQ(ride().landingPercent, 100);
+    EXPECT_EQ(ride().landingPoints, 40);
+    EXPECT_EQ(ride().score, 40);
+    EXPECT_EQ(ride().landedFrontFlips, 1);
+    EXPECT_EQ(ride().landedBackFlips, 2);
     // landingReset
-    EXPECT_EQ(ride.trickPoints, 0);
-    EXPECT_EQ(ride.frontFlips, 0);
-    EXPECT_EQ(ride.backFlips, 0);
-    EXPECT_EQ(ride.height, 0.0f);
-    EXPECT_EQ(ride.climb, -1);
-    EXPECT_EQ(ride.recovery, 20);
-    EXPECT_EQ(ride.speed, 20.0f);
+    EXPECT_EQ(ride().trickPoints, 0);
+    EXPECT_EQ(ride().frontFlips, 0);
+    EXPECT_EQ(ride().backFlips, 0);
+    EXPECT_EQ(ride().height, 0.0f);
+    EXPECT_EQ(ride().climb, -1);
+    EXPECT_EQ(ride().recovery, 20);
+    EXPECT_EQ(ride().speed, 20.0f);
 }
 
 TEST_F(Landing, SimulationRoundsThePointsOnce) {
     comingDown(simulationMode, -35.0f, 72);
-    ride.score = 100;
+    ride().score = 100;
     judgeLanding();
-    EXPECT_EQ(ride.landingPoints, 22); // 21.6
-    EXPECT_EQ(ride.score, 122);
+    EXPECT_EQ(ride().landingPoints, 22); // 21.6
+    EXPECT_EQ(ride().score, 122);
     comingDown(simulationMode, 0.0f, 5);
-    ride.score = 0;
-    ride.flipAngle = 25; // 50 %: 2.5 goes to 2
+    ride().score = 0;
+    ride().flipAngle = 25; // 50 %: 2.5 goes to 2
     judgeLanding();
-    EXPECT_EQ(ride.landingPoints, 2);
-    EXPECT_EQ(ride.score, 2);
+    EXPECT_EQ(ride().landingPoints, 2);
+    EXPECT_EQ(ride().score, 2);
 }
 
 TEST_F(Landing, CrashKeepsTheJumpAsItWas) {
     comingDown(arcadeMode, 180.0f, 77);
-    ride.score = 300;
-    ride.frontFlips = 2;
-    ride.frontSpin = 6.75f;
+    ride().score = 300;
+    ride().frontFlips = 2;
+    ride().frontSpin = 6.75f;
     EXPECT_EQ(judgeLanding(), LandingResult::crash);
-    EXPECT_EQ(ride.score, 300);
-    EXPECT_EQ(ride.trickPoints, 77);
-    EXPECT_EQ(ride.frontFlips, 2);
-    EXPECT_EQ(ride.frontSpin, 6.75f);
-    EXPECT_EQ(ride.climb, -2);
-    EXPECT_EQ(ride.recovery, 0);
+    EXPECT_EQ(ride().score, 300);
+    EXPECT_EQ(ride().trickPoints, 77);
+    EXPECT_EQ(ride().frontFlips, 2);
+    EXPECT_EQ(ride().frontSpin, 6.75f);
+    EXPECT_EQ(ride().climb, -2);
+    EXPECT_EQ(ride().recovery, 0);
 }
 
 TEST_F(Landing, MissedTrickCostsByModeAndShowsAtOnce) {
@@ -120,30 +121,30 @@ TEST_F(Landing, MissedTrickCostsByModeAndShowsAtOnce) {
                          Case{arcadeMode, -32700, -32768}, Case{simulationMode, -32765, -32768}}) {
         SetUp();
         comingDown(c.mode, 100.0f - 50.0f, 60);
-        ride.score = c.score;
-        ride.landingPoints = 9;
-        ride.landedFrontFlips = 1;
-        ride.landedBackFlips = 1;
-        ride.landingPercent = 80;
+        ride().score = c.score;
+        ride().landingPoints = 9;
+        ride().landedFrontFlips = 1;
+        ride().landedBackFlips = 1;
+        ride().landingPercent = 80;
         EXPECT_EQ(judgeLanding(), LandingResult::missed);
-        EXPECT_EQ(ride.score, c.after) << c.score;
-        EXPECT_EQ(ride.speed, 5.0f);
-        EXPECT_EQ(ride.landingPercent, 0);
-        EXPECT_EQ(ride.landingPoints, 0);
-        EXPECT_EQ(ride.landedFrontFlips, 0);
-        EXPECT_EQ(ride.landedBackFlips, 0);
-        EXPECT_EQ(ride.recovery, 20);
-        EXPECT_EQ(video.shownPage, flow.drawPage);
+        EXPECT_EQ(ride().score, c.after) << c.score;
+        EXPECT_EQ(ride().speed, 5.0f);
+        EXPECT_EQ(ride().landingPercent, 0);
+        EXPECT_EQ(ride().landingPoints, 0);
+        EXPECT_EQ(ride().landedFrontFlips, 0);
+        EXPECT_EQ(ride().landedBackFlips, 0);
+        EXPECT_EQ(ride().recovery, 20);
+        EXPECT_EQ(video().shownPage, flow().drawPage);
         EXPECT_TRUE(drawnOnTopLine(15));
     }
 }
 
 TEST_F(Landing, ScoreSaturatesAtTheEndsOfTheRange) {
     comingDown(arcadeMode, 0.0f, 32767);
-    ride.score = 32000;
+    ride().score = 32000;
     judgeLanding();
-    EXPECT_EQ(ride.score, 32767);
-    EXPECT_EQ(ride.landingPoints, 32767);
+    EXPECT_EQ(ride().score, 32767);
+    EXPECT_EQ(ride().landingPoints, 32767);
 }
 
 TEST_F(Landing, ArcadeBestTrickTakesTheLargerCount) {
@@ -161,16 +162,16 @@ TEST_F(Landing, ArcadeBestTrickTakesTheLargerCount) {
     };
     for (const Case& c : cases) {
         SetUp();
-        recordBook.arcadeTrickFlips = 2;
-        recordBook.arcadeTrickPoints = 111;
+        recordBook().arcadeTrickFlips = 2;
+        recordBook().arcadeTrickPoints = 111;
         comingDown(arcadeMode, 40.0f, 400);
-        ride.frontFlips = c.front;
-        ride.backFlips = c.back;
+        ride().frontFlips = c.front;
+        ride().backFlips = c.back;
         judgeLanding();
-        EXPECT_EQ(ride.newBestTrick, c.isNew ? 1 : 0) << c.front << c.back;
-        EXPECT_EQ(ride.newTrickName, c.name);
-        EXPECT_EQ(recordBook.arcadeTrickFlips, c.flips);
-        EXPECT_EQ(recordBook.arcadeTrickPoints, c.isNew ? 400 : 111);
+        EXPECT_EQ(ride().newBestTrick, c.isNew ? 1 : 0) << c.front << c.back;
+        EXPECT_EQ(ride().newTrickName, c.name);
+        EXPECT_EQ(recordBook().arcadeTrickFlips, c.flips);
+        EXPECT_EQ(recordBook().arcadeTrickPoints, c.isNew ? 400 : 111);
     }
 }
 
@@ -191,21 +192,21 @@ TEST_F(Landing, SimulationBestTrickNeedsMoreThanHalfTheRecordedPercent) {
     };
     for (const Case& c : cases) {
         SetUp();
-        recordBook.simTrickFlips = c.recordedFlips;
-        recordBook.simTrickPercent = c.recordedPercent;
+        recordBook().simTrickFlips = c.recordedFlips;
+        recordBook().simTrickPercent = c.recordedPercent;
         comingDown(simulationMode, c.angle, 101);
-        ride.frontFlips = c.front;
-        ride.backFlips = c.back;
+        ride().frontFlips = c.front;
+        ride().backFlips = c.back;
         judgeLanding();
-        EXPECT_EQ(ride.newBestTrick, c.isNew ? 1 : 0) << c.angle;
-        EXPECT_EQ(ride.newTrickName, c.name) << c.angle;
+        EXPECT_EQ(ride().newBestTrick, c.isNew ? 1 : 0) << c.angle;
+        EXPECT_EQ(ride().newTrickName, c.name) << c.angle;
         if (c.isNew) {
-            EXPECT_EQ(recordBook.simTrickFlips, 4);
-            EXPECT_EQ(recordBook.simTrickPercent, ride.landingPercent);
-            EXPECT_EQ(recordBook.simTrickPoints, ride.landingPoints);
+            EXPECT_EQ(recordBook().simTrickFlips, 4);
+            EXPECT_EQ(recordBook().simTrickPercent, ride().landingPercent);
+            EXPECT_EQ(recordBook().simTrickPoints, ride().landingPoints);
         } else {
-            EXPECT_EQ(recordBook.simTrickFlips, c.recordedFlips);
-            EXPECT_EQ(recordBook.simTrickPercent, c.recordedPercent);
+            EXPECT_EQ(recordBook().simTrickFlips, c.recordedFlips);
+            EXPECT_EQ(recordBook().simTrickPercent, c.recordedPercent);
         }
     }
 }
@@ -217,12 +218,12 @@ TEST_F(Landing, TildeMultipliesTheScoreInEveryMode) {
     for (const Case c : {Case{1, 2}, Case{3, 4}, Case{0, 0}, Case{-150, -225}, Case{30000, 32767},
                          Case{-30000, -32768}}) {
         for (int16_t mode : {arcadeMode, simulationMode}) {
-            ride.score = c.score;
-            flow.gameMode = mode;
-            ride.height = -80; // in the air too
-            ride.frameKey = "~";
+            ride().score = c.score;
+            flow().gameMode = mode;
+            ride().height = -80; // in the air too
+            ride().frameKey = "~";
             applyRideKey();
-            EXPECT_EQ(ride.score, c.after) << c.score;
+            EXPECT_EQ(ride().score, c.after) << c.score;
         }
     }
 }

@@ -8,18 +8,19 @@
 #include "pc/random.h"
 #include "game/ride/physics.h"
 #include "ride_fixture.h"
+#include "game/app/game_state.h"
 
 namespace {
 
 class Physics : public RideFixture {
 protected:
     void press(const KeyText& key) {
-        ride.frameKey = key;
+        ride().frameKey = key;
         applyRideKey();
     }
     void upHigh() {
-        ride.rampHeight = 50;
-        ride.height = -50;
+        ride().rampHeight = 50;
+        ride().height = -50;
     }
 };
 
@@ -51,16 +52,16 @@ TEST_F(Physics, GroundKeysChangeTheSpeedOnlyBeforeTheRampOrWhileSettling) {
     };
     for (const Case& c : cases) {
         SetUp();
-        ride.rampHeight = 50;
-        ride.speed = c.speed;
-        ride.rampX = c.rampX;
-        ride.recovery = c.recovery;
-        ride.height = c.height;
-        flow.masterMode = c.master;
+        ride().rampHeight = 50;
+        ride().speed = c.speed;
+        ride().rampX = c.rampX;
+        ride().recovery = c.recovery;
+        ride().height = c.height;
+        flow().masterMode = c.master;
         press(c.key);
-        EXPECT_EQ(ride.speed, c.after) << c.key << " " << c.speed << " " << c.rampX;
-        EXPECT_EQ(ride.frontSpin, 0.0f);
-        EXPECT_EQ(ride.backSpin, 0.0f);
+        EXPECT_EQ(ride().speed, c.after) << c.key << " " << c.speed << " " << c.rampX;
+        EXPECT_EQ(ride().frontSpin, 0.0f);
+        EXPECT_EQ(ride().backSpin, 0.0f);
     }
 }
 
@@ -69,7 +70,7 @@ TEST_F(Physics, GasHeldInTheAirGrowsTheSpinToItsCap) {
     std::vector<float> rates;
     for (int i = 0; i < 16; ++i) {
         press(" ");
-        rates.push_back(ride.frontSpin);
+        rates.push_back(ride().frontSpin);
     }
     EXPECT_EQ(rates[0], 3.0f);
     EXPECT_EQ(rates[1], 4.5f);
@@ -77,11 +78,11 @@ TEST_F(Physics, GasHeldInTheAirGrowsTheSpinToItsCap) {
     EXPECT_EQ(double(rates[12]), 389.239013671875);
     EXPECT_LT(rates[14], 900.0f);
     EXPECT_EQ(rates[15], 900.0f);
-    EXPECT_EQ(ride.speed, 0.0f); // the air keys leave the speed alone
+    EXPECT_EQ(ride().speed, 0.0f); // the air keys leave the speed alone
 
-    flow.masterMode = 1;
+    flow().masterMode = 1;
     press(" ");
-    EXPECT_EQ(ride.frontSpin, 1350.0f);
+    EXPECT_EQ(ride().frontSpin, 1350.0f);
 }
 
 TEST_F(Physics, OppositeKeyDampsTheSpinByMode) {
@@ -99,16 +100,16 @@ TEST_F(Physics, OppositeKeyDampsTheSpinByMode) {
     };
     for (const Case& c : cases) {
         SetUp();
-        flow.gameMode = c.mode;
+        flow().gameMode = c.mode;
         upHigh();
         press(c.first);
         press(c.second);
-        EXPECT_EQ(ride.frontSpin, c.front) << c.mode << c.first;
-        EXPECT_EQ(ride.backSpin, c.back) << c.mode << c.first;
+        EXPECT_EQ(ride().frontSpin, c.front) << c.mode << c.first;
+        EXPECT_EQ(ride().backSpin, c.back) << c.mode << c.first;
         // Neither rate grows any more: the key damps the other way.
         press(c.second);
-        EXPECT_LE(ride.frontSpin, c.front);
-        EXPECT_LE(ride.backSpin, c.back);
+        EXPECT_LE(ride().frontSpin, c.front);
+        EXPECT_LE(ride().backSpin, c.back);
     }
 }
 
@@ -129,57 +130,57 @@ TEST_F(Physics, FlipsWrapAtThreeSixtyAndCountOutsideTheSettling) {
     };
     for (const Case& c : cases) {
         SetUp();
-        ride.speed = 5;
-        ride.flipAngle = c.angle;
-        ride.recovery = c.recovery;
+        ride().speed = 5;
+        ride().flipAngle = c.angle;
+        ride().recovery = c.recovery;
         advanceSpin();
-        EXPECT_EQ(ride.flipAngle, c.after) << c.angle;
-        EXPECT_EQ(ride.frontFlips, c.front) << c.angle;
-        EXPECT_EQ(ride.backFlips, c.back) << c.angle;
-        EXPECT_GE(ride.trickPoints, c.lowPoints) << c.angle;
-        EXPECT_LE(ride.trickPoints, c.highPoints) << c.angle;
+        EXPECT_EQ(ride().flipAngle, c.after) << c.angle;
+        EXPECT_EQ(ride().frontFlips, c.front) << c.angle;
+        EXPECT_EQ(ride().backFlips, c.back) << c.angle;
+        EXPECT_GE(ride().trickPoints, c.lowPoints) << c.angle;
+        EXPECT_LE(ride().trickPoints, c.highPoints) << c.angle;
     }
 }
 
 TEST_F(Physics, RunawaySpinCountsAFlipEveryFrameUntilReset) {
-    ride.speed = 5;
-    ride.frontSpin = 389.239013671875f;
+    ride().speed = 5;
+    ride().frontSpin = 389.239013671875f;
     int frames = 0;
     float highest = 0;
     do {
         advanceSpin();
-        highest = std::max(highest, ride.flipAngle);
+        highest = std::max(highest, ride().flipAngle);
         ++frames;
-    } while (ride.flipAngle != 0 && frames < 5000);
-    EXPECT_EQ(ride.flipAngle, 0.0f);
+    } while (ride().flipAngle != 0 && frames < 5000);
+    EXPECT_EQ(ride().flipAngle, 0.0f);
     EXPECT_GT(highest, 29000.0f);
-    EXPECT_EQ(ride.frontFlips, frames);
-    EXPECT_EQ(ride.trickPoints, 32767); // held at the top of the range
+    EXPECT_EQ(ride().frontFlips, frames);
+    EXPECT_EQ(ride().trickPoints, 32767); // held at the top of the range
 }
 
 TEST_F(Physics, SettlingTurnsLevelThenCountsTwentyLevelFrames) {
-    ride.flipAngle = 350;
-    ride.pitch = -3;
-    ride.recovery = 20;
+    ride().flipAngle = 350;
+    ride().pitch = -3;
+    ride().recovery = 20;
     std::vector<float> angles;
     for (int i = 0; i < 3; ++i) {
         advanceSpin();
         settleAfterLanding();
-        angles.push_back(ride.flipAngle);
+        angles.push_back(ride().flipAngle);
     }
     EXPECT_EQ(angles, (std::vector<float>{360, 370, 0}));
-    EXPECT_EQ(ride.recovery, 19);
-    EXPECT_EQ(ride.pitch, 0.0f);
-    EXPECT_EQ(ride.frontFlips, 0);
-    ride.rampX = 900;
+    EXPECT_EQ(ride().recovery, 19);
+    EXPECT_EQ(ride().pitch, 0.0f);
+    EXPECT_EQ(ride().frontFlips, 0);
+    ride().rampX = 900;
     for (int i = 0; i < 18; ++i) settleAfterLanding();
-    EXPECT_EQ(ride.recovery, 1);
-    EXPECT_EQ(ride.rampX, 900);
+    EXPECT_EQ(ride().recovery, 1);
+    EXPECT_EQ(ride().rampX, 900);
     settleAfterLanding();
-    EXPECT_EQ(ride.recovery, 0);
-    EXPECT_EQ(ride.rampX, 0);
-    EXPECT_GE(ride.rampHeight, 50);
-    EXPECT_LE(ride.rampHeight, 174);
+    EXPECT_EQ(ride().recovery, 0);
+    EXPECT_EQ(ride().rampX, 0);
+    EXPECT_GE(ride().rampHeight, 50);
+    EXPECT_LE(ride().rampHeight, 174);
 }
 
 TEST_F(Physics, SettlingTurnsSmallAnglesTowardsLevel) {
@@ -189,11 +190,11 @@ TEST_F(Physics, SettlingTurnsSmallAnglesTowardsLevel) {
     };
     for (const Case c : {Case{5, 0, 19}, Case{-5, 365, 20}, Case{30, 20, 20}, Case{190, 200, 20},
                          Case{180, 170, 20}, Case{-30, 340, 20}}) {
-        ride.flipAngle = c.angle;
-        ride.recovery = 20;
+        ride().flipAngle = c.angle;
+        ride().recovery = 20;
         settleAfterLanding();
-        EXPECT_EQ(ride.flipAngle, c.after) << c.angle;
-        EXPECT_EQ(ride.recovery, c.recovery) << c.angle;
+        EXPECT_EQ(ride().flipAngle, c.after) << c.angle;
+        EXPECT_EQ(ride().recovery, c.recovery) << c.angle;
     }
 }
 
@@ -208,14 +209,14 @@ TEST_F(Physics, NextRampHeightsByMode) {
     for (uint32_t seed : {1u, 2u, 3u}) {
         const auto [first, second] = firstDraws(seed);
         SeedRandom(seed);
-        flow.masterMode = 0;
+        flow().masterMode = 0;
         setUpNextRamp();
         const int normal = static_cast<int>(std::floor(first * 125)) + 50;
-        EXPECT_EQ(ride.rampHeight, normal == 150 ? 500 : normal) << seed;
+        EXPECT_EQ(ride().rampHeight, normal == 150 ? 500 : normal) << seed;
         SeedRandom(seed);
-        flow.masterMode = 1;
+        flow().masterMode = 1;
         setUpNextRamp(); // the normal draw is made and dropped
-        EXPECT_EQ(ride.rampHeight, static_cast<int>(std::floor(second * 65)) + 440) << seed;
+        EXPECT_EQ(ride().rampHeight, static_cast<int>(std::floor(second * 65)) + 440) << seed;
     }
 }
 
@@ -225,7 +226,7 @@ TEST_F(Physics, HeightOneFiftyBecomesTheHighRampWithTwoTones) {
     SeedRandom(seed);
     const size_t logBefore = LogLinesForTest().size();
     setUpNextRamp();
-    EXPECT_EQ(ride.rampHeight, 500);
+    EXPECT_EQ(ride().rampHeight, 500);
     std::vector<std::string> tones;
     const std::vector<std::string> log = LogLinesForTest();
     for (size_t i = logBefore; i < log.size(); ++i)

@@ -13,16 +13,17 @@
 #include "game/ride/ride_frame.h"
 #include "game/ride/ride_state.h"
 #include "game/ride/ride_trace.h"
+#include "game/app/game_state.h"
 
 class RideFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetMachineForTest();
-        ride = {};
-        bike = {};
-        flow = {};
-        recordBook = {};
-        flow.drawPage = 1; // as start-up leaves it
+        ride() = {};
+        bike() = {};
+        flow() = {};
+        recordBook() = {};
+        flow().drawPage = 1; // as start-up leaves it
         resetRideTrace();
     }
 
@@ -41,8 +42,8 @@ protected:
         for (int i = 0; i < limit; ++i) {
             if (auto k = keys.find(i); k != keys.end()) PressKeyForTest(k->second);
             crashed = rideFrame();
-            after.push_back(ride);
-            if (crashed || until(ride)) break;
+            after.push_back(ride());
+            if (crashed || until(ride())) break;
         }
         return after;
     }

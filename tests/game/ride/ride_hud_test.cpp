@@ -9,6 +9,7 @@
 #include "kit/video_state.h"
 #include "game/ride/ride_hud.h"
 #include "ride_fixture.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -55,15 +56,15 @@ TEST_F(RideHud, LinesForEachPhaseOfAJump) {
     const HudCase cases[] = {
         {"on the ground, score 0", arcadeMode, [] {},
          {{10, "Score: 0", 400, 0}, {plainText, "High Score: 250", 0, 0}}},
-        {"negative score", arcadeMode, [] { ride.score = -150; },
+        {"negative score", arcadeMode, [] { ride().score = -150; },
          {{10, "Score:-150", 400, 0}, {plainText, "High Score: 250", 0, 0}}},
-        {"simulation's own high score", simulationMode, [] { ride.score = 7; },
+        {"simulation's own high score", simulationMode, [] { ride().score = 7; },
          {{10, "Score: 7", 400, 0}, {plainText, "High Score:-20", 0, 0}}},
         {"in the air", arcadeMode,
          [] {
-             ride.trickPoints = 12;
-             ride.frontFlips = 1;
-             ride.backFlips = 2;
+             ride().trickPoints = 12;
+             ride().frontFlips = 1;
+             ride().backFlips = 2;
          },
          {{10, "Score: 0", 400, 0},
           {-1, "Trick: 12", 400, 587},
@@ -72,11 +73,11 @@ TEST_F(RideHud, LinesForEachPhaseOfAJump) {
           {plainText, "High Score: 250", 0, 0}}},
         {"arcade landing", arcadeMode,
          [] {
-             ride.score = 40;
-             ride.landingPoints = 40;
-             ride.landingPercent = 100;
-             ride.landedFrontFlips = 2;
-             ride.landedBackFlips = 1;
+             ride().score = 40;
+             ride().landingPoints = 40;
+             ride().landingPercent = 100;
+             ride().landedFrontFlips = 2;
+             ride().landedBackFlips = 1;
          },
          {{10, "Score: 40", 400, 0},
           {15, "Trick: 40", 400, 587},
@@ -85,10 +86,10 @@ TEST_F(RideHud, LinesForEachPhaseOfAJump) {
           {plainText, "High Score: 250", 0, 0}}},
         {"simulation landing at 100 %", simulationMode,
          [] {
-             ride.landingPoints = 40;
-             ride.landingPercent = 100;
-             ride.landedFrontFlips = 1;
-             ride.landedBackFlips = 3;
+             ride().landingPoints = 40;
+             ride().landingPercent = 100;
+             ride().landedFrontFlips = 1;
+             ride().landedBackFlips = 3;
          },
          {{10, "Score: 0", 400, 0},
           {15, "Frontflip X1", 600, 587},
@@ -97,28 +98,28 @@ TEST_F(RideHud, LinesForEachPhaseOfAJump) {
           {-1, "Nice Landing!  40 Points!", 400, 587}}},
         {"simulation landing below 100 %", simulationMode,
          [] {
-             ride.landingPoints = 38;
-             ride.landingPercent = 96;
+             ride().landingPoints = 38;
+             ride().landingPercent = 96;
          },
          {{10, "Score: 0", 400, 0},
           {plainText, "High Score:-20", 0, 0},
           {15, "96% landing.", 600, 587},
           {10, " 38 points earned.", 200, 587}}},
-        {"after a missed trick", arcadeMode, [] { ride.score = -150; },
+        {"after a missed trick", arcadeMode, [] { ride().score = -150; },
          {{10, "Score:-150", 400, 0}, {plainText, "High Score: 250", 0, 0}}},
     };
     for (const HudCase& c : cases) {
         SetUp();
-        recordBook.arcadeHighScore = 250;
-        recordBook.simHighScore = -20;
-        flow.gameMode = c.mode;
+        recordBook().arcadeHighScore = 250;
+        recordBook().simHighScore = -20;
+        flow().gameMode = c.mode;
         c.state();
         expectHud(c.expected, c.what);
     }
 }
 
 TEST_F(RideHud, RunningTrickValueSitsInAWhiteBar) {
-    ride.trickPoints = 12;
+    ride().trickPoints = 12;
     SetDrawPage(1);
     ClearPage(0);
     drawRideHud();

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/app/restart.h"
 #include "support/test_machine.h"
 #include "game/ride/ride_trace.h"
 #include "support/scratch_folder.h"
 #include "support/shipped_records.h"
 #include "ride_fixture.h"
+#include "game/app/game_state.h"
 
 namespace {
 
@@ -34,17 +34,17 @@ std::vector<std::string> linesOf(const std::string& text) {
 class RideTrace : public RideFixture {};
 
 TEST_F(RideTrace, LineHoldsTheFrameInShortestExactForm) {
-    ride.rampX = 695;
-    ride.rampHeight = 50;
-    ride.speed = 40.68529510498046875f;
-    ride.pitch = -35;
-    ride.height = float(-50.0 - 1.0 / 3.0);
-    ride.flipAngle = 0.1f;
-    ride.frontSpin = 389.239013671875f;
-    ride.climb = -2;
-    ride.score = -150;
-    ride.newBestTrick = 1;
-    ride.frameKey = " ";
+    ride().rampX = 695;
+    ride().rampHeight = 50;
+    ride().speed = 40.68529510498046875f;
+    ride().pitch = -35;
+    ride().height = float(-50.0 - 1.0 / 3.0);
+    ride().flipAngle = 0.1f;
+    ride().frontSpin = 389.239013671875f;
+    ride().climb = -2;
+    ride().score = -150;
+    ride().newBestTrick = 1;
+    ride().frameKey = " ";
     const std::vector<std::string> cells = splitCsv(rideTraceLine(2, 17, LandingResult::scored));
     const std::vector<std::string> header = splitCsv(rideTraceHeader());
     ASSERT_EQ(cells.size(), 24u);
@@ -59,7 +59,7 @@ TEST_F(RideTrace, LineHoldsTheFrameInShortestExactForm) {
     EXPECT_EQ(cells[5], "695");
     EXPECT_EQ(cells[7], "40.685295");
     EXPECT_EQ(cells[8], "-35");
-    EXPECT_EQ(std::stof(cells[9]), ride.height);
+    EXPECT_EQ(std::stof(cells[9]), ride().height);
     EXPECT_EQ(cells[10], "0.1");
     EXPECT_EQ(cells[11], "389.239");
     EXPECT_EQ(cells[12], "0");
@@ -67,9 +67,9 @@ TEST_F(RideTrace, LineHoldsTheFrameInShortestExactForm) {
     EXPECT_EQ(cells[18], "-150");
     EXPECT_EQ(cells[23], "1");
 
-    ride.frameKey = ",";
+    ride().frameKey = ",";
     EXPECT_NE(rideTraceLine(1, 1, LandingResult::none).find(",\",\","), std::string::npos);
-    ride.frameKey.clear();
+    ride().frameKey.clear();
     EXPECT_EQ(splitCsv(rideTraceLine(1, 1, LandingResult::none))[3], "");
 }
 
@@ -90,9 +90,6 @@ protected:
         std::filesystem::create_directories(dir);
         writeBytes(dir / "bikehigh.sco", shippedRecords());
         std::filesystem::current_path(dir);
-        // An earlier program run in this process may have ended inside a ride
-        // (Esc); the game starts from its load-time state.
-        restartProgram();
         const int status = RunGameForTest({"--headless", "--clock", "43200", "--keys", (folder / keys).string(), "--trace",
                                        "trace.csv", "--log", "events.log", "--shot", "12000:shot.png",
                                        "--until", "60000"});

@@ -80,8 +80,7 @@ protected:
                 SDL_PushEvent(&pauseScript.ending);
             }
         };
-        ResetVideo();
-        video.memory.fill(7);
+        card->memory.fill(7);
     }
     void TearDown() override {
         host.reset();
@@ -102,11 +101,12 @@ protected:
     std::vector<ArrivingKey> refresh() {
         std::vector<ArrivingKey> keys;
         host->PaceTo(0);
-        host->Refresh(1, 1, 16'666'667, video, keys);
+        host->Refresh(1, 1, 16'666'667, *card, keys);
         host->PaceTo(16'666'667);
-        host->Refresh(2, 2, 33'333'333, video, keys);
+        host->Refresh(2, 2, 33'333'333, *card, keys);
         return keys;
     }
+    const std::unique_ptr<VideoState> card = std::make_unique<VideoState>(); // the picture the host is handed
     const ScopedEnv videoDriver = ScopedEnv::Defaulted("SDL_VIDEODRIVER", "dummy");
     const ScopedEnv audioDriver = ScopedEnv::Defaulted("SDL_AUDIODRIVER", "dummy");
     const SteppedRealClock realTime;
@@ -118,14 +118,14 @@ protected:
 
 TEST_F(PausedWindow, LosingFocusPausesUntilItComesBack) {
     open();
-    const auto memoryBefore = video.memory;
+    const auto memoryBefore = card->memory;
     pauseScript.ending = windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     pushEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     EXPECT_TRUE(refresh().empty()) << "the key typed while paused is not the game's";
     EXPECT_EQ(pauseScript.waits, 2);
     EXPECT_EQ(pauseScript.titleWhilePaused, "Farrowick - Paused");
     EXPECT_STREQ(SDL_GetWindowTitle(SDL_GetWindowFromID(1)), "Farrowick");
-    EXPECT_EQ(video.memory, memoryBefore) << "the pause is the host's, not the card's";
+    EXPECT_EQ(card->memory, memoryBefore) << "the pause is the host's, not the card's";
     EXPECT_FALSE(host->Closed());
 }
 

@@ -8,6 +8,8 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const web = require('./browser_support.cjs');
 
 let board;
@@ -280,6 +282,31 @@ test("a site served without a board hides the board's buttons and plays", { time
     assert.deepEqual(errors, []);
   } finally {
     await bare.close();
+  }
+});
+
+test('the board sends the programs compressed and kept for ever, and its pages checked each time', async () => {
+  const wasm = web.builtName('farrowick.wasm');
+  const page = await fetch(board.base, { headers: { 'Accept-Encoding': 'br, gzip' } });
+  assert.equal(page.headers.get('cache-control'), 'no-cache');
+  assert.equal(page.headers.get('content-encoding'), 'br');
+  assert.ok((await page.text()).includes(`href="${wasm}"`), 'the page names the program by its hash');
+  const again = await fetch(board.base, {
+    headers: { 'Accept-Encoding': 'br, gzip', 'If-None-Match': page.headers.get('etag') },
+  });
+  assert.equal(again.status, 304);
+  const built = fs.readFileSync(path.join(web.site, wasm));
+  for (const [accepted, coding] of [
+    ['gzip, br', 'br'],
+    ['br;q=0.5, gzip', 'gzip'],
+    ['identity', null],
+  ]) {
+    const answer = await fetch(board.base + wasm, { headers: { 'Accept-Encoding': accepted } });
+    assert.equal(answer.status, 200, accepted);
+    assert.equal(answer.headers.get('content-encoding'), coding, accepted);
+    assert.equal(answer.headers.get('cache-control'), 'public, max-age=31536000, immutable');
+    assert.equal(answer.headers.get('vary'), 'Accept-Encoding');
+    assert.ok(built.equals(Buffer.from(await answer.arrayBuffer())), accepted + ': the program whole');
   }
 });
 

@@ -297,6 +297,12 @@ async function endsAsNative(page, what) {
   return run;
 }
 
+// A file the build made, in the site under its hashed name (site_files.json
+// says which): its name there.
+function builtName(name) {
+  return JSON.parse(fs.readFileSync(path.join(site, 'site_files.json'), 'utf8')).built[name];
+}
+
 // A recording's clock, keys and end, without the rest of its head (the
 // version, the game's words, the records it started with).
 const keyLines = (record) => record.replace(/^(?:version|args|records) [^\n]*\n/gm, '');
@@ -304,6 +310,7 @@ const keyLines = (record) => record.replace(/^(?:version|args|records) [^\n]*\n/
 module.exports = {
   sourceDir,
   site,
+  builtName,
   launch,
   useWorld,
   startBoard,

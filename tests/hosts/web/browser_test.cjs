@@ -449,12 +449,13 @@ test('the server answers a malformed request with a 4xx and goes on serving', { 
     assert.match(answer, /^HTTP\/1\.1 4\d\d /, `${JSON.stringify(line)}: ${answer.split('\r\n')[0]}`);
   }
   // And then the page, gzipped, with a tag that a second fetch finds unchanged.
-  const first = await fetch(world.base + 'farrowick.wasm', { headers: { 'Accept-Encoding': 'gzip' } });
+  const wasm = web.builtName('farrowick.wasm');
+  const first = await fetch(world.base + wasm, { headers: { 'Accept-Encoding': 'gzip' } });
   assert.equal(first.status, 200);
   assert.equal(first.headers.get('content-encoding'), 'gzip');
   const bytes = Buffer.from(await first.arrayBuffer());
-  assert.equal(bytes.length, fs.statSync(path.join(web.site, 'farrowick.wasm')).size);
-  const again = await fetch(world.base + 'farrowick.wasm', { headers: { 'If-None-Match': first.headers.get('etag') } });
+  assert.equal(bytes.length, fs.statSync(path.join(web.site, wasm)).size);
+  const again = await fetch(world.base + wasm, { headers: { 'If-None-Match': first.headers.get('etag') } });
   assert.equal(again.status, 304);
   const page = await fetch(world.base);
   assert.equal(page.status, 200);

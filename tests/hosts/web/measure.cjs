@@ -61,7 +61,14 @@ function median(values) {
 }
 
 (async () => {
-  for (const file of ['farrowick.wasm', 'farrowick.js', 'page.js', 'index.html', 'page.css', 'sw.js']) {
+  for (const file of [
+    web.builtName('farrowick.wasm'),
+    web.builtName('farrowick.js'),
+    'page.js',
+    'index.html',
+    'page.css',
+    'sw.js',
+  ]) {
     const bytes = fs.readFileSync(path.join(web.site, file));
     console.log(`${file}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);
   }

@@ -14,7 +14,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync } = require('node:child_process');
 const web = require('./browser_support.cjs');
-const { GifReader } = require(path.join(web.site, 'omggif.js'));
+const { GifReader } = require(path.join(web.site, web.builtName('omggif.js')));
 
 const world = web.useWorld();
 const { samePixels, recordedEndMs } = web;

@@ -84,10 +84,6 @@ protected:
         ScratchFolder::SetUp();
         writeBytes("bikehigh.sco", shippedRecords());
     }
-    void TearDown() override {
-        restartProgram();
-        ScratchFolder::TearDown();
-    }
     // The tones the machine hands its host as the recording plays.
     static std::vector<PlayedTone> tonesOfTheRound() {
         KeyScript script;

@@ -1,4 +1,0 @@
-// The globals of game flow.
-#include "game/app/flow_state.h"
-
-FlowState flow;

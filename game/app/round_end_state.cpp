@@ -1,3 +1,0 @@
-#include "game/app/round_end_state.h"
-
-RoundEndState roundEnd;

@@ -1,3 +1,0 @@
-#include "game/app/title_menu_state.h"
-
-TitleMenuState titleMenu;

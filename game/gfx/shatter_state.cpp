@@ -1,3 +1,0 @@
-#include "game/gfx/shatter_state.h"
-
-ShatterState shatter;

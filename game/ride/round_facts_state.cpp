@@ -1,3 +1,0 @@
-#include "game/ride/round_facts_state.h"
-
-RoundFactsState roundFacts;

@@ -1,3 +1,0 @@
-#include "pc/pc_state.h"
-
-PcState pc;
