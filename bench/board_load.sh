@@ -22,7 +22,7 @@ build=$checkout/build/normal seconds=600 scale=1 report= drain=300
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
-    --minutes) seconds=$(($2 * 60)); shift 2 ;;
+    --minutes) seconds=$(awk -v m="$2" 'BEGIN { if (m ~ /^[0-9]+([.][0-9]+)?$/) print m * 60; else print m }'); shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --scale) scale=$2; shift 2 ;;
     --report) report=$2; shift 2 ;;
@@ -31,6 +31,9 @@ while [ $# -gt 0 ]; do
            "[--drain-seconds N]" >&2
        exit 2 ;;
     esac
+done
+for number in "$seconds" "$scale" "$drain"; do
+    [[ $number =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "board_load.sh: '$number' is not a number" >&2; exit 2; }
 done
 report=${report:-$build/board-load-report.txt}
 game=$build/farrowick board=$build/farrowick-board load=$build/bench/board_load

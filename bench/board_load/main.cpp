@@ -44,8 +44,9 @@ double Number(const std::string& option, const std::string& value, double least,
     char* end = nullptr;
     const double n = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || !(n >= least && n <= most)) {
-        throw std::invalid_argument(option + " takes a number from " + std::to_string(least) + " to " +
-                                    std::to_string(most));
+        char range[64];
+        std::snprintf(range, sizeof range, "%g to %g", least, most);
+        throw std::invalid_argument(option + " takes a number from " + range);
     }
     return n;
 }
