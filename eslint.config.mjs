@@ -102,6 +102,28 @@ const emscripten = Object.fromEntries(
 
 // The runtime's exit status, which exit_status.js sets.
 emscripten.EXITSTATUS = 'writable';
+// What a library of the browser's build (--js-library) sees: the runtime's
+// memory and waits, and the library's own $-named objects by their names.
+const library = {
+  ...Object.fromEntries(
+    [
+      'mergeInto',
+      'LibraryManager',
+      'Module',
+      'HEAPU8',
+      'HEAP16',
+      'HEAP32',
+      'HEAPU32',
+      'Asyncify',
+      'callUserCallback',
+      'GifWriter',
+      'farrowickBoard',
+      'AbortController',
+      'crypto',
+    ].map((name) => [name, 'readonly']),
+  ),
+  runtimeKeepaliveCounter: 'writable',
+};
 
 const rules = {
   'no-undef': 'error',
@@ -142,6 +164,9 @@ const rules = {
 export default [
   // node_files.js is an Emscripten library, with the compiler's own macros in it: no JavaScript as it stands.
   { ignores: ['build/**', '**/node_modules/**', 'hosts/web/node_files.js'] },
+  // Every file is kept: one of no kind named below has the rules without any
+  // globals, and so fails until it is given its kind.
+  { files: ['**/*.js', '**/*.mjs', '**/*.cjs'], rules },
   {
     files: ['site/*.js'],
     ignores: ['site/sw.js', 'site/clip_worker.js'],
@@ -169,7 +194,7 @@ export default [
     rules: { ...rules, 'no-var': 'error' },
   },
   {
-    files: ['tests/hosts/web/*.mjs', 'eslint.config.mjs'],
+    files: ['tests/hosts/web/*.mjs', 'tests/board/*.mjs', 'eslint.config.mjs'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: node },
     rules: { ...rules, 'no-var': 'error' },
   },
@@ -178,5 +203,11 @@ export default [
     files: ['hosts/web/records.js', 'hosts/web/exit_status.js'],
     languageOptions: { ecmaVersion: 2020, sourceType: 'script', globals: emscripten },
     rules,
+  },
+  {
+    // The page's services to the program, libraries of its build, in today's JavaScript.
+    files: ['hosts/web/host_services.js', 'hosts/web/board_services.js'],
+    languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: { ...browser, ...library } },
+    rules: { ...rules, 'no-var': 'error' },
   },
 ];

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "board/address_key.h"
 #include "board/board_rules.h"
+#include "board/metrics.h"
 #include "board/name_rules.h"
 #include "board/random_text.h"
 #include "run_format/run_link.h"
@@ -147,9 +149,10 @@ int64_t RateLimit::take(const std::string& address) {
 
 ApiResponse ErrorResponse(int status, const std::string& message) { return JsonResponse(status, {{"error", message}}); }
 
-Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted, int64_t boardCacheMs)
+Api::Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted, int64_t boardCacheMs,
+         WorkBounds bounds)
     : store_(store), clock_(clock), daySecret_(store.DaySecret()), submissions_(rate, clock), tickets_(rate * 4, clock),
-      onSubmitted_(std::move(onSubmitted)), boardCacheMs_(boardCacheMs) {}
+      onSubmitted_(std::move(onSubmitted)), boards_(boardCacheMs), bounds_(bounds) {}
 
 ApiResponse Api::Handle(const ApiRequest& request) {
     try {
@@ -171,6 +174,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
         if (p == "/api/board") return get ? board(request) : ErrorResponse(405, "use GET");
         return ErrorResponse(404, "no such address");
     } catch (const StoreError& e) {
+        Metrics().CountStoreError();
         std::fprintf(stderr, "farrowick-board: %s\n", e.what());
         return ErrorResponse(503, "the board's store is not available; try again later");
     }
@@ -192,7 +196,7 @@ ApiResponse Api::tickets(const ApiRequest& request) {
         !(body.contains("game") && body["game"].is_string() && IsHex(body["game"].get<std::string>(), 32))) {
         return ErrorResponse(400, "'game' is the game's ticket, 32 hex digits");
     }
-    if (const int64_t wait = tickets_.take(request.address); wait > 0) {
+    if (const int64_t wait = tickets_.take(AddressGroupOf(request.address)); wait > 0) {
         ApiResponse r = ErrorResponse(429, "too many tickets from this address; try again later");
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
@@ -262,7 +266,7 @@ ApiResponse Api::submit(const ApiRequest& request) {
         return ErrorResponse(400, "'round' is the index of one of the run's rounds, a whole number from 0");
     }
     s.round = body["round"].get<int64_t>();
-    if (const int64_t wait = submissions_.take(request.address); wait > 0) {
+    if (const int64_t wait = submissions_.take(AddressGroupOf(request.address)); wait > 0) {
         ApiResponse r = ErrorResponse(429, "too many runs from this address; try again later");
         r.headers["Retry-After"] = std::to_string(wait);
         return r;
@@ -274,12 +278,23 @@ ApiResponse Api::submit(const ApiRequest& request) {
     s.run = run->fragment;
     s.runHead = run->headHash;
     s.runEndMs = run->endMs;
+    // The queue holds a bounded amount of work from each address and in all:
+    // a run over the bounds is refused whole, to be sent again later.
+    s.addressKey = AddressKeyOf(request.address, daySecret_);
+    const Store::PendingLoad load = store_.Pending(s.addressKey);
+    drain_.Look(arrived, load.totalMs);
+    if (const std::optional<WorkRefusal> refusal = CheckWork(load, s.runEndMs, bounds_, drain_.MsPerSecond())) {
+        ApiResponse r = ErrorResponse(refusal->status, refusal->message);
+        r.headers["Retry-After"] = std::to_string(refusal->retryAfterSeconds);
+        return r;
+    }
     s.id = RandomHex(runIdBytes);
     const std::string secret = RandomHex(16);
     s.secretHash = Sha256Hex(secret);
     const SubmitResult submitted = store_.Submit(s);
     if (submitted == SubmitResult::nameTaken) return ErrorResponse(409, nameTaken);
     if (submitted == SubmitResult::nameBanned) return ErrorResponse(403, nameBanned);
+    drain_.Added(s.runEndMs);
     if (onSubmitted_) onSubmitted_();
     return JsonResponse(202, {{"id", s.id}, {"secret", secret}});
 }
@@ -313,7 +328,7 @@ ApiResponse Api::own(const std::string& id, const std::string& action, const Api
     case OwnResult::nameBanned: return ErrorResponse(403, nameBanned);
     case OwnResult::done: break;
     }
-    boards_.clear(); // the change shows at once
+    boards_.Clear(); // the change shows at once
     if (action == "discard") return JsonResponse(200, {{"id", id}, {"discarded", true}});
     return JsonResponse(200, {{"id", id}, {"name", name}});
 }
@@ -360,8 +375,11 @@ ApiResponse Api::board(const ApiRequest& request) {
     };
     q.mode = get("mode", "arcade");
     if (q.mode != "arcade" && q.mode != "simulation") return ErrorResponse(400, "mode is arcade or simulation");
+    const int64_t now = clock_();
     const std::string day = get("day", "all");
-    if (day != "all" && !IsDay(day)) return ErrorResponse(400, "day is all or a date, YYYY-MM-DD");
+    if (day != "all") {
+        if (const std::string problem = DayProblem(day, now); !problem.empty()) return ErrorResponse(400, problem);
+    }
     q.day = day == "all" ? "" : day;
     const std::string category = get("category", "live");
     if (category != "live" && category != "open") return ErrorResponse(400, "category is live or open");
@@ -369,9 +387,14 @@ ApiResponse Api::board(const ApiRequest& request) {
     const std::string rules = get("rules", "clean");
     if (rules != "clean" && rules != "any") return ErrorResponse(400, "rules is clean or any");
     q.cleanOnly = rules == "clean";
-    const std::string key = BoardKeyOf(q);
-    const int64_t now = clock_();
-    if (const auto it = boards_.find(key); it != boards_.end() && now < it->second.untilMs) return it->second.response;
+    // Only what was checked above makes the key: a read of any other words
+    // was refused, so the boards there are bound the keys.
+    const std::string key = CacheKeyOf(q);
+    if (const std::optional<std::string> kept = boards_.Find(key, now)) {
+        ApiResponse response;
+        response.body = *kept;
+        return response;
+    }
     json entries = json::array();
     for (const BoardEntry& e : store_.Board(q)) {
         entries.push_back({{"rank", e.rank},
@@ -384,17 +407,14 @@ ApiResponse Api::board(const ApiRequest& request) {
                            {"when", IsoTime(e.whenMs)},
                            {"run", RunAddress(e.id)}});
     }
-    // A day's clock is told once its day has begun (dates compare as text).
-    const bool begun = day != "all" && day <= DayOf(now);
+    // A day's clock is told once its day has begun: every day asked for has.
+    const bool begun = day != "all";
     ApiResponse response = JsonResponse(200, {{"entries", entries},
                                               {"mode", q.mode},
                                               {"day", day},
                                               {"category", category},
                                               {"rules", rules},
                                               {"clock", begun ? json(ClockOfDay(day, daySecret_)) : json()}});
-    if (boardCacheMs_ > 0) {
-        if (boards_.size() > 1000) boards_.clear(); // one entry per board asked for, and days are many
-        boards_[key] = {now + boardCacheMs_, response};
-    }
+    boards_.Keep(key, response.body, now);
     return response;
 }

@@ -12,8 +12,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "board/board_cache.h"
 #include "board/clock.h"
 #include "board/store.h"
+#include "board/work_bounds.h"
 
 inline constexpr size_t bodyLimit = 64 * 1024;
 
@@ -48,14 +50,18 @@ private:
     int64_t lastSweep_ = 0;
 };
 
+// Handle may be called from many threads at once: the store it is given must
+// take calls from all of them (store_pool.h).
 class Api {
 public:
     // rate: submissions a minute from one address, 0 for no limit; onSubmitted
     // is called after each accepted submission (to wake the workers). A board
     // read is answered again from memory for boardCacheMs (many readers cost
-    // one query; a new listing shows that much later).
+    // one query; a new listing shows that much later). A submission that
+    // would take the pending work of its address or of all over bounds is
+    // refused.
     Api(Store& store, const BoardClock& clock, int rate, std::function<void()> onSubmitted = {},
-        int64_t boardCacheMs = 0);
+        int64_t boardCacheMs = 0, WorkBounds bounds = {});
     ApiResponse Handle(const ApiRequest& request);
 
 private:
@@ -73,12 +79,9 @@ private:
     RateLimit submissions_;
     RateLimit tickets_;
     std::function<void()> onSubmitted_;
-    int64_t boardCacheMs_;
-    struct Cached {
-        int64_t untilMs;
-        ApiResponse response;
-    };
-    std::map<std::string, Cached> boards_;
+    BoardCache boards_;
+    WorkBounds bounds_;
+    QueueDrain drain_;
 };
 
 ApiResponse ErrorResponse(int status, const std::string& message);

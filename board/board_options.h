@@ -16,8 +16,14 @@ struct BoardOptions {
     bool http = true;
     int rate = 30;
     std::string verifier;        // "" for the farrowick beside this program
-    int leaseSeconds = 0;        // 0: as the longest run needs
+    int leaseSeconds = 15;       // a claim's lease, renewed every third of it while its run is verified
+    int pendingMinutes = 2400;   // emulated minutes of runs waiting to be verified, from all addresses
+    int addressMinutes = 240;    // and from one address
     int verifierMemoryMb = 1024; // 0 for no limit
+    int threads = 4;             // HTTP threads
+    int connectionsPerAddress = 32;          // 0 for no cap
+    int requestSeconds = 10;                 // each request's whole arrival
+    std::vector<std::string> trustedProxies; // whose X-Forwarded-For names the client
     bool help = false;
     // One-shot commands on the store (--data or --database): they act, say
     // what they did, and exit.
@@ -25,6 +31,7 @@ struct BoardOptions {
     std::string hide;    // take this run off the boards
     std::string unhide;  // put it back
     std::string banName; // no run may have this name (or one that looks like it)
+    std::vector<std::string> warnings; // said at start: a config file that gives its secret away
 };
 
 // The options, or nullopt with the message in error.

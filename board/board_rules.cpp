@@ -36,6 +36,22 @@ bool IsDay(std::string_view text) {
     return std::chrono::year_month_day{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)}.ok();
 }
 
+std::string DayProblem(std::string_view day, int64_t nowMs) {
+    // Only a day of the right form is named back: its text is then digits and dashes.
+    bool formed = day.size() == 10;
+    for (size_t i = 0; formed && i < day.size(); ++i) {
+        formed = i == 4 || i == 7 ? day[i] == '-' : day[i] >= '0' && day[i] <= '9';
+    }
+    if (!formed) return "day is all or a date, YYYY-MM-DD";
+    const std::string named(day);
+    if (!IsDay(day)) return "day " + named + " is not a date of the calendar";
+    // Dates of this form compare as text.
+    if (day < firstBoardDay) return "day " + named + " is before the board's first day, " + std::string(firstBoardDay);
+    const std::string today = DayOf(nowMs);
+    if (day > today) return "day " + named + " has not begun: today is " + today + " (UTC)";
+    return "";
+}
+
 int64_t ClockOfDay(std::string_view day, std::string_view secret) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;

@@ -17,6 +17,11 @@ inline constexpr int64_t longestRunMs = 2 * 60 * 60 * 1000;
 std::string DayOf(int64_t unixMs);
 // Whether text is a real date written as YYYY-MM-DD.
 bool IsDay(std::string_view text);
+// The first day a board of the day was kept: no day before it has one.
+inline constexpr std::string_view firstBoardDay = "2026-12-21";
+// Why the board of day cannot be asked for at nowMs, in a reader's words, or
+// "" when it can: a real date, YYYY-MM-DD, from firstBoardDay to today (UTC).
+std::string DayProblem(std::string_view day, int64_t nowMs);
 // The ride of the day: the clock (seconds since midnight, a whole number
 // from 0 to 86399) that seeds everyone's ramps on that UTC date. An HMAC of
 // the date under the store's secret: nobody can work it out before its day.

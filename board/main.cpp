@@ -14,7 +14,9 @@
 #include "board/board_options.h"
 #include "board/http_server.h"
 #include "board/kept_port.h"
+#include "board/lease.h"
 #include "board/store_commands.h"
+#include "board/store_pool.h"
 #include "board/worker.h"
 
 namespace {
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
         std::fputs(BoardUsage(), stdout);
         return 0;
     }
+    for (const std::string& warning : options->warnings) std::fprintf(stderr, "farrowick-board: %s\n", warning.c_str());
     if (IsStoreCommand(*options)) {
         return RunStoreCommand(*options, options->database.empty() ? "sqlite:" +
                                                                          (options->data.empty() ? DefaultDataFolder()
@@ -105,32 +108,52 @@ int main(int argc, char** argv) {
         }
         work.verifier.memoryBytes = static_cast<uint64_t>(options->verifierMemoryMb) << 20;
         work.leaseMs = static_cast<int64_t>(options->leaseSeconds) * 1000;
+        // A board that serves and verifies on its own SQLite file is the only
+        // one to hold its leases: those it held when it was killed are its
+        // own to take back at once, not after they run out.
+        if (options->http && options->workers > 0 && location.starts_with("sqlite:")) {
+            work.leaseOwner = EmbeddedLeaseOwner(location);
+            if (const int64_t taken = store->ReleaseLeases(work.leaseOwner); taken > 0) {
+                std::fprintf(stderr, "farrowick-board: %lld run%s this board was verifying when it stopped %s again\n",
+                             static_cast<long long>(taken), taken == 1 ? "" : "s",
+                             taken == 1 ? "is verified" : "are verified");
+            }
+        }
         std::unique_ptr<WorkerPool> workers;
         if (options->workers > 0) {
             workers = std::make_unique<WorkerPool>(location, work, RealTimeMs, options->workers);
         }
+        std::unique_ptr<StorePool> stores;
         std::unique_ptr<Api> api;
         std::unique_ptr<HttpServer> http;
         if (options->http) {
             WorkerPool* pool = workers.get();
+            // Each HTTP thread's call gets a connection of its own.
+            stores = std::make_unique<StorePool>([location] { return OpenStore(location); }, std::move(store));
             api = std::make_unique<Api>(
-                *store, RealTimeMs, options->rate,
+                *stores, RealTimeMs, options->rate,
                 [pool] {
                     if (pool != nullptr) pool->Nudge();
                 },
-                boardCacheMs);
+                boardCacheMs,
+                WorkBounds{static_cast<int64_t>(options->addressMinutes) * 60000,
+                           static_cast<int64_t>(options->pendingMinutes) * 60000});
             HttpSettings settings;
             settings.address = options->listen;
             settings.port = options->port;
             settings.site = options->site;
+            settings.threads = options->threads;
+            settings.connectionsPerAddress = options->connectionsPerAddress;
+            settings.requestSeconds = options->requestSeconds;
+            settings.trustedProxies = options->trustedProxies;
             if (options->portFile.empty()) {
-                http = std::make_unique<HttpServer>(settings, *api);
+                http = std::make_unique<HttpServer>(settings, *api, *stores);
             } else {
                 std::string refused;
                 const KeptPort kept = ListenOnKeptPort(options->portFile, options->port, [&](int port) {
                     settings.port = port;
                     try {
-                        http = std::make_unique<HttpServer>(settings, *api);
+                        http = std::make_unique<HttpServer>(settings, *api, *stores);
                         return true;
                     } catch (const std::runtime_error& e) {
                         refused = e.what();
@@ -156,7 +179,8 @@ int main(int argc, char** argv) {
         http.reset();
         // A worker may be minutes into a hostile run: the process ends now,
         // its verifiers with it (they die with their parent), and its runs
-        // are taken again when their leases run out. Nothing half written is
+        // are taken again when their short leases run out (at once by this
+        // board itself, when it serves its own SQLite file). Nothing half written is
         // kept by either store.
         std::fflush(nullptr);
         std::_Exit(0);

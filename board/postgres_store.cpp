@@ -209,6 +209,7 @@ public:
             job.roundTicket = TicketStateOf(PQgetvalue(r, 0, 9));
             job.roundIssuedMs = std::stoll(PQgetvalue(r, 0, 10));
             job.attempts = std::stoi(PQgetvalue(r, 0, 11));
+            job.publicId = PQgetvalue(r, 0, 12);
             job.leaseToken = leaseToken;
             return job;
         });

@@ -216,6 +216,7 @@ public:
         job.roundTicket = TicketStateOf(pick.text(9));
         job.roundIssuedMs = pick.integer(10);
         job.attempts = static_cast<int>(pick.integer(11));
+        job.publicId = pick.text(12);
         job.leaseToken = leaseToken;
         pick.run();
         transaction.commit();

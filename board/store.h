@@ -90,6 +90,7 @@ struct Job {
     int64_t roundIssuedMs = 0; // when roundTicket is valid
     int attempts = 0;          // this claim included
     std::string leaseToken;
+    std::string publicId; // the run's id, as its page and the log name it
 };
 
 // Times in emulated microseconds.

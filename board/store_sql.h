@@ -66,7 +66,7 @@ inline constexpr const char* claim =
     "attempts = attempts + 1 WHERE seq = (SELECT seq FROM runs WHERE status = 'pending' AND "
     "lease_until <= CAST(?2 AS BIGINT) ORDER BY fair_at, seq LIMIT 1 /*PG: FOR UPDATE SKIP LOCKED*/) "
     "RETURNING seq, run, run_end_ms, claimed_score, round, arrived_ms, game_state, game_clock, game_day, "
-    "round_state, round_issued_ms, attempts";
+    "round_state, round_issued_ms, attempts, id";
 inline constexpr const char* finish =
     "UPDATE runs SET status = ?1, reason = ?2, category = ?3, open_reason = ?4, day = ?5, "
     "end_ms = CAST(?6 AS BIGINT), listed = CAST(?7 AS BIGINT), lease_token = '' "

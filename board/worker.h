@@ -1,5 +1,7 @@
 // The workers: each claims a pending run, has it verified and records the
-// verdict, one run at a time, on a store connection of its own.
+// verdict, one run at a time, on a store connection of its own. A claim is
+// a short lease, renewed while the verifier runs: a worker that dies stops
+// renewing, and its run is taken again once the lease runs out.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,9 @@
 // maxAttempts tries.
 struct WorkerSettings {
     VerifierSettings verifier;
-    int64_t leaseMs = 0; // 0: as long as the longest run's verification may take, and a minute more
+    int64_t leaseMs = 15000;  // how long a claim holds without being renewed
+    int64_t renewEveryMs = 0; // 0: a third of the lease
+    std::string leaseOwner;   // its leases' owner; "" for this process's own (ProcessLeaseOwner)
     int maxAttempts = 4;
     int64_t retryFirstMs = 10000;
     int retryGrowth = 4;
@@ -28,8 +32,6 @@ struct WorkerSettings {
     int idleWaitMs = 250;
 };
 
-// The lease a claim takes with these settings.
-int64_t LeaseMsOf(const WorkerSettings& settings);
 // How long a run waits after its failed try number attempt (from 1).
 int64_t RetryWaitMs(const WorkerSettings& settings, int attempt);
 

@@ -29,8 +29,6 @@ int64_t emulatedNsNow() { return running.machine != nullptr ? NowNs() : 0; }
 
 } // namespace
 
-double farrowick_emulated_ns() { return static_cast<double>(emulatedNsNow()); }
-
 const char* farrowick_run_so_far() {
     runSoFar = openRun != nullptr ? openRun->ScriptUpTo(emulatedNsNow()) : std::string();
     return runSoFar.c_str();

@@ -3,11 +3,8 @@
 // browser sent (the game's page keeps them in its storage), where a round
 // sent without a name can be named. Names are written as text, never as HTML.
 
-import { playerKey, rememberedName, rememberedRuns, sentRounds } from './board_client.js';
+import { playerKey, rememberedName, rememberedRuns, sentRounds, storedNames } from './board_client.js';
 
-// The game page's storage, shared with this page (board_client.js reads it).
-const roundsKey = 'farrowick-board-rounds';
-const nameKey = 'farrowick-board-name';
 const longestName = 24; // characters, as the board counts them
 const mostAskedAbout = 20; // the newest rounds whose state one view asks the board for
 
@@ -119,11 +116,11 @@ export function rowsFor(entries, mine, document, { formatWhen: when = formatWhen
 // now (the game's page may have changed it since).
 function updateStoredRound(storage, id, changes) {
   try {
-    const list = JSON.parse(storage.getItem(roundsKey) || '[]');
+    const list = JSON.parse(storage.getItem(storedNames.sentRounds) || '[]');
     const round = Array.isArray(list) ? list.find((r) => r !== null && typeof r === 'object' && r.id === id) : null;
     if (!round) return;
     Object.assign(round, changes);
-    storage.setItem(roundsKey, JSON.stringify(list));
+    storage.setItem(storedNames.sentRounds, JSON.stringify(list));
   } catch {
     /* a storage that refuses: the page shows it all the same */
   }
@@ -200,7 +197,7 @@ export async function nameRound(round, name, { fetch: fetchRun, storage }) {
   const named = typeof answer.body.name === 'string' ? answer.body.name : name;
   updateStoredRound(storage, round.id, { name: named });
   try {
-    storage.setItem(nameKey, named);
+    storage.setItem(storedNames.boardName, named);
   } catch {
     /* the next box starts empty */
   }

@@ -5,9 +5,13 @@
 // the board's page marks them, and names or discards those still kept here
 // with their secret and the player's key (farrowick-player-key).
 
-const roundsKey = 'farrowick-board-rounds';
-const playerKeyKey = 'farrowick-player-key';
-const nameKey = 'farrowick-board-name';
+// The names the program's board client keeps them under in the page's
+// storage (board_client/stored_rounds.h), for the pages that run no program.
+export const storedNames = Object.freeze({
+  sentRounds: 'farrowick-board-rounds',
+  playerKey: 'farrowick-player-key',
+  boardName: 'farrowick-board-name',
+});
 // The ids an older page kept (before the rounds were kept whole).
 const olderMineKey = 'farrowick-board-mine';
 
@@ -22,7 +26,7 @@ function stored(key, storage) {
 // The rounds this browser sent, as the game's client keeps them; [] when none or damaged.
 export function sentRounds(storage = globalThis.localStorage) {
   try {
-    const rounds = JSON.parse(stored(roundsKey, storage) || '[]');
+    const rounds = JSON.parse(stored(storedNames.sentRounds, storage) || '[]');
     return Array.isArray(rounds) ? rounds.filter((r) => r && typeof r.id === 'string' && r.id !== '') : [];
   } catch {
     return [];
@@ -43,13 +47,13 @@ export function rememberedRuns(storage = globalThis.localStorage) {
 
 // The player's key, 32 hex digits, or null before the first round was sent.
 export function playerKey(storage = globalThis.localStorage) {
-  const key = stored(playerKeyKey, storage);
+  const key = stored(storedNames.playerKey, storage);
   return key && /^[0-9a-f]{32}$/.test(key) ? key : null;
 }
 
 // The name the player last gave a round.
 export function rememberedName(storage = globalThis.localStorage) {
-  return stored(nameKey, storage) || '';
+  return stored(storedNames.boardName, storage) || '';
 }
 
 async function call(path, options = {}) {

@@ -14,6 +14,8 @@
 // document.body.dataset.board is the last word's stage (sending, kept,
 // pending, listed, unlisted, refused, named, discarded), and
 // dataset.boardEntry the entry's address.
+import { playerKey, rememberedName, storedNames } from './board_client.js';
+
 // The page's address asks for the ride of the day.
 export const todaysRideQuery = 'ride=today';
 // The board judges a name (board/board_rules.cpp); the panel says its rules
@@ -21,7 +23,6 @@ export const todaysRideQuery = 'ride=today';
 const longestName = 24;
 const nameRules = "1 to 24 letters, digits, spaces, '-' or '_'.";
 const nameLength = (name) => [...name.normalize('NFC')].length;
-const playerKeyName = 'farrowick-player-key';
 
 // view: takes the keys back when the panel closes.
 export function createBoardRun({ view }) {
@@ -173,7 +174,7 @@ export function createBoardRun({ view }) {
   const keyBox = $('player-key');
   const keyNote = $('player-key-note');
   function showKey() {
-    keyBox.value = storedKey() || '';
+    keyBox.value = playerKey() || '';
     keyBox.placeholder = 'made when your first round goes to the board';
   }
   $('player-key-copy').addEventListener('click', () => {
@@ -191,7 +192,7 @@ export function createBoardRun({ view }) {
       return;
     }
     try {
-      localStorage.setItem(playerKeyName, given);
+      localStorage.setItem(storedNames.playerKey, given);
       keyNote.textContent = 'This browser now names and sends rounds with that key.';
       $('player-key-paste').value = '';
     } catch {
@@ -216,20 +217,4 @@ export function sentence(text) {
   if (!text) return '';
   const whole = text[0].toUpperCase() + text.slice(1);
   return /[.!?]$/.test(whole) ? whole : whole + '.';
-}
-
-function storedKey() {
-  try {
-    return localStorage.getItem(playerKeyName);
-  } catch {
-    return null;
-  }
-}
-
-function rememberedName() {
-  try {
-    return localStorage.getItem('farrowick-board-name') || '';
-  } catch {
-    return '';
-  }
 }

@@ -1,6 +1,6 @@
 // Runs inside the program's module, before main: the records folder kept in
 // the browser's IndexedDB, read in before the game starts (not for a program
-// run aside, see page.js). The game's own
+// run aside, see site/program.js). The game's own
 // safe save flushes it (fsync) so a record is kept at once.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {

@@ -7,7 +7,8 @@
 # (site_files.json), from which the service worker keeps them all for playing
 # offline and the page learns their sizes for its loading bar, and compresses
 # what compresses.
-set(FARROWICK_SITE_SOURCES main.js page.js share.js keys.js options.js loading.js page.css
+set(FARROWICK_SITE_SOURCES main.js page.js page_contract.js view.js input.js sound.js panels.js offline.js program.js
+    settings.js share.js keys.js options.js loading.js page.css
     manifest.webmanifest favicon.png icon-192.png icon-512.png
     board.html board.js board_client.js board_run.js board.css)
 set(FARROWICK_SITE_NAMING index.html clip_worker.js)

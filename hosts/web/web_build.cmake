@@ -116,7 +116,7 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/kit/scan_out.cpp ${CMAKE_SOURCE_
 # kept off the functions that never wait (FARROWICK_NEVER_WAITS above).
 target_link_options(farrowick PRIVATE ${FARROWICK_WEB_LINK} $<$<CONFIG:Release>:-Oz>
   -sMODULARIZE=1 -sEXPORT_NAME=createFarrowick -sENVIRONMENT=web -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_emulated_ns,_farrowick_run_so_far,${FARROWICK_PAGE_ARGUMENT_CALLS}]"
+  "-sEXPORTED_RUNTIME_METHODS=[FS,ccall]" "-sEXPORTED_FUNCTIONS=[_main,_farrowick_key_down,_farrowick_key_name,_farrowick_view_redraw,_farrowick_run_so_far,${FARROWICK_PAGE_ARGUMENT_CALLS}]"
   --pre-js ${CMAKE_SOURCE_DIR}/hosts/web/records.js)
 set_property(TARGET farrowick APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/hosts/web/records.js ${CMAKE_BINARY_DIR}/never_waits.txt
   ${CMAKE_SOURCE_DIR}/hosts/web/exit_status.js ${FARROWICK_HOST_SERVICES} ${FARROWICK_BOARD_SERVICES})

@@ -1,6 +1,7 @@
-// The page side is in page.js: it hands key presses in through
+// The page side is in site/: it hands key presses in through
 // farrowick_key_down, and takes pictures, tones and gamepad questions
-// through the functions below. Only the browser's build has this file.
+// through the functions below, on Module.farrowickPage, whose members
+// site/page_contract.js declares. Only the browser's build has this file.
 #include <emscripten.h>
 
 #include <cmath>

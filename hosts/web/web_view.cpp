@@ -1,6 +1,6 @@
 // The view is the program's: it scales the picture and hands the page the
 // scaled rows where they lie in its memory, which the page puts on the
-// canvas as they are (an ImageData over the memory, made once).
+// canvas as they are (an ImageData over the memory, made once: site/view.js).
 #include "hosts/web/web_view.h"
 
 #include <emscripten.h>

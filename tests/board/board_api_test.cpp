@@ -3,9 +3,7 @@
 // The runs are real links; the stand-in verifier (fake_verifier) answers
 // what their args line says.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
 
 #include <sys/resource.h>
 
@@ -23,6 +21,7 @@
 #include "board/name_rules.h"
 #include "board/worker.h"
 #include "board_runs.h"
+#include "board_sql.h"
 #include "board_stores.h"
 #include "run_format/run_link.h"
 #include "run_format/verified_run.h"
@@ -38,31 +37,6 @@ constexpr int64_t noon = 1797854400000;
 const std::string ann(32, 'a');
 const std::string bob(32, 'b');
 const std::string eve(32, 'e');
-
-// The first value a statement gives, run on the store at location behind
-// the board's back ("" when none).
-std::string SqlAnswer(const std::string& location, const char* statement) {
-    std::string answer;
-    if (location.starts_with("sqlite:")) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(location.substr(7).c_str(), &db), SQLITE_OK);
-        sqlite3_exec(
-            db, statement,
-            [](void* into, int, char** values, char**) {
-                *static_cast<std::string*>(into) = values[0] ? values[0] : "";
-                return 0;
-            },
-            &answer, nullptr);
-        sqlite3_close(db);
-    } else {
-        PGconn* db = PQconnectdb(location.c_str());
-        PGresult* r = PQexec(db, statement);
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) answer = PQgetvalue(r, 0, 0);
-        PQclear(r);
-        PQfinish(db);
-    }
-    return answer;
-}
 
 class BoardApi : public BoardStoreTest {
 protected:
@@ -268,7 +242,6 @@ TEST_P(BoardApi, BadRunsAreRefusedWithTheirReasonAndTheBoardGoesOn) {
         {"crash", "the run could not be verified"},
         {"garbage", "the run could not be verified"},
     };
-    settings.leaseMs = 1;
     settings.maxAttempts = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -447,7 +420,8 @@ TEST_P(BoardApi, ADaysBoardHoldsTheRoundsOfItsRideWithItsTickets) {
         return json::parse(call("GET", "/api/board", "", {{"day", day}}).body)["clock"];
     };
     EXPECT_EQ(clockOf(today), first["clock"]);
-    EXPECT_TRUE(clockOf(tomorrow).is_null()) << "tomorrow's ride cannot be worked out today";
+    EXPECT_EQ(call("GET", "/api/board", "", {{"day", tomorrow}}).status, 400)
+        << "tomorrow's board, and its ride, are not there today";
     EXPECT_TRUE(clockOf("all").is_null());
 }
 
@@ -683,6 +657,8 @@ TEST_P(BoardApi, SubmissionsAreLimitedPerAddress) {
     submit("Ann", RunOf("arcade:4"));
 }
 
+// Its key is the board as the board reads it: the same board written with
+// its defaults or with words the board does not read is one read.
 TEST_P(BoardApi, ABoardReadIsAnsweredFromMemoryForItsCacheTime) {
     api = std::make_unique<Api>(
         *store, [this] { return now; }, 0, nullptr, 1000);
@@ -692,10 +668,111 @@ TEST_P(BoardApi, ABoardReadIsAnsweredFromMemoryForItsCacheTime) {
     submit("Bob", RunOf("arcade:200"), {{"player", bob}});
     verifyAll();
     now += 999;
-    EXPECT_EQ(open(), (std::vector<std::string>{"Ann:100"}));
+    const std::map<std::string, std::string> sameBoard[] = {
+        {},
+        {{"mode", "arcade"}, {"day", "all"}, {"rules", "clean"}},
+        {{"limit", "7"}},
+        {{"_", "1797854400999"}, {"day", "all"}},
+    };
+    for (const auto& query : sameBoard) {
+        SCOPED_TRACE(json(query).dump());
+        EXPECT_EQ(open(query), (std::vector<std::string>{"Ann:100"}));
+    }
     EXPECT_EQ(open({{"rules", "any"}}), (std::vector<std::string>{"Bob:200", "Ann:100"}));
     now += 1;
     EXPECT_EQ(open(), (std::vector<std::string>{"Bob:200", "Ann:100"}));
+}
+
+// A day's board is of a real date, from the board's first day to today on
+// the board's clock: any other day is refused, and saying why.
+TEST_P(BoardApi, ADaysBoardIsOfARealDateFromTheBoardsFirstDayToToday) {
+    now = 1804680000000; // 2027-03-10 12:00:00 UTC
+    ASSERT_EQ(DayOf(now), "2027-03-10");
+    struct Case {
+        std::string day;
+        const char* error; // nullptr when the board is there
+    };
+    const Case cases[] = {
+        {"2027-03-10", nullptr},
+        {"2027-02-28", nullptr},
+        {std::string(firstBoardDay), nullptr},
+        {"all", nullptr},
+        {"2027-03-11", "day 2027-03-11 has not begun: today is 2027-03-10 (UTC)"},
+        {"9999-12-31", "day 9999-12-31 has not begun: today is 2027-03-10 (UTC)"},
+        {"2026-12-20", "day 2026-12-20 is before the board's first day, 2026-12-21"},
+        {"0000-01-01", "day 0000-01-01 is before the board's first day, 2026-12-21"},
+        {"2027-02-29", "day 2027-02-29 is not a date of the calendar"},
+        {"2027-02-30", "day 2027-02-30 is not a date of the calendar"},
+        {"2027-13-01", "day 2027-13-01 is not a date of the calendar"},
+        {"2027-00-10", "day 2027-00-10 is not a date of the calendar"},
+        {"2027-1-04", "day is all or a date, YYYY-MM-DD"},
+        {"2027-03-1", "day is all or a date, YYYY-MM-DD"},
+        {"2027-03-10 ", "day is all or a date, YYYY-MM-DD"},
+        {"20270310", "day is all or a date, YYYY-MM-DD"},
+        {"2027/03/10", "day is all or a date, YYYY-MM-DD"},
+        {"-027-03-10", "day is all or a date, YYYY-MM-DD"},
+        {"2027-03-\xd9\xa0", "day is all or a date, YYYY-MM-DD"}, // an Arabic-Indic zero
+        {"", "day is all or a date, YYYY-MM-DD"},
+        {"today", "day is all or a date, YYYY-MM-DD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.day);
+        const ApiResponse r = call("GET", "/api/board", "", {{"day", c.day}});
+        EXPECT_EQ(r.status, c.error ? 400 : 200) << r.body;
+        if (c.error) {
+            EXPECT_EQ(json::parse(r.body)["error"], c.error);
+        }
+    }
+}
+
+// The queue takes a bounded amount of work from each address (an IPv6
+// client's whole /64) and in all, counted in the runs' emulated minutes: one
+// address's long runs are refused, with the seconds to wait, while another's
+// run is taken; a refused run is not kept at all.
+TEST_P(BoardApi, PendingWorkIsBoundedForEachAddressAndInAllInEmulatedMinutes) {
+    api = std::make_unique<Api>(
+        *store, [this] { return now; }, 0, nullptr, 0, WorkBounds{240 * 60000, 480 * 60000});
+    int hash = 0;
+    const auto from = [&](const std::string& address, int64_t minutes) {
+        const json body = {
+            {"player", ann}, {"round", 0}, {"run", RunOf("arcade:100:h" + std::to_string(++hash), minutes * 60000)}};
+        return api->Handle({"POST", "/api/runs", {}, body.dump(), address, ""});
+    };
+    struct Case {
+        std::string address;
+        int64_t minutes;
+        int status;
+    };
+    const Case cases[] = {
+        {"192.0.2.1", 120, 202},         // the longest run
+        {"192.0.2.1", 120, 202},         // and another: 240 minutes from this address
+        {"192.0.2.1", 1, 429},           // a minute more is too much
+        {"192.0.2.2", 1, 202},           // not for another address
+        {"2001:db8::1", 120, 202},       // 361 in all
+        {"2001:db8::1", 100, 202},       // 461 in all
+        {"2001:db8::ffff:1:2", 21, 429}, // its /64 has 220: 241 would be over
+        {"2001:db8:0:1::1", 20, 503},    // another /64, but 481 in all
+        {"::ffff:192.0.2.2", 19, 202},   // 480 in all; the address of the 4th, written in IPv6
+        {"198.51.100.7", 1, 503},
+    };
+    int accepted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address + " " + std::to_string(c.minutes) + " min");
+        const ApiResponse r = from(c.address, c.minutes);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.status == 202) {
+            ++accepted;
+            continue;
+        }
+        // Five emulated minutes a second is the guess while no run was verified.
+        EXPECT_EQ(r.headers.at("Retry-After"), "1");
+        EXPECT_NE(json::parse(r.body)["error"].get<std::string>().find(c.status == 429 ? "one address" : "it takes"),
+                  std::string::npos)
+            << r.body;
+    }
+    EXPECT_EQ(SqlAnswer(location, "SELECT COUNT(*) FROM runs"), std::to_string(accepted));
+    verifyAll();
+    EXPECT_EQ(from("192.0.2.1", 120).status, 202) << "verified runs are no longer pending work";
 }
 
 TEST_P(BoardApi, ARunWhoseWorkerDiedIsClaimedAgainAfterItsLeaseAndListedOnce) {

@@ -11,6 +11,7 @@
 //                     game: a run has the rounds that started before its end,
 //                     the one it ends in cut.
 //   slow ROUND ...    the same, after 30 ms
+//   napMS ROUND ...   the same, after MS milliseconds
 //   version, stopped  refused, exit 2 with the reason
 //   latin1            refused with a reason that is not UTF-8
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
@@ -212,8 +213,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> rounds = args.empty() ? std::vector<std::string>{} : Split(args, ' ');
-    if (!rounds.empty() && rounds[0] == "slow") {
-        ::usleep(30000);
+    if (!rounds.empty() && (rounds[0] == "slow" || rounds[0].starts_with("nap"))) {
+        ::usleep(rounds[0] == "slow" ? 30000 : static_cast<useconds_t>(std::atoi(rounds[0].c_str() + 3)) * 1000);
         rounds.erase(rounds.begin());
     }
     VerifiedRun run;
