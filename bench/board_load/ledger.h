@@ -12,9 +12,9 @@
 
 // One submission of the load, as its client saw it.
 struct SubmissionSeen {
-    std::string id;                       // "" when no front end ever accepted it
-    std::optional<std::string> firstEnd;  // the first "verified" or "refused" a read of the run gave
-    std::optional<std::string> lastRead;  // the status of the last read, "missing" for a 404
+    std::string id;                      // "" when no front end ever accepted it
+    std::optional<std::string> firstEnd; // the first "verified" or "refused" a read of the run gave
+    std::optional<std::string> lastRead; // the status of the last read, "missing" for a 404
 };
 
 // One row of the runs table.
@@ -25,18 +25,18 @@ struct StoredRun {
 
 struct LedgerFindings {
     int64_t accepted = 0;
-    int64_t neverAccepted = 0;          // submissions no front end took before the end
-    std::vector<std::string> lost;      // accepted, but unknown to the database or to the API
+    int64_t neverAccepted = 0;           // submissions no front end took before the end
+    std::vector<std::string> lost;       // accepted, but unknown to the database or to the API
     std::vector<std::string> unanswered; // accepted, but no front end answers for it at the end
     std::vector<std::string> endedTwice; // read as ended, then read otherwise
-    std::vector<std::string> notEnded;  // still pending at the end
-    std::vector<std::string> disagree;  // the API's last status is not the database's
-    int64_t unknownRows = 0;            // rows of no accepted submission: sends whose answer was lost
-    int64_t unexplainedRows = 0;        // more such rows than sends in doubt: counted, not failed, as a
-                                        // connection may die with a send in it unseen
+    std::vector<std::string> notEnded;   // still pending at the end
+    std::vector<std::string> disagree;   // the API's last status is not the database's
+    int64_t unknownRows = 0;             // rows of no accepted submission: sends whose answer was lost
+    int64_t unexplainedRows = 0;         // more such rows than sends in doubt: counted, not failed, as a
+                                         // connection may die with a send in it unseen
     bool Passed() const {
-        return accepted > 0 && neverAccepted == 0 && lost.empty() && unanswered.empty() && endedTwice.empty() && notEnded.empty() &&
-               disagree.empty();
+        return accepted > 0 && neverAccepted == 0 && lost.empty() && unanswered.empty() && endedTwice.empty() &&
+               notEnded.empty() && disagree.empty();
     }
 };
 

@@ -30,12 +30,12 @@ struct LoadResults {
     double drainSeconds = 0; // from the load's end until every run had ended (or the drain gave up)
     // Times from a request's hand-off to curl (which queues it while its
     // front end's connections are busy) to its whole answer.
-    std::vector<LatencySample> reads;      // board reads answered 200
-    std::vector<LatencySample> submitted;  // submissions answered 202
-    std::vector<double> lagMs;             // how late the load itself handed each request over
-    std::map<long, int64_t> readStatuses;  // answers to board reads by status, 0 for no answer
-    int64_t readFailovers = 0;             // reads sent again to the other front end after no answer
-    int64_t sends = 0;                     // submissions sent, again ones included
+    std::vector<LatencySample> reads;     // board reads answered 200
+    std::vector<LatencySample> submitted; // submissions answered 202
+    std::vector<double> lagMs;            // how late the load itself handed each request over
+    std::map<long, int64_t> readStatuses; // answers to board reads by status, 0 for no answer
+    int64_t readFailovers = 0;            // reads sent again to the other front end after no answer
+    int64_t sends = 0;                    // submissions sent, again ones included
     int64_t refused429 = 0, refused503 = 0;
     int64_t inDoubt = 0;                   // sends with no answer: the store may hold them
     std::map<long, int64_t> otherStatuses; // any other answer to a submission

@@ -110,7 +110,8 @@ std::string LatencyLine(const std::string& what, const LatencySummary& s) {
     return line;
 }
 
-template <typename Map> std::string Counts(const Map& counts) {
+template <typename Map>
+std::string Counts(const Map& counts) {
     std::string text;
     for (const auto& [key, n] : counts) {
         text += (text.empty() ? "" : ", ") + (key == 0 ? std::string("no answer") : std::to_string(key)) + ": " +
@@ -157,8 +158,9 @@ int main(int argc, char** argv) {
     std::ostringstream report;
     for (const std::string& note : o.notes) report << note << "\n";
     char line[300];
-    std::snprintf(line, sizeof line, "load: %.0f s, %.0f board reads and %.0f submissions a second asked, %zu front ends",
-                  o.load.seconds, o.load.readsPerSecond, o.load.submissionsPerSecond, o.load.fronts.size());
+    std::snprintf(line, sizeof line,
+                  "load: %.0f s, %.0f board reads and %.0f submissions a second asked, %zu front ends", o.load.seconds,
+                  o.load.readsPerSecond, o.load.submissionsPerSecond, o.load.fronts.size());
     report << line << "\n";
 
     // Reads, overall and in the window after each fault.
@@ -173,7 +175,8 @@ int main(int argc, char** argv) {
     std::vector<LatencySample> steady;
     for (const LatencySample& s : r.reads) {
         bool inFault = false;
-        for (const FaultMark& f : faults) inFault |= s.atSeconds >= f.atSeconds && s.atSeconds < f.atSeconds + o.windowSeconds;
+        for (const FaultMark& f : faults)
+            inFault |= s.atSeconds >= f.atSeconds && s.atSeconds < f.atSeconds + o.windowSeconds;
         if (!inFault) steady.push_back(s);
     }
     report << LatencyLine("outside the faults", Summarise(steady, 0, r.loadSeconds + 1)) << "\n";
@@ -203,8 +206,8 @@ int main(int argc, char** argv) {
         const LedgerFindings f = CheckLedger(r.seen, facts.runs, r.inDoubt);
         std::string statuses;
         for (const auto& [status, n] : facts.byStatus) statuses += " " + status + " " + std::to_string(n) + ";";
-        report << "the database: " << facts.runs.size() << " runs;" << statuses << " refused as copies " << facts.copies << "; claimed again after a worker's loss "
-               << facts.claimedAgain << "\n";
+        report << "the database: " << facts.runs.size() << " runs;" << statuses << " refused as copies " << facts.copies
+               << "; claimed again after a worker's loss " << facts.claimedAgain << "\n";
         std::snprintf(line, sizeof line, "queue drained %.1f s after the load", r.drainSeconds);
         report << line << "\n";
         report << "unknown rows (sends whose answer was lost): " << f.unknownRows << " (" << f.unexplainedRows

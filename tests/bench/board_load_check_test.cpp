@@ -13,14 +13,19 @@ SubmissionSeen Seen(const std::string& id, std::optional<std::string> firstEnd, 
     return {id, std::move(firstEnd), std::move(lastRead)};
 }
 
+// What a check should find: only what is not zero is named.
+struct Found {
+    size_t lost = 0, unanswered = 0, endedTwice = 0, notEnded = 0, disagree = 0;
+    int64_t neverAccepted = 0, unknownRows = 0, unexplainedRows = 0;
+};
+
 struct LedgerCase {
     const char* what;
     std::vector<SubmissionSeen> seen;
     std::vector<StoredRun> rows;
     int64_t inDoubt;
     bool passes;
-    size_t lost, unanswered, endedTwice, notEnded, disagree;
-    int64_t neverAccepted, unknownRows, unexplainedRows;
+    Found found;
 };
 
 class LoadLedger : public ::testing::TestWithParam<LedgerCase> {};
@@ -29,50 +34,83 @@ TEST_P(LoadLedger, FindsEachFault) {
     const LedgerCase& c = GetParam();
     const LedgerFindings f = CheckLedger(c.seen, c.rows, c.inDoubt);
     EXPECT_EQ(f.Passed(), c.passes);
-    EXPECT_EQ(f.lost.size(), c.lost);
-    EXPECT_EQ(f.unanswered.size(), c.unanswered);
-    EXPECT_EQ(f.endedTwice.size(), c.endedTwice);
-    EXPECT_EQ(f.notEnded.size(), c.notEnded);
-    EXPECT_EQ(f.disagree.size(), c.disagree);
-    EXPECT_EQ(f.neverAccepted, c.neverAccepted);
-    EXPECT_EQ(f.unknownRows, c.unknownRows);
-    EXPECT_EQ(f.unexplainedRows, c.unexplainedRows);
+    EXPECT_EQ(f.lost.size(), c.found.lost);
+    EXPECT_EQ(f.unanswered.size(), c.found.unanswered);
+    EXPECT_EQ(f.endedTwice.size(), c.found.endedTwice);
+    EXPECT_EQ(f.notEnded.size(), c.found.notEnded);
+    EXPECT_EQ(f.disagree.size(), c.found.disagree);
+    EXPECT_EQ(f.neverAccepted, c.found.neverAccepted);
+    EXPECT_EQ(f.unknownRows, c.found.unknownRows);
+    EXPECT_EQ(f.unexplainedRows, c.found.unexplainedRows);
 }
 
 const std::vector<SubmissionSeen> twoEnded = {Seen("a", "verified", "verified"), Seen("b", "refused", "refused")};
 const std::vector<StoredRun> twoRows = {{"a", "verified"}, {"b", "refused"}};
+const std::vector<StoredRun> twoRowsAndC = {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadLedger,
     ::testing::Values(
-        LedgerCase{"all ended once", twoEnded, twoRows, 0, true, 0, 0, 0, 0, 0, 0, 0, 0},
-        LedgerCase{"ended before a poll saw it", {Seen("a", std::nullopt, "verified")}, {{"a", "verified"}}, 0, true,
-                   0, 0, 0, 0, 0, 0, 0, 0},
-        LedgerCase{"no run accepted at all", {Seen("", {}, {})}, {}, 0, false, 0, 0, 0, 0, 0, 1, 0, 0},
-        LedgerCase{"an accepted run missing from the database", twoEnded, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0,
-                   0, 0, 0},
+        LedgerCase{"all ended once", twoEnded, twoRows, 0, true, {}},
+        LedgerCase{
+            "ended before a poll saw it", {Seen("a", std::nullopt, "verified")}, {{"a", "verified"}}, 0, true, {}},
+        LedgerCase{"no run accepted at all", {Seen("", {}, {})}, {}, 0, false, {.neverAccepted = 1}},
+        LedgerCase{"an accepted run missing from the database", twoEnded, {{"a", "verified"}}, 0, false, {.lost = 1}},
         LedgerCase{"an accepted run the API no longer knows",
-                   {Seen("a", "verified", "missing")}, {{"a", "verified"}}, 0, false, 1, 0, 0, 0, 0, 0, 0, 0},
-        LedgerCase{"an accepted run no front end answers for", {Seen("a", "verified", {})}, {{"a", "verified"}}, 0,
-                   false, 0, 1, 0, 0, 0, 0, 0, 0},
-        LedgerCase{"read as verified, later refused", {Seen("a", "verified", "refused")}, {{"a", "refused"}}, 0, false,
-                   0, 0, 1, 0, 0, 0, 0, 0},
+                   {Seen("a", "verified", "missing")},
+                   {{"a", "verified"}},
+                   0,
+                   false,
+                   {.lost = 1}},
+        LedgerCase{"an accepted run no front end answers for",
+                   {Seen("a", "verified", {})},
+                   {{"a", "verified"}},
+                   0,
+                   false,
+                   {.unanswered = 1}},
+        LedgerCase{"read as verified, later refused",
+                   {Seen("a", "verified", "refused")},
+                   {{"a", "refused"}},
+                   0,
+                   false,
+                   {.endedTwice = 1}},
         LedgerCase{"read as ended, then changed in the database after the last read",
-                   {Seen("a", "refused", "refused")}, {{"a", "verified"}}, 0, false, 0, 0, 1, 0, 0, 0, 0, 0},
-        LedgerCase{"still pending", {Seen("a", {}, "pending")}, {{"a", "pending"}}, 0, false, 0, 0, 0, 1, 0, 0, 0, 0},
-        LedgerCase{"the API's status is not the database's", {Seen("a", {}, "verified")}, {{"a", "refused"}}, 0, false,
-                   0, 0, 0, 0, 1, 0, 0, 0},
-        LedgerCase{"a submission never accepted", {Seen("a", "verified", "verified"), Seen("", {}, {})},
-                   {{"a", "verified"}}, 0, false, 0, 0, 0, 0, 0, 1, 0, 0},
-        LedgerCase{"a row of a send in doubt", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 1,
-                   true, 0, 0, 0, 0, 0, 0, 1, 0},
-        LedgerCase{"more unknown rows than sends in doubt are counted, not failed", twoEnded,
-                   {{"a", "verified"}, {"b", "refused"}, {"c", "verified"}}, 0, true, 0, 0, 0, 0, 0, 0, 1, 1},
-        LedgerCase{"an unknown row still pending", twoEnded, {{"a", "verified"}, {"b", "refused"}, {"c", "pending"}},
-                   1, false, 0, 0, 0, 1, 0, 0, 1, 0}),
+                   {Seen("a", "refused", "refused")},
+                   {{"a", "verified"}},
+                   0,
+                   false,
+                   {.endedTwice = 1}},
+        LedgerCase{"still pending", {Seen("a", {}, "pending")}, {{"a", "pending"}}, 0, false, {.notEnded = 1}},
+        LedgerCase{"the API's status is not the database's",
+                   {Seen("a", {}, "verified")},
+                   {{"a", "refused"}},
+                   0,
+                   false,
+                   {.disagree = 1}},
+        LedgerCase{"a submission never accepted",
+                   {Seen("a", "verified", "verified"), Seen("", {}, {})},
+                   {{"a", "verified"}},
+                   0,
+                   false,
+                   {.neverAccepted = 1}},
+        LedgerCase{"a row of a send in doubt", twoEnded, twoRowsAndC, 1, true, {.unknownRows = 1}},
+        LedgerCase{"more unknown rows than sends in doubt are counted, not failed",
+                   twoEnded,
+                   twoRowsAndC,
+                   0,
+                   true,
+                   {.unknownRows = 1, .unexplainedRows = 1}},
+        LedgerCase{"an unknown row still pending",
+                   twoEnded,
+                   {{"a", "verified"}, {"b", "refused"}, {"c", "pending"}},
+                   1,
+                   false,
+                   {.notEnded = 1, .unknownRows = 1}}),
     [](const ::testing::TestParamInfo<LedgerCase>& param) {
         std::string name;
-        for (const char* c = param.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = param.param.what; *c != '\0'; ++c) {
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        }
         return name;
     });
 
