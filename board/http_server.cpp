@@ -150,7 +150,10 @@ enum MHD_Result Respond(HttpServer::Parts& parts, struct MHD_Connection* connect
         }
         if (connectionState != nullptr) {
             connectionState->started = std::chrono::steady_clock::now();
-            connectionState->record = {method, path, 0, 0, ClientOf(connection, *connectionState, parts.trusted), 0};
+            // The target as it came (up to its query), so that the log shows what
+            // the library's decoding hides, such as a %00 that cuts the path.
+            const std::string logged = upload->target.empty() ? path : upload->target.substr(0, upload->target.find('?'));
+            connectionState->record = {method, logged, 0, 0, ClientOf(connection, *connectionState, parts.trusted), 0};
             connectionState->counted = false;
         }
         *state = upload.release();

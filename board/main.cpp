@@ -1,5 +1,6 @@
 // farrowick-board: the board's server, its workers, or both.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +44,10 @@ std::string DefaultDataFolder() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No process of the board's user (a verifier where namespaces are
+    // refused, among them) may read this one's memory, with its day secret
+    // and the database's password, through /proc or ptrace.
+    ::prctl(PR_SET_DUMPABLE, 0);
     std::string error;
     const std::optional<BoardOptions> options = ParseBoardOptions({argv + 1, argv + argc}, error);
     if (!options) {

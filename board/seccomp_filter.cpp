@@ -1,6 +1,7 @@
 #include "board/seccomp_filter.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,14 +28,18 @@ constexpr const char* allowed[] = {
     // too, waiting for the verifier; with no fork allowed it has nothing else to wait for
     "wait4", "waitid"};
 
+// What the fork server adds.
+constexpr const char* serverAllowed[] = {"pipe2", "poll", "ppoll", "dup2", "dup3", "close_range", "pidfd_open",
+                                         "kill", "seccomp"};
+
+enum class Exec { any, at, none };
+
 struct FilterContext {
     scmp_filter_ctx ctx;
     ~FilterContext() { seccomp_release(ctx); }
 };
 
-} // namespace
-
-std::vector<sock_filter> VerifierSeccompFilter(std::optional<uintptr_t> execPathAt, std::string& error) {
+std::vector<sock_filter> MakeFilter(Exec exec, uintptr_t execPathAt, bool server, std::string& error) {
     const FilterContext filter{seccomp_init(SCMP_ACT_KILL_PROCESS)};
     if (filter.ctx == nullptr) {
         error = "libseccomp cannot make a filter";
@@ -61,11 +66,23 @@ std::vector<sock_filter> VerifierSeccompFilter(std::optional<uintptr_t> execPath
     // with the window's libraries into `farrowick`, reads its capabilities.
     add(SCMP_ACT_ERRNO(ENOTTY), "ioctl", 0, nullptr);
     add(SCMP_ACT_ERRNO(EPERM), "prctl", 0, nullptr);
-    if (execPathAt) {
-        const scmp_arg_cmp path{0, SCMP_CMP_EQ, *execPathAt, 0};
+    if (exec == Exec::at) {
+        const scmp_arg_cmp path{0, SCMP_CMP_EQ, execPathAt, 0};
         add(SCMP_ACT_ALLOW, "execve", 1, &path);
-    } else {
+    } else if (exec == Exec::any) {
         add(SCMP_ACT_ALLOW, "execve", 0, nullptr);
+    }
+    if (server) {
+        for (const char* name : serverAllowed) add(SCMP_ACT_ALLOW, name, 0, nullptr);
+        // A fork: a new process sharing nothing, in the same namespaces.
+        constexpr scmp_datum_t sharing = CLONE_VM | CLONE_THREAD | CLONE_FS | CLONE_FILES | CLONE_SIGHAND |
+                                         CLONE_PARENT | CLONE_PTRACE | CLONE_NEWNS | CLONE_NEWUSER | CLONE_NEWPID |
+                                         CLONE_NEWNET | CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWCGROUP;
+        const scmp_arg_cmp forkOnly{0, SCMP_CMP_MASKED_EQ, sharing, 0};
+        add(SCMP_ACT_ALLOW, "clone", 1, &forkOnly);
+        // Its flags are behind a pointer, beyond a filter's sight: the C
+        // library falls back to clone.
+        add(SCMP_ACT_ERRNO(ENOSYS), "clone3", 0, nullptr);
     }
     if (failed != 0) {
         error = std::string("libseccomp cannot add a rule: ") + std::strerror(-failed);
@@ -88,3 +105,15 @@ std::vector<sock_filter> VerifierSeccompFilter(std::optional<uintptr_t> execPath
     if (program.empty()) error = "libseccomp cannot export the filter";
     return program;
 }
+
+} // namespace
+
+std::vector<sock_filter> VerifierSeccompFilter(std::optional<uintptr_t> execPathAt, std::string& error) {
+    return MakeFilter(execPathAt ? Exec::at : Exec::any, execPathAt.value_or(0), false, error);
+}
+
+std::vector<sock_filter> ForkServerSeccompFilter(std::optional<uintptr_t> execPathAt, std::string& error) {
+    return MakeFilter(execPathAt ? Exec::at : Exec::any, execPathAt.value_or(0), true, error);
+}
+
+std::vector<sock_filter> ForkedRunSeccompFilter(std::string& error) { return MakeFilter(Exec::none, 0, false, error); }

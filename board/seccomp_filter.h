@@ -20,3 +20,12 @@
 // verifier, in a root that holds nothing else to run). Empty, with the
 // error, when libseccomp cannot make it.
 std::vector<sock_filter> VerifierSeccompFilter(std::optional<uintptr_t> execPathAt, std::string& error);
+
+// The fork server's (board/verify_server.h): the same, and what it needs to
+// fork a child per run and watch it: clone without a thread's or a
+// namespace's flags, pipes, poll, a pidfd, killing (its own children: the
+// server runs no run itself) and loading the child's filter.
+std::vector<sock_filter> ForkServerSeccompFilter(std::optional<uintptr_t> execPathAt, std::string& error);
+// The child's, loaded on top of the server's before it runs the run: the
+// run's filter without any exec, so that it may neither fork nor exec.
+std::vector<sock_filter> ForkedRunSeccompFilter(std::string& error);

@@ -3,12 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <linux/capability.h>
-#include <linux/seccomp.h>
-#include <linux/securebits.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "board/sandboxed_start.h"
 #include "run_format/run_link.h"
 
 namespace {
@@ -53,15 +48,15 @@ int64_t NowMs() {
         .count();
 }
 
+} // namespace
+
 // A seccomp kill (SIGSYS) is a failure like a crash: the verifier did what a
 // replay never does.
-ChildEnd SignalEnd(int signal) {
+ChildEnd ChildEndOfSignal(int signal) {
     return signal == SIGXCPU || signal == SIGKILL ? ChildEnd::overCpu
            : signal == SIGXFSZ                    ? ChildEnd::wroteFile
                                                   : ChildEnd::failed;
 }
-
-} // namespace
 
 double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs) {
     return settings.cpuSecondsBase + settings.cpuSecondsPerEmulatedHour * static_cast<double>(emulatedMs) / 3600000.0;
@@ -84,92 +79,23 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     Pipe out;
     Pipe err;
     const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    // bwrap reads the filter from a descriptor: a file in memory of its own
-    // for each child, as bwrap reads it from where the descriptor stands.
-    const int filterFile = contained && sandbox->filtered ? ::memfd_create("verifier-filter", MFD_CLOEXEC) : -1;
-    const size_t filterBytes = sandbox->filter.size() * sizeof(sock_filter);
-    const bool filterWritten =
-        filterFile < 0 || ::pwrite(filterFile, sandbox->filter.data(), filterBytes, 0) == static_cast<ssize_t>(filterBytes);
-    if (!out.ok() || !err.ok() || nothing < 0 || (contained && sandbox->filtered && filterFile < 0) || !filterWritten) {
+    if (!out.ok() || !err.ok() || nothing < 0) {
         if (nothing >= 0) ::close(nothing);
-        if (filterFile >= 0) ::close(filterFile);
         result.detail = "no pipes for the verifier";
         return result;
     }
-    // Everything the child needs is made before the fork: after it, in a
-    // threaded process, only async-signal-safe calls are allowed.
-    std::vector<std::string> words;
-    if (contained) {
-        words.push_back(sandbox->bubblewrap);
-        words.insert(words.end(), sandbox->bubblewrapArgs.begin(), sandbox->bubblewrapArgs.end());
-        words.push_back("--");
-    }
-    const size_t programAt = words.size();
-    words.push_back(sandbox->program);
-    words.push_back("--verify");
+    SandboxedStart start;
     // As a link's fragment: the game reads it as a link, never as a file's
     // name or an option.
-    words.push_back(std::string(runLinkMarker) + run);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    // The direct filter allows the exec of this very string alone.
-    const char* path = contained ? argv[0] : sandbox->program.c_str();
-    if (!contained) argv[programAt] = const_cast<char*>(sandbox->program.c_str());
-    // No environment (a database's password may be in the board's), but a
-    // sanitizer's options.
-    std::vector<std::string> variables;
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) variables.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    const sock_fprog directFilter{static_cast<unsigned short>(sandbox->directFilter.size()),
-                                  const_cast<sock_filter*>(sandbox->directFilter.data())};
-    const bool loadFilter = !contained && sandbox->filtered;
-    // Without bwrap, the child drops every capability itself (a board run as
-    // root in a container would otherwise lend them: reading any file,
-    // another process's memory), and root's exec gives none back.
-    __user_cap_header_struct capabilityHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct noCapabilities[_LINUX_CAPABILITY_U32S_3] = {};
-    constexpr unsigned long rootGetsNothing = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
-                                              SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_KEEP_CAPS_LOCKED;
-    const auto cpu = static_cast<rlim_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
-    const rlimit cpuLimit{cpu, cpu + 1};
-    const rlimit noFiles{0, 0};
-    const rlimit memory{settings.memoryBytes, settings.memoryBytes};
-
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(nothing);
-        if (filterFile >= 0) ::close(filterFile);
-        result.detail = "cannot fork the verifier";
-        return result;
-    }
-    if (child == 0) {
-        ::setpgid(0, 0);
-        // A worker killed mid-job takes its verifier with it.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(126);
-        if (::dup2(nothing, 0) < 0 || ::dup2(out.end(1), 1) < 0 || ::dup2(err.end(1), 2) < 0) ::_exit(126);
-        if (filterFile >= 0 && ::dup2(filterFile, 3) < 0) ::_exit(126); // bwrap --seccomp 3
-        ::close_range(filterFile >= 0 ? 4 : 3, ~0U, 0);
-        if (::chdir("/") != 0) ::_exit(126);
-        ::setrlimit(RLIMIT_CORE, &noFiles);
-        if (::setrlimit(RLIMIT_CPU, &cpuLimit) != 0 || ::setrlimit(RLIMIT_FSIZE, &noFiles) != 0) ::_exit(126);
-        if (settings.memoryBytes != 0 && ::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(126);
-        if (!contained && ::geteuid() == 0 && ::prctl(PR_SET_SECUREBITS, rootGetsNothing, 0, 0, 0) != 0) ::_exit(126);
-        if (!contained && ::syscall(SYS_capset, &capabilityHeader, noCapabilities) != 0) ::_exit(126);
-        // bwrap sets no_new_privs itself (a setuid bwrap could not start under it).
-        if (!contained && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) ::_exit(126);
-        if (loadFilter && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &directFilter) != 0) ::_exit(126);
-        ::execve(path, argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::setpgid(child, child); // also from here, so the kill below reaches it whichever runs first
+    start.args = {"--verify", std::string(runLinkMarker) + run};
+    start.input = nothing;
+    start.output = out.end(1);
+    start.error = err.end(1);
+    start.cpuSeconds = static_cast<uint64_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
+    start.memoryBytes = settings.memoryBytes;
+    const pid_t child = StartSandboxed(*sandbox, start, result.detail);
     ::close(nothing);
-    if (filterFile >= 0) ::close(filterFile);
+    if (child < 0) return result;
     out.closeEnd(1);
     err.closeEnd(1);
 
@@ -256,7 +182,7 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     } else if (WIFEXITED(status) && contained && WEXITSTATUS(status) > 128) {
         // bwrap ends with 128 + the signal that ended the verifier.
         status = WEXITSTATUS(status) - 128;
-        result.end = SignalEnd(status);
+        result.end = ChildEndOfSignal(status);
         result.detail = "the verifier was ended by signal " + std::to_string(status);
     } else if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
@@ -265,7 +191,7 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
                                     : "the verifier ended with status " + std::to_string(code);
     } else if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);
-        result.end = SignalEnd(signal);
+        result.end = ChildEndOfSignal(signal);
         result.detail = "the verifier was ended by signal " + std::to_string(signal);
     }
     return result;

@@ -52,6 +52,8 @@ struct ChildResult {
     std::string detail;    // for the log: how it ended
 };
 
+// How a verifier's end by signal is judged.
+ChildEnd ChildEndOfSignal(int signal);
 // The CPU seconds allowed for a run of emulatedMs.
 double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs);
 // The wall-clock time a job may take at most, for its lease.

@@ -129,8 +129,13 @@ std::shared_ptr<const VerifierSandbox> PrepareVerifierSandbox(const std::string&
         sandbox->failure = error;
         return sandbox;
     }
-    sandbox->directFilter = VerifierSeccompFilter(reinterpret_cast<uintptr_t>(sandbox->program.c_str()), error);
-    if (sandbox->directFilter.empty()) {
+    const auto programAt = reinterpret_cast<uintptr_t>(sandbox->program.c_str());
+    sandbox->directFilter = VerifierSeccompFilter(programAt, error);
+    sandbox->serverFilter = ForkServerSeccompFilter(std::nullopt, error);
+    sandbox->directServerFilter = ForkServerSeccompFilter(programAt, error);
+    sandbox->forkedRunFilter = ForkedRunSeccompFilter(error);
+    if (sandbox->directFilter.empty() || sandbox->serverFilter.empty() || sandbox->directServerFilter.empty() ||
+        sandbox->forkedRunFilter.empty()) {
         sandbox->failure = error;
         return sandbox;
     }

@@ -26,6 +26,11 @@ struct VerifierSandbox {
     std::vector<std::string> bubblewrapArgs; // its options, up to the verifier's path
     std::vector<sock_filter> filter;         // handed to bwrap: any exec (bwrap's own)
     std::vector<sock_filter> directFilter;   // loaded by the child: the exec of program alone
+    // The same for a fork server (board/verify_server.h), and the filter its
+    // children load before a run: no fork, no exec.
+    std::vector<sock_filter> serverFilter;
+    std::vector<sock_filter> directServerFilter;
+    std::vector<sock_filter> forkedRunFilter;
     // False for a verifier built with AddressSanitizer: its run-time reads
     // /proc, and LeakSanitizer stops the process's threads with ptrace from a
     // clone of its own, which no filter for a headless replay allows. The

@@ -63,7 +63,7 @@ int64_t RetryWaitMs(const WorkerSettings& settings, int attempt) {
     return std::min(wait, settings.retryMostMs);
 }
 
-bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock) {
+bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock, ForkServer* server) {
     static const std::string processOwner = ProcessLeaseOwner();
     const std::string& owner = settings.leaseOwner.empty() ? processOwner : settings.leaseOwner;
     const std::optional<Job> job = store.Claim(clock(), settings.leaseMs, LeaseTokenOf(owner));
@@ -77,7 +77,8 @@ bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardC
     {
         LeaseKeeper keeper(store, *job, clock, settings.leaseMs,
                            settings.renewEveryMs > 0 ? settings.renewEveryMs : settings.leaseMs / 3);
-        result = RunVerifier(settings.verifier, job->run, budget);
+        result = server != nullptr ? server->Verify(settings.verifier, job->run, budget)
+                                   : RunVerifier(settings.verifier, job->run, budget);
         held = keeper.Stop();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -163,6 +164,7 @@ void WorkerPool::Nudge() { wake_.notify_one(); }
 
 void WorkerPool::work() {
     std::unique_ptr<Store> store;
+    ForkServer verifier; // this worker's own, started at its first run
     // While the store fails, the worker waits longer each time (to 5 s), and
     // says so once, and once when it answers again.
     constexpr int longestFailureWaitMs = 5000;
@@ -171,7 +173,7 @@ void WorkerPool::work() {
         bool worked = false;
         try {
             if (!store) store = OpenStore(location_);
-            worked = VerifyOnePending(*store, settings_, clock_);
+            worked = VerifyOnePending(*store, settings_, clock_, &verifier);
             if (failureWaitMs > 0) LogfmtLine("worker").add("store", "back").Write();
             failureWaitMs = 0;
         } catch (const std::exception& e) {

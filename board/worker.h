@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/clock.h"
+#include "board/fork_server.h"
 #include "board/store.h"
 #include "board/verifier.h"
 
@@ -35,8 +36,11 @@ struct WorkerSettings {
 // How long a run waits after its failed try number attempt (from 1).
 int64_t RetryWaitMs(const WorkerSettings& settings, int attempt);
 
-// Claims and verifies one pending run. Returns false when there was none.
-bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock);
+// Claims and verifies one pending run, through the worker's fork server
+// (board/fork_server.h), or without one in a verifier's process of its own.
+// Returns false when there was none.
+bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardClock& clock,
+                      ForkServer* server = nullptr);
 
 // Worker threads, each with its own connection to the store at location.
 class WorkerPool {

@@ -1,8 +1,9 @@
 // What the verifier's sandbox costs a run: the same golden run verified N
 // times by farrowick-verify started plainly, through the board's verifier
 // with the seccomp filter alone (as where namespaces are refused), and with
-// bwrap's namespaces and the filter. Prints the median and mean wall-clock
-// milliseconds of each.
+// bwrap's namespaces and the filter, and through a worker's fork server in
+// that same sandbox (a fork for each run, not a program's start). Prints the
+// median and mean wall-clock milliseconds of each.
 //   sandbox_cost FARROWICK_VERIFY RUN_KEYS [N]
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fork_server.h"
 #include "board/verifier.h"
 #include "run_format/run_link.h"
 
@@ -85,14 +87,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (contained.sandbox->bubblewrap.empty()) std::printf("no namespaces here: %s\n", contained.sandbox->notice.c_str());
-    std::vector<double> plain, filter, sandbox;
+    ForkServer server;
+    std::vector<double> plain, filter, sandbox, served;
     for (int i = 0; i < n; ++i) {
         plain.push_back(MsOf([&] { return Plain(program, std::string(runLinkMarker) + run); }));
         filter.push_back(MsOf([&] { return RunVerifier(filtered, run, 600000).end == ChildEnd::finished; }));
         sandbox.push_back(MsOf([&] { return RunVerifier(contained, run, 600000).end == ChildEnd::finished; }));
+        served.push_back(MsOf([&] { return server.Verify(contained, run, 600000).end == ChildEnd::finished; }));
     }
     Report("plain", plain);
     Report("seccomp filter and rlimits", filter);
     Report("bwrap namespaces, filter, rlimits", sandbox);
+    Report("the same, a fork server's child", served);
     return 0;
 }

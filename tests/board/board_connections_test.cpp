@@ -393,7 +393,8 @@ TEST_P(BoardConnections, EachAnsweredRequestIsOneLineOfTheLog) {
     text << in.rdbuf();
     const std::regex lines("^at=request method=GET path=/api/runs/0123456789abcdef01234567/run status=404 ms=[0-9]+ "
                            "client=198\\.51\\.100\\.7 bytes=[0-9]+\n"
-                           "at=request method=GET path=\"/a b\\\\\"\\\\x0a\" status=400 ms=[0-9]+ "
+                           // the target as it came: what decoding would hide (a %00, a %0a) stays visible
+                           "at=request method=GET path=/a%20b%22%0a status=400 ms=[0-9]+ "
                            "client=127\\.0\\.0\\.3 bytes=[0-9]+\n"
                            "at=request method=- path=/bad status=400 ms=[0-9]+ client=127\\.0\\.0\\.3 bytes=0\n$");
     EXPECT_TRUE(std::regex_match(text.str(), lines)) << text.str();

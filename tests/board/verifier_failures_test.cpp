@@ -1,7 +1,9 @@
 // What the workers make of each way a verification ends: a run the game
 // refuses is refused at once; a verifier that fails is tried again after
 // growing waits, then the run is refused. The board's clock is stepped by
-// the tests; only the stand-in verifier's own limits take real time.
+// the tests; only the stand-in verifier's own limits take real time. The
+// worker verifies through its fork server; the answer's limit and the
+// deadline hold for a verifier started for its run alone too.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,7 +45,7 @@ protected:
     // One worker's step with the board's clock at atMs: whether it took a run.
     bool verifyAt(int64_t atMs) {
         now = atMs;
-        return VerifyOnePending(*store, settings, [this] { return now; });
+        return VerifyOnePending(*store, settings, [this] { return now; }, &server);
     }
     RunView view(const std::string& id) {
         std::optional<RunView> v = store->Run(id);
@@ -54,6 +56,7 @@ protected:
     int64_t now = 1797854400000; // 2026-12-21 12:00:00 UTC
     std::unique_ptr<Store> store;
     WorkerSettings settings;
+    ForkServer server; // the worker's own, as in the board
 };
 
 TEST_P(VerifierFailures, ARunTheGameRefusesIsRefusedAtOnceAndNeverTriedAgain) {
@@ -150,35 +153,48 @@ TEST_P(VerifierFailures, APostponedRunWaitsAndOnlyItsLeaseHolderCanPostponeIt) {
 INSTANTIATE_TEST_SUITE_P(Stores, VerifierFailures, ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
                          StoreKindName);
 
-TEST(VerifierAnswer, OneByteOverItsLimitIsAFailureNotAnAnswer) {
+// A verifier started for its run alone, or a run of the worker's fork server.
+class VerifierPath : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        settings.program = FARROWICK_FAKE_VERIFIER;
+        if (sanitized) settings.memoryBytes = 0;
+    }
+    ChildResult verify(const std::string& run) {
+        return GetParam() ? server.Verify(settings, run, 60000) : RunVerifier(settings, run, 60000);
+    }
     VerifierSettings settings;
-    settings.program = FARROWICK_FAKE_VERIFIER;
-    if (sanitized) settings.memoryBytes = 0;
+    ForkServer server;
+};
+
+TEST_P(VerifierPath, AnAnswerOneByteOverItsLimitIsAFailureNotAnAnswer) {
     const std::string run = RunOf("arcade:100");
-    const ChildResult whole = RunVerifier(settings, run, 60000);
+    const ChildResult whole = verify(run);
     ASSERT_EQ(whole.end, ChildEnd::finished) << whole.detail;
     settings.outputLimit = whole.output.size();
-    EXPECT_EQ(RunVerifier(settings, run, 60000).output, whole.output);
+    EXPECT_EQ(verify(run).output, whole.output);
     settings.outputLimit = whole.output.size() - 1;
-    const ChildResult over = RunVerifier(settings, run, 60000);
+    const ChildResult over = verify(run);
     EXPECT_EQ(over.end, ChildEnd::failed);
     EXPECT_EQ(over.output, "");
     EXPECT_NE(over.detail.find("output limit"), std::string::npos) << over.detail;
     // The stand-in's 2 MB answer is over the longest answer a run can have.
     settings.outputLimit = longestVerifierAnswer;
-    EXPECT_EQ(RunVerifier(settings, RunOf("huge"), 60000).end, ChildEnd::failed);
+    EXPECT_EQ(verify(RunOf("huge")).end, ChildEnd::failed);
 }
 
-TEST(VerifierDeadline, HoldsForAVerifierThatClosesItsOutputAndHangs) {
-    VerifierSettings settings;
-    settings.program = FARROWICK_FAKE_VERIFIER;
-    if (sanitized) settings.memoryBytes = 0;
+TEST_P(VerifierPath, TheDeadlineHoldsForAVerifierThatClosesItsOutputAndHangs) {
     settings.cpuSecondsBase = 0.2;
     settings.cpuSecondsPerEmulatedHour = 0;
     settings.wallSecondsPerCpuSecond = 1;
     settings.wallSecondsSlack = 0.3;
-    const ChildResult result = RunVerifier(settings, RunOf("quiet"), 60000);
+    const ChildResult result = verify(RunOf("quiet"));
     EXPECT_EQ(result.end, ChildEnd::overTime) << result.detail;
 }
+
+INSTANTIATE_TEST_SUITE_P(Verifier, VerifierPath, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& path) {
+                             return std::string(path.param ? "ForkServer" : "Alone");
+                         });
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
+#include "board/fork_server.h"
 #include "board/verifier.h"
 #include "board/verifier_sandbox.h"
 #include "board_runs.h"
@@ -61,19 +63,26 @@ private:
 
 enum class Mode { namespaces, refused };
 
-class VerifierSandboxTest : public ::testing::TestWithParam<Mode> {
+// The sandbox's mode, and whether the run is one of the worker's fork
+// server or of a verifier started for it alone.
+class VerifierSandboxTest : public ::testing::TestWithParam<std::tuple<Mode, bool>> {
 protected:
+    Mode mode() const { return std::get<0>(GetParam()); }
+    ChildResult verify(const std::string& run, int64_t budgetMs) {
+        return std::get<1>(GetParam()) ? server.Verify(settings, run, budgetMs) : RunVerifier(settings, run, budgetMs);
+    }
     void SetUp() override {
         settings.program = FARROWICK_FAKE_VERIFIER;
         if (sanitized) settings.memoryBytes = 0;
         settings.cpuSecondsBase = 2;
         settings.cpuSecondsPerEmulatedHour = 0;
-        settings.sandbox = PrepareVerifierSandbox(settings.program, GetParam() == Mode::refused);
+        settings.sandbox = PrepareVerifierSandbox(settings.program, mode() == Mode::refused);
         ASSERT_EQ(settings.sandbox->failure, "");
-        if (GetParam() == Mode::namespaces && settings.sandbox->bubblewrap.empty())
+        if (mode() == Mode::namespaces && settings.sandbox->bubblewrap.empty())
             GTEST_SKIP() << "the kernel refuses namespaces here: " << settings.sandbox->notice;
     }
     VerifierSettings settings;
+    ForkServer server;
 };
 
 TEST_P(VerifierSandboxTest, WhatAReplayNeverDoesFailsOrKillsTheChild) {
@@ -100,7 +109,7 @@ TEST_P(VerifierSandboxTest, WhatAReplayNeverDoesFailsOrKillsTheChild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attempt);
         if (!(contained && c.byNamespaces) && !(filtered && c.byFilter)) continue;
-        const ChildResult result = RunVerifier(settings, RunOf(c.attempt), 60000);
+        const ChildResult result = verify(RunOf(c.attempt), 60000);
         EXPECT_EQ(result.end, ChildEnd::failed) << result.detail << " " << result.errorLine;
         EXPECT_EQ(result.output, "");
         // Stopped by the sandbox: the stand-in's own "stopped" or the filter's SIGSYS.
@@ -115,7 +124,7 @@ TEST_P(VerifierSandboxTest, WhatAReplayNeverDoesFailsOrKillsTheChild) {
 
 TEST_P(VerifierSandboxTest, TheChildGetsNoneOfTheBoardsEnvironment) {
     ::setenv("FARROWICK_TEST_SECRET", "hunter2", 1);
-    const ChildResult result = RunVerifier(settings, RunOf("environment"), 60000);
+    const ChildResult result = verify(RunOf("environment"), 60000);
     ::unsetenv("FARROWICK_TEST_SECRET");
     EXPECT_EQ(result.end, ChildEnd::refused) << result.detail;
     EXPECT_EQ(result.errorLine.find("FARROWICK_TEST_SECRET"), std::string::npos) << result.errorLine;
@@ -124,7 +133,7 @@ TEST_P(VerifierSandboxTest, TheChildGetsNoneOfTheBoardsEnvironment) {
 
 TEST_P(VerifierSandboxTest, TheRealVerifierAnswersTheGoldenRunsAsWithoutIt) {
     settings.program = FARROWICK_VERIFY_BINARY;
-    settings.sandbox = PrepareVerifierSandbox(settings.program, GetParam() == Mode::refused);
+    settings.sandbox = PrepareVerifierSandbox(settings.program, mode() == Mode::refused);
     ASSERT_EQ(settings.sandbox->failure, "");
     const std::string golden = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/";
     for (const char* name : {"arcade", "delay", "master", "simulation"}) {
@@ -140,17 +149,20 @@ TEST_P(VerifierSandboxTest, TheRealVerifierAnswersTheGoldenRunsAsWithoutIt) {
         const std::string game = OutputOf(std::string(FARROWICK_BINARY) + link);
         ASSERT_NE(game, "");
         EXPECT_EQ(OutputOf(std::string(FARROWICK_VERIFY_BINARY) + link), game) << "farrowick-verify answers as farrowick";
-        const ChildResult sandboxed = RunVerifier(settings, run, 600000);
+        const ChildResult sandboxed = verify(run, 600000);
         EXPECT_EQ(sandboxed.end, ChildEnd::finished) << sandboxed.detail << " " << sandboxed.errorLine;
         EXPECT_EQ(sandboxed.output, game);
     }
 }
 
-std::string ModeName(const ::testing::TestParamInfo<Mode>& mode) {
-    return mode.param == Mode::namespaces ? "Namespaces" : "FilterAlone";
+std::string ModeName(const ::testing::TestParamInfo<std::tuple<Mode, bool>>& param) {
+    return std::string(std::get<0>(param.param) == Mode::namespaces ? "Namespaces" : "FilterAlone") +
+           (std::get<1>(param.param) ? "ForkServer" : "Alone");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sandbox, VerifierSandboxTest, ::testing::Values(Mode::namespaces, Mode::refused), ModeName);
+INSTANTIATE_TEST_SUITE_P(Sandbox, VerifierSandboxTest,
+                         ::testing::Combine(::testing::Values(Mode::namespaces, Mode::refused), ::testing::Bool()),
+                         ModeName);
 
 TEST(VerifierSandbox, SaysWhyItRunsWithoutNamespacesOrWhyNoVerifierCanRun) {
     const auto refused = PrepareVerifierSandbox(FARROWICK_FAKE_VERIFIER, true);
@@ -170,9 +182,12 @@ TEST(VerifierSandbox, WithoutNamespacesTheChildHoldsNoCapability) {
     settings.program = FARROWICK_FAKE_VERIFIER;
     if (sanitized) settings.memoryBytes = 0;
     settings.namespacesRefused = true;
-    const ChildResult result = RunVerifier(settings, RunOf("capabilities"), 60000);
-    EXPECT_EQ(result.end, ChildEnd::refused) << result.detail;
-    EXPECT_EQ(result.errorLine, "farrowick: CapEff:\t0000000000000000");
+    ForkServer server;
+    for (const ChildResult& result :
+         {RunVerifier(settings, RunOf("capabilities"), 60000), server.Verify(settings, RunOf("capabilities"), 60000)}) {
+        EXPECT_EQ(result.end, ChildEnd::refused) << result.detail;
+        EXPECT_EQ(result.errorLine, "farrowick: CapEff:\t0000000000000000");
+    }
 }
 
 TEST(VerifierSandbox, TheLibrariesToBindAreLddsPathsTheLoaderAmongThem) {

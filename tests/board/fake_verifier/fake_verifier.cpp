@@ -17,6 +17,7 @@
 //   spin, sleep, write, crash, garbage, limits       misbehaving verifiers
 //   exit1, huge                                      another status; an answer of 2 MB
 //   quiet                                            closes its output and error, then hangs
+//   count             refused, with how many runs this process has answered
 //   environment       refused, with the names of its environment's variables
 //   capabilities      refused, with its effective capabilities (/proc/self/status's CapEff line)
 //   passwd, tmp, socket, connect PORT, fork, exec, ptrace
@@ -25,6 +26,8 @@
 //                     child, running /bin/sh, tracing its parent. Stopped (it
 //                     failed), it ends with status 3 and why on its error; let
 //                     through, it answers a run of no rounds, as if verified.
+// It also speaks the fork server's protocol (`fake_verifier --serve`), as
+// farrowick-verify does.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -42,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "board/verify_server.h"
 #include "run_format/run_link.h"
 #include "run_format/verified_run.h"
 
@@ -123,17 +127,19 @@ std::string RideOf(const std::string& text) {
 
 int64_t Ms(const std::string& text) { return std::atoll(text.c_str()) * 1000000; }
 
-} // namespace
+// Each process's own count of the runs it answered: a fork server's child
+// that saw another run's would say more than 1.
+int answered = 0;
 
-int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "--verify") return Refuse("usage: fake_verifier --verify RUN");
+int Answer(const std::string& link) {
     KeyScript script;
     std::string error;
-    if (!ParseRunLink(argv[2], script, error)) return Refuse(error);
+    if (!ParseRunLink(link, script, error)) return Refuse(error);
     const std::string args = script.commandLine.value_or("");
     if (args == "version") return Refuse("the run is of behaviour version 1; this game plays version 2");
     if (args == "stopped") return Refuse("the game stopped with an error: Record file damaged");
     if (args == "latin1") return Refuse("the run is damaged: line 2, \"\xe9t\xe9\x01\", is no key");
+    if (args == "count") return Refuse("runs answered here: " + std::to_string(++answered));
     if (args == "exit1") {
         std::fputs("farrowick: something went wrong\n", stderr);
         return 1;
@@ -264,4 +270,14 @@ int main(int argc, char** argv) {
     }
     std::fputs(VerifiedRunJson(run).c_str(), stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--serve") {
+        return ServeVerifications([](const std::string& run) { return Answer(std::string(runLinkMarker) + run); });
+    }
+    if (argc != 3 || std::string(argv[1]) != "--verify") return Refuse("usage: fake_verifier --verify RUN");
+    return Answer(argv[2]);
 }
