@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The costs that docs/measurements.md compares, measured one after the other
 # in one run on one machine, so that each figure stands beside its floor:
-# the headless ride frame beside a page-sized memset, verification of a
+# the headless ride frame beside a page-sized memset, each screen against
+# real time beside the ride, verification of a
 # 3-minute run against real time, the window filling 1920 x 1080 and
 # 3840 x 2160 (software drawing under Xvfb), the browser's ride beside a bare
 # canvas, two clips' sizes and times, and the wasm's gzipped size.
@@ -17,6 +18,10 @@ program=build/normal/farrowick
 echo "## ride frame beside a 512 KB memset"
 build/normal/bench/farrowick_bench --benchmark_filter='RideFrame' --benchmark_repetitions=3 \
     --benchmark_counters_tabular=true 2>&1 | grep -v '^\*\*\*WARNING'
+
+echo "## each screen as a multiple of real time, beside the ride frame"
+build/normal/bench/farrowick_bench --benchmark_filter='Screen' --benchmark_counters_tabular=true 2>&1 |
+    grep -v '^\*\*\*WARNING'
 
 echo "## verification of a 3-minute run"
 bench/verify_speed.sh build/normal 5

@@ -1,52 +1,23 @@
 #include "board/verifier.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "board/child_watch.h"
 #include "board/sandboxed_start.h"
 #include "run_format/run_link.h"
 
 namespace {
 
 constexpr size_t errorLimit = 4096;
-
-class Pipe {
-public:
-    Pipe() {
-        if (::pipe2(ends_, O_CLOEXEC) != 0) ends_[0] = ends_[1] = -1;
-    }
-    Pipe(const Pipe&) = delete;
-    Pipe& operator=(const Pipe&) = delete;
-    ~Pipe() {
-        closeEnd(0);
-        closeEnd(1);
-    }
-    bool ok() const { return ends_[0] >= 0; }
-    int end(int which) const { return ends_[which]; }
-    void closeEnd(int which) {
-        if (ends_[which] >= 0) ::close(ends_[which]);
-        ends_[which] = -1;
-    }
-
-private:
-    int ends_[2];
-};
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -99,82 +70,22 @@ ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run
     out.closeEnd(1);
     err.closeEnd(1);
 
-    const int64_t deadline = NowMs() + LongestVerificationMs(settings, budgetEmulatedMs);
-    // The deadline holds after its pipes close too: a child may close them and
-    // hang. Its end is watched through a pidfd, or every 10 ms without one.
-    const int childEnd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    bool killedForTime = false;
-    bool killedForOutput = false;
-    int lostSight = 0; // the errno that ended the watch
-    bool reaped = false;
-    int status = 0;
-    std::string errors;
-    bool outOpen = true;
-    bool errOpen = true;
-    for (;;) {
-        const bool pipesClosed = !outOpen && !errOpen;
-        if (pipesClosed) {
-            const pid_t ended = ::waitpid(child, &status, WNOHANG);
-            if (ended == child) {
-                reaped = true;
-                break;
-            }
-            if (ended < 0 && errno != EINTR) {
-                lostSight = errno;
-                break;
-            }
-        }
-        const int64_t left = deadline - NowMs();
-        if (left <= 0) {
-            killedForTime = true;
-            break;
-        }
-        pollfd fds[3] = {{outOpen ? out.end(0) : -1, POLLIN, 0},
-                         {errOpen ? err.end(0) : -1, POLLIN, 0},
-                         {pipesClosed ? childEnd : -1, POLLIN, 0}};
-        const int wait = pipesClosed && childEnd < 0 ? 10 : 1000;
-        const int ready = ::poll(fds, 3, static_cast<int>(std::min<int64_t>(left, wait)));
-        if (ready < 0 && errno != EINTR) {
-            lostSight = errno;
-            break;
-        }
-        char buffer[8192];
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                (i == 0 ? outOpen : errOpen) = false;
-                continue;
-            }
-            // An answer of exactly the limit is kept; one byte more ends it.
-            std::string& into = i == 0 ? result.output : errors;
-            const size_t keep = i == 0 ? settings.outputLimit + 1 : errorLimit;
-            into.append(buffer, std::min(static_cast<size_t>(n), keep - std::min(keep, into.size())));
-            if (i == 0 && into.size() > settings.outputLimit) killedForOutput = true;
-        }
-        if (killedForOutput) break;
-    }
-    if (childEnd >= 0) ::close(childEnd);
-    if (!reaped) {
-        ::kill(-child, SIGKILL);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    // Whatever it left behind in its group goes too.
-    ::kill(-child, SIGKILL);
-
+    WatchedChild watched = WatchChild({child, out.end(0), err.end(0),
+                                       MonotonicMs() + LongestVerificationMs(settings, budgetEmulatedMs),
+                                       settings.outputLimit, errorLimit, true});
+    result.output = std::move(watched.output);
+    const std::string& errors = watched.errors;
+    int status = watched.status;
     const size_t lineEnd = errors.find('\n');
     result.errorLine = errors.substr(0, lineEnd);
-    if (lostSight != 0) {
+    if (watched.end == WatchEnd::lostSight) {
         result.end = ChildEnd::failed;
-        result.detail = "the verifier could not be watched: " + std::string(std::strerror(lostSight));
-    } else if (killedForTime) {
+        result.detail = "the verifier could not be watched: " + std::string(std::strerror(watched.lostErrno));
+    } else if (watched.end == WatchEnd::overTime) {
         result.end = ChildEnd::overTime;
         result.detail = "the verifier ran past its deadline";
-    } else if (killedForOutput) {
+    } else if (watched.end == WatchEnd::overOutput) {
         result.end = ChildEnd::failed;
-        result.output.clear(); // half an answer is none
         result.detail = "the verifier wrote more than its output limit";
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && contained && result.errorLine.starts_with("bwrap:")) {
         result.end = ChildEnd::failed;

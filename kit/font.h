@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 
 using GlyphRows = std::array<uint8_t, fontHeight>;
 

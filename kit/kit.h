@@ -6,26 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-// One point of a run handed to the transforms: exactly 4 bytes, packed.
-struct Point2 {
-    int16_t x = 0;
-    int16_t y = 0;
-    friend bool operator==(const Point2&, const Point2&) = default;
-};
-static_assert(sizeof(Point2) == 4);
-
-// Draw modes: 0 nothing, 1 replace, 2 XOR, 3 OR, any other value AND.
-inline constexpr int16_t drawNothing = 0;
-inline constexpr int16_t drawReplace = 1;
-inline constexpr int16_t drawXor = 2;
-inline constexpr int16_t drawOr = 3;
-
-inline constexpr int screenWidth = 800;
-inline constexpr int screenHeight = 600;
-inline constexpr int pageBytes = 512 * 1024;    // a page is 800 bytes a row
-inline constexpr int videoBytes = 2 * pageBytes; // 1 MB of video memory
-inline constexpr int fontWidth = 8;
-inline constexpr int fontHeight = 14;
+#include "kit/kit_types.h"
 
 int16_t DetectCard();
 int16_t SetMode800x600();
@@ -33,8 +14,6 @@ int16_t SetDrawPage(int16_t page);
 int16_t ShowPage(int16_t x, int16_t y, int16_t page);
 void WaitRetrace(int16_t n);
 void ClearPage(int16_t colour);
-void SetPoint(int16_t mode, int16_t colour, int16_t x, int16_t y);
-int16_t GetPoint(int16_t x, int16_t y);
 void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void DrawCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int16_t r);
 void DrawFilledCircle(int16_t mode, int16_t colour, int16_t xc, int16_t yc, int16_t r);
@@ -49,3 +28,6 @@ void ScalePoints(int16_t n, int16_t sx, int16_t sy, const Point2* in, Point2* ou
 inline constexpr uint16_t dacWriteIndexPort = 0x3C8;
 inline constexpr uint16_t dacDataPort = 0x3C9;
 void WritePort(uint16_t port, uint8_t value);
+
+// SetPoint and GetPoint, inline: the crash flames make millions of them.
+#include "kit/kit_points.h"

@@ -58,20 +58,23 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
     const int64_t steps = xMajor ? dx : dy, minor = xMajor ? dy : dx;
 
     LineRun run{0, steps};
-    int minorLo, minorHi; // allowed minor offsets
-    if (xMajor) {
-        ClipMajor(run, x1, sx, screenWidth - 1);
-        minorLo = sy > 0 ? -y1 : y1 - (screenHeight - 1);
-        minorHi = sy > 0 ? screenHeight - 1 - y1 : y1;
-    } else {
-        ClipMajor(run, y1, sy, screenHeight - 1);
-        minorLo = sx > 0 ? -x1 : x1 - (screenWidth - 1);
-        minorHi = sx > 0 ? screenWidth - 1 - x1 : x1;
-    }
-    if (steps == 0) {
-        if (minorLo > 0 || minorHi < 0) run.last = -1;
-    } else {
-        ClipMinor(run, minorLo, minorHi, minor, steps);
+    // A line whose ends are on the screen lies on it: no clip to work out.
+    if (!OnScreen(x1, y1) || !OnScreen(x2, y2)) {
+        int minorLo, minorHi; // allowed minor offsets
+        if (xMajor) {
+            ClipMajor(run, x1, sx, screenWidth - 1);
+            minorLo = sy > 0 ? -y1 : y1 - (screenHeight - 1);
+            minorHi = sy > 0 ? screenHeight - 1 - y1 : y1;
+        } else {
+            ClipMajor(run, y1, sy, screenHeight - 1);
+            minorLo = sx > 0 ? -x1 : x1 - (screenWidth - 1);
+            minorHi = sx > 0 ? screenWidth - 1 - x1 : x1;
+        }
+        if (steps == 0) {
+            if (minorLo > 0 || minorHi < 0) run.last = -1;
+        } else {
+            ClipMinor(run, minorLo, minorHi, minor, steps);
+        }
     }
 
     const int64_t count = run.last - run.first + 1;
@@ -99,14 +102,14 @@ void DrawLine(int16_t mode, int16_t colour, int16_t x1, int16_t y1, int16_t x2, 
                 int64_t at = start; // an index, so that no pointer steps past the page
                 int64_t rem = num % twoSteps;
                 const int64_t rise = 2 * minor;
+                // Without a branch on the step aside, which a line at any
+                // angle but 0 and 45 degrees takes at no steady beat.
                 for (int64_t i = 0; i < count; ++i) {
                     Writer::Put(page + at, c);
-                    at += majorStride;
                     rem += rise;
-                    if (rem >= twoSteps) {
-                        rem -= twoSteps;
-                        at += minorStride;
-                    }
+                    const bool aside = rem >= twoSteps;
+                    rem -= aside ? twoSteps : 0;
+                    at += majorStride + (aside ? minorStride : 0);
                 }
             });
         }

@@ -1,4 +1,5 @@
 // The card, the mode, the two pages and the retrace waits.
+#include "kit/kit.h"
 #include "kit/kit_timing.h"
 #include "kit/video_state.h"
 

@@ -7,8 +7,17 @@
 #include <cstdint>
 #include <string>
 
-// Nearest integer, halves to even, as a double (no range limit).
-inline double RoundHalfEven(double v) { return std::nearbyint(v); }
+// Nearest integer, halves to even, as a double (no range limit): what
+// std::nearbyint gives in the default rounding mode, without its call into
+// libm (x86-64 has no instruction for it before SSE4.1). Below 2^52 adding
+// 2^52 leaves no bit below the units, so the addition rounds; from 2^52 up
+// every double is a whole number already (and NaN and infinity stay).
+inline double RoundHalfEven(double v) {
+    constexpr double twoTo52 = 4503599627370496.0;
+    const double magnitude = std::fabs(v);
+    if (!(magnitude < twoTo52)) return v;
+    return std::copysign((magnitude + twoTo52) - twoTo52, v);
+}
 
 inline int16_t Saturate16(double v) {
     if (std::isnan(v)) return 0;

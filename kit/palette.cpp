@@ -1,6 +1,7 @@
 // The VGA DAC: its default 256-colour palette and its two ports.
 #include <array>
 
+#include "kit/kit.h"
 #include "kit/kit_timing.h"
 #include "kit/video_state.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 
 inline uint64_t Load8(const uint8_t* p) {
     uint64_t v;

@@ -34,10 +34,14 @@ VideoMemory::VideoMemory() = default;
 
 void VideoMemory::Forget(PageMarks& marks, uint8_t colour) {
     if (marks.whole) {
-        marks.spans.fill({});
+        marks.lefts.fill(noLeft);
+        marks.rights.fill(noRight);
     } else {
-        for (int i = 0; i < marks.rowCount; ++i)
-            marks.spans[static_cast<size_t>(marks.rows[static_cast<size_t>(i)])] = {};
+        for (int i = 0; i < marks.rowCount; ++i) {
+            const auto y = static_cast<size_t>(marks.rows[static_cast<size_t>(i)]);
+            marks.lefts[y] = noLeft;
+            marks.rights[y] = noRight;
+        }
     }
     marks.whole = false;
     marks.colour = colour;
@@ -61,11 +65,9 @@ void VideoMemory::ClearPage(int page, uint8_t colour) {
     } else {
         for (int i = 0; i < marks.rowCount; ++i) {
             const int y = marks.rows[static_cast<size_t>(i)];
-            Span& span = marks.spans[static_cast<size_t>(y)];
-            std::memset(bytes + y * screenWidth + span.left, colour, static_cast<size_t>(span.right - span.left));
-            span = {};
+            const int left = marks.lefts[static_cast<size_t>(y)], right = marks.rights[static_cast<size_t>(y)];
+            std::memset(bytes + y * screenWidth + left, colour, static_cast<size_t>(right - left));
         }
-        marks.rowCount = 0;
     }
     Forget(marks, colour);
 #ifdef FARROWICK_CHECK_CLEARS

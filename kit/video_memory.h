@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 
 class VideoMemory {
 public:
@@ -35,17 +35,37 @@ public:
 
     // For the kit's drawing, which marks what it writes with MarkDrawn.
     uint8_t* UnmarkedPage(int page) { return bytes_.data() + static_cast<size_t>(page & 1) * pageBytes; }
+    // Column x of row y (on the screen) was written.
+    void MarkPoint(int page, int y, int x) {
+        PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
+        int16_t& left = marks.lefts[static_cast<size_t>(y)];
+        int16_t& right = marks.rights[static_cast<size_t>(y)];
+        if (left >= right) {
+            marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
+            left = static_cast<int16_t>(x);
+            right = static_cast<int16_t>(x + 1);
+        } else if (x < left) {
+            left = static_cast<int16_t>(x);
+        } else if (x >= right) {
+            right = static_cast<int16_t>(x + 1);
+        }
+    }
     // Columns left..right of rows top..bottom of the screen (inclusive, on it) were written.
-    // Inline: a point costs a compare or two.
+    // Inline, and in loops the compiler does eight rows at a time: the title's
+    // cross marks some thirty rows a line, four lines a pass.
     void MarkDrawn(int page, int top, int bottom, int left, int right) {
         PageMarks& marks = marks_[static_cast<size_t>(page & 1)];
         const auto l = static_cast<int16_t>(left), r = static_cast<int16_t>(right + 1);
-        for (int y = top; y <= bottom; ++y) {
-            Span& span = marks.spans[static_cast<size_t>(y)];
-            if (span.left >= span.right) marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
-            span.left = std::min(span.left, l);
-            span.right = std::max(span.right, r);
+        int16_t* lefts = marks.lefts.data();
+        int16_t* rights = marks.rights.data();
+        int16_t narrowest = 1; // the least width of a span of these rows; 0 or less: an empty one
+        for (int y = top; y <= bottom; ++y) narrowest = std::min(narrowest, static_cast<int16_t>(rights[y] - lefts[y]));
+        if (narrowest <= 0) {
+            for (int y = top; y <= bottom; ++y)
+                if (lefts[y] >= rights[y]) marks.rows[static_cast<size_t>(marks.rowCount++)] = static_cast<int16_t>(y);
         }
+        for (int y = top; y <= bottom; ++y) lefts[y] = std::min(lefts[y], l);
+        for (int y = top; y <= bottom; ++y) rights[y] = std::max(rights[y], r);
     }
 
     // The page cleared to colour: every byte of it colour, as a fill of the whole
@@ -53,13 +73,16 @@ public:
     void ClearPage(int page, uint8_t colour);
 
 private:
-    struct Span {
-        int16_t left = screenWidth, right = 0; // columns left..right - 1; none if left >= right
-    };
+    // Row y's span is columns lefts[y]..rights[y] - 1; none if lefts[y] >= rights[y].
+    static constexpr int16_t noLeft = screenWidth, noRight = 0;
     struct PageMarks {
+        PageMarks() {
+            lefts.fill(noLeft);
+            rights.fill(noRight);
+        }
         bool whole = false; // written where the kit cannot see: clear all of it
         uint8_t colour = 0; // what every byte outside the spans holds
-        std::array<Span, screenHeight> spans{};
+        std::array<int16_t, screenHeight> lefts, rights;
         std::array<int16_t, screenHeight> rows{}; // the rows with a span, each once
         int rowCount = 0;
     };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/kit.h"
+#include "kit/kit_types.h"
 #include "kit/kit_timing.h"
 #include "kit/video_memory.h"
 
@@ -40,6 +40,7 @@ inline const uint8_t* PageMemory(int page) { return video().memory.data() + (pag
 
 // The drawing page to draw on; the drawing marks what it writes.
 inline uint8_t* DrawingPage() { return video().memory.UnmarkedPage(video().drawPage); }
+inline void MarkPointDrawn(int y, int x) { video().memory.MarkPoint(video().drawPage, y, x); }
 inline void MarkDrawn(int top, int bottom, int left, int right) {
     video().memory.MarkDrawn(video().drawPage, top, bottom, left, right);
 }

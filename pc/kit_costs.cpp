@@ -6,6 +6,32 @@
 
 namespace {
 
+constexpr KitCosts MakeKitCosts() {
+    using namespace profile;
+    KitCosts costs{};
+    auto set = [&costs](KitWork work, int64_t call, int64_t unit = 0) {
+        costs[static_cast<size_t>(work)] = {call, unit};
+    };
+    set(KitWork::detectCard, detectCard);
+    set(KitWork::setMode, setMode);
+    set(KitWork::setDrawPage, setDrawPage);
+    set(KitWork::showPage, showPage);
+    set(KitWork::clearPage, clearPage);
+    set(KitWork::setPoint, setPoint);
+    set(KitWork::getPoint, getPoint);
+    set(KitWork::line, lineCall, linePixel);
+    set(KitWork::circle, circleCall, circlePixel);
+    set(KitWork::disc, discCall, discPixel);
+    set(KitWork::text, textCall, textPixel);
+    set(KitWork::rotate, rotateCall, rotatePoint);
+    set(KitWork::translate, translateCall, translatePoint);
+    set(KitWork::scale, scaleCall, scalePoint);
+    set(KitWork::portWrite, portWrite);
+    return costs;
+}
+
+constexpr KitCosts kitCosts = MakeKitCosts();
+
 // The PC's clock as the kit sees it; it holds nothing, so every thread's card shares it.
 class PcClockForKit final : public KitClock {
 public:
@@ -26,25 +52,10 @@ constinit PcClockForKit pcClockForKit;
 } // namespace
 
 int64_t KitWorkCost(KitWork work, int64_t units) {
-    using namespace profile;
-    switch (work) {
-    case KitWork::detectCard: return detectCard;
-    case KitWork::setMode: return setMode;
-    case KitWork::setDrawPage: return setDrawPage;
-    case KitWork::showPage: return showPage;
-    case KitWork::clearPage: return clearPage;
-    case KitWork::setPoint: return setPoint;
-    case KitWork::getPoint: return getPoint;
-    case KitWork::line: return lineCall + linePixel * units;
-    case KitWork::circle: return circleCall + circlePixel * units;
-    case KitWork::disc: return discCall + discPixel * units;
-    case KitWork::text: return textCall + textPixel * units;
-    case KitWork::rotate: return rotateCall + rotatePoint * units;
-    case KitWork::translate: return translateCall + translatePoint * units;
-    case KitWork::scale: return scaleCall + scalePoint * units;
-    case KitWork::portWrite: return portWrite;
-    }
-    return 0;
+    const KitCost& cost = kitCosts[static_cast<size_t>(work)];
+    return cost.call + cost.unit * units;
 }
 
-KitClock& PcKitClock() { return pcClockForKit; }
+CurrentCard PcCard(Machine& machine) {
+    return {&machine.video, &pcClockForKit, &machine.pc.nowNs, &machine.pc.nextEventNs, &kitCosts};
+}

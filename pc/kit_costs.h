@@ -5,9 +5,11 @@
 
 #include "kit/kit_timing.h"
 
+class Machine;
+
 // The emulated time of a piece of the kit's work.
 int64_t KitWorkCost(KitWork work, int64_t units);
 
-// The clock the kit's work advances, and waits for the display on: that of
-// the machine the thread runs (StartPc hands it to the card).
-KitClock& PcKitClock();
+// The card of machine as the kit draws on it: its work advances the
+// machine's clock, and waits for its display (StartPc makes it the thread's).
+CurrentCard PcCard(Machine& machine);

@@ -17,7 +17,7 @@ constinit thread_local RunningMachine running;
 void StartPc(Machine& machine, HostServices& host, MachineObserver& observer, const PcSetup& setup,
              const FileOperations& files) {
     running = {&machine, &host, &observer};
-    currentCard = {&machine.video, &PcKitClock()};
+    currentCard = PcCard(machine);
     ResetVideo();
     PcState& state = machine.pc;
     state = PcState{};
@@ -32,7 +32,7 @@ void StartPc(Machine& machine, HostServices& host, MachineObserver& observer, co
 
 void SwitchRunningMachine(Machine& machine) {
     running.machine = &machine;
-    currentCard.video = &machine.video;
+    currentCard = PcCard(machine);
 }
 
 void StopPc() {

@@ -25,7 +25,7 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >&2
 }
 
-build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev nlohmann-json3-dev libxxhash-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libicu-dev libssl-dev libseccomp-dev)
+build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev nlohmann-json3-dev libxxhash-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libicu-dev libssl-dev libseccomp-dev libcurl4-openssl-dev)
 test_packages=(postgresql bubblewrap wrk libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev clang-tidy xvfb xauth dpkg-dev file time gzip lintian desktop-file-utils systemd)
 # The browser's build and its tests: Emscripten and Node (npm brings the
 # site's GIF encoder and the tests' puppeteer-core), and the system's

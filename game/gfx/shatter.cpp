@@ -1,11 +1,13 @@
 // The game-over shatter.
 #include "game/gfx/shatter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "game/gfx/shatter_state.h"
 #include "kit/kit.h"
+#include "kit/point_batch.h"
 #include "pc/keyboard.h"
 #include "pc/timer.h"
 #include "pc/random.h"
@@ -34,14 +36,35 @@ void checkFits(int count, const char* place) {
 
 int16_t pixelColour(int number) { return shatter().gameOverPixels[static_cast<size_t>(number)]; }
 
-// One frame of a flight: every pixel erased where it is and drawn m steps from its start.
-void flyFrame(std::vector<FlyingPixel>& pixels, int m, double direction) {
-    for (size_t k = 0; k < pixels.size(); ++k) {
+// Pixels from..to - 1 of a flight's frame, their points either the kit's
+// calls or a batch of them (inlined: see crash_flames.cpp).
+template <class Points>
+[[gnu::always_inline]] inline void flyPixels(Points& points, std::vector<FlyingPixel>& pixels, size_t from,
+                                             size_t to, int m, double direction) {
+    for (size_t k = from; k < to; ++k) {
         FlyingPixel& p = pixels[k];
-        SetPoint(drawReplace, 0, p.currentX, p.currentY);
+        points.Set(0, p.currentX, p.currentY);
         p.currentX = RoundToInt16(p.startX + direction * m * static_cast<double>(p.stepX));
         p.currentY = RoundToInt16(p.startY + direction * m * static_cast<double>(p.stepY));
-        SetPoint(drawReplace, pixelColour(static_cast<int>(k) + 1), p.currentX, p.currentY);
+        points.Set(pixelColour(static_cast<int>(k) + 1), p.currentX, p.currentY);
+    }
+}
+
+// One frame of a flight: every pixel erased where it is and drawn m steps
+// from its start. Two points a pixel: a run of pixels whose points all end
+// before the machine's next event goes in one batch.
+void flyFrame(std::vector<FlyingPixel>& pixels, int m, double direction) {
+    constexpr size_t run = 64;
+    for (size_t from = 0; from < pixels.size(); from += run) {
+        const size_t to = std::min(pixels.size(), from + run);
+        PointBatch batch;
+        if (batch.Open(2 * static_cast<int64_t>(to - from))) {
+            flyPixels(batch, pixels, from, to, m, direction);
+            batch.Close();
+        } else {
+            PointCalls calls;
+            flyPixels(calls, pixels, from, to, m, direction);
+        }
     }
 }
 

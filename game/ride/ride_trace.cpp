@@ -3,7 +3,6 @@
 #include "game/ride/ride_trace.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "pc/clock.h"
@@ -63,9 +62,8 @@ std::string rideTraceLine(int run, int frame, LandingResult landing) {
     line.reserve(200);
     line += std::to_string(run);
     addInt(line, frame);
-    char ms[48];
-    std::snprintf(ms, sizeof ms, ",%.3f", EmulatedMs());
-    line += ms;
+    line.push_back(',');
+    line += MillisecondsText(NowNs());
     addKey(line, ride().frameKey.empty() ? std::string() : KeyScriptName(ride().frameKey));
     line.push_back(',');
     line += eventName(landing);

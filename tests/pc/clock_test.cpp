@@ -2,6 +2,10 @@
 // passed them, timer ticks, the time of day and the queued speaker tones.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+
 #include "pc/clock.h"
 #include "run_format/key_text.h"
 #include "pc/timer.h"
@@ -128,6 +132,30 @@ TEST(Random, SeededSequencesRepeatAndStayInTheUnitInterval) {
     double sum = 0;
     for (double v : first) sum += v;
     EXPECT_NEAR(sum / 1000, 0.5, 0.05);
+}
+
+TEST(MillisecondsText, WritesWhatPrintfWrites) {
+    const auto printfText = [](int64_t ns) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ns) / 1e6);
+        return std::string(text);
+    };
+    // Each whole microsecond with the nanoseconds around its rounding edge,
+    // at the start, where a carry reaches the milliseconds, two hours in, and
+    // at the edge of the whole-number path.
+    const int64_t micros[] = {0, 1, 999, 1000, 999'999, 1'000'000, 123'456'789, 7'200'000'000,
+                              (int64_t{1} << 50) / 1000 - 1, (int64_t{1} << 50) / 1000, (int64_t{1} << 53) / 1000};
+    for (const int64_t us : micros) {
+        for (const int64_t ns : {0, 1, 499, 500, 501, 999}) {
+            const int64_t at = us * 1000 + ns;
+            EXPECT_EQ(MillisecondsText(at), printfText(at)) << at;
+        }
+    }
+    std::mt19937_64 times(11);
+    for (int i = 0; i < 100000; ++i) {
+        const int64_t at = static_cast<int64_t>(times() % (int64_t{1} << 44));
+        ASSERT_EQ(MillisecondsText(at), printfText(at)) << at;
+    }
 }
 
 } // namespace

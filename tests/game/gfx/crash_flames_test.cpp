@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "game/gfx/bike_model.h"
 #include "game/gfx/crash_flames.h"
 #include "pc/clock.h"
+#include "pc/machine_profile.h"
 #include "kit/kit.h"
 #include "support/test_machine.h"
 #include "kit/video_state.h"
@@ -107,6 +111,81 @@ TEST_F(CrashFlames, BurnRisesFromTheBikeWithinTheWindow) {
     for (int16_t x = 150; x < 240; ++x) EXPECT_EQ(GetPoint(x, 524), 0) << x;
     EXPECT_GT(seconds, 2.0);
     EXPECT_LT(seconds, 5.0);
+}
+
+// The filter as plain calls of the kit, one pixel after another: what a
+// row done in one batch must match, pixels, time and refreshes alike.
+void flameRowCallByCall(int16_t row, int16_t fromX, int16_t toX) {
+    for (int x = fromX + 1; x <= toX - 1; ++x) {
+        const int16_t px = static_cast<int16_t>(x);
+        const int left = GetPoint(static_cast<int16_t>(x - 1), row);
+        const int right = GetPoint(static_cast<int16_t>(x + 1), row);
+        const int below = GetPoint(px, static_cast<int16_t>(row + 1));
+        const int v = (left + right + below + 1) / 3 - crashFlames().flameBias;
+        if (v >= 16) SetPoint(drawReplace, static_cast<int16_t>(v), px, row);
+    }
+}
+
+struct RowOutcome {
+    std::vector<uint8_t> memory;
+    int64_t ns = 0;
+    int64_t refreshes = 0;
+    bool operator==(const RowOutcome&) const = default;
+};
+
+// One row filtered on seeded colours, the clock nsBeforeRefresh short of a
+// refresh. The row below is coloured, but the row itself only on its left:
+// a write on its right that the filter did not mark would outlive the clear
+// after it. A row that reads under the screen has seeded bytes there (written
+// from outside the kit's drawing, so its page is then cleared whole).
+RowOutcome filterOnce(void (*filter)(int16_t, int16_t, int16_t), int16_t row, int16_t fromX, int16_t toX,
+                      int16_t bias, int64_t nsBeforeRefresh) {
+    ResetMachineForTest();
+    SetMode800x600();
+    SetDrawPage(1);
+    ClearPage(0);
+    std::mt19937 colours(static_cast<unsigned>(row * 7 + fromX));
+    if (row + 1 >= screenHeight) {
+        for (int i = screenWidth * screenHeight; i < pageBytes; ++i)
+            video().memory[size_t{pageBytes} + static_cast<size_t>(i)] = static_cast<uint8_t>(colours());
+    }
+    for (int x = 0; x < screenWidth; ++x) {
+        SetPoint(drawReplace, static_cast<int16_t>(colours() % 256), x, static_cast<int16_t>(row + 1));
+        if (x < (fromX + toX) / 2) SetPoint(drawReplace, static_cast<int16_t>(colours() % 256), x, row);
+    }
+    AdvanceClock(RefreshNs(RefreshesPassedForTest() + 2) - nsBeforeRefresh - NowNs());
+    crashFlames().flameBias = bias;
+    const int64_t start = NowNs(), refreshes = RefreshesPassedForTest();
+    filter(row, fromX, toX);
+    RowOutcome outcome{{}, NowNs() - start, RefreshesPassedForTest() - refreshes};
+    ClearPage(0); // what a clear leaves shows a write the marks missed
+    outcome.memory.assign(video().memory.begin(), video().memory.end());
+    return outcome;
+}
+
+TEST_F(CrashFlames, RowsInOneBatchMatchTheCallsOneByOne) {
+    struct Case { const char* name; int16_t row, fromX, toX; };
+    const Case cases[] = {
+        {"the bike's window", 560, 160, 230},  {"the last row reads below the screen", 599, 160, 230},
+        {"row 600 writes nothing", 600, 160, 230}, {"the left edge reads the row above's end", 300, -1, 40},
+        {"the right edge reads the next row's start", 300, 760, 800}, {"no pixel between", 300, 10, 11},
+        {"the top row", 0, 100, 170},
+    };
+    // Far from a refresh the row fits in a batch; just short of one it does not.
+    const int64_t gaps[] = {10'000'000, 300'000, 1};
+    for (const Case& c : cases) {
+        for (const int64_t gap : gaps) {
+            for (int16_t bias = 0; bias <= 2; ++bias) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(gap) + " ns short of a refresh, bias " +
+                             std::to_string(bias));
+                const RowOutcome expected = filterOnce(flameRowCallByCall, c.row, c.fromX, c.toX, bias, gap);
+                const RowOutcome got = filterOnce(flameRow, c.row, c.fromX, c.toX, bias, gap);
+                EXPECT_EQ(got.ns, expected.ns);
+                EXPECT_EQ(got.refreshes, expected.refreshes);
+                EXPECT_TRUE(got.memory == expected.memory);
+            }
+        }
+    }
 }
 
 } // namespace
