@@ -5,7 +5,7 @@
 # beside the programs (site_version.cmake puts it into the site).
 add_library(farrowick_clip_host STATIC ${CMAKE_SOURCE_DIR}/hosts/web/clip_host.cpp)
 target_include_directories(farrowick_clip_host PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(farrowick_clip_host PUBLIC farrowick_host farrowick_kit)
+target_link_libraries(farrowick_clip_host PUBLIC farrowick_host_interface farrowick_kit)
 add_dependencies(farrowick_clip_host layer_check)
 
 add_executable(farrowick_clip ${CMAKE_SOURCE_DIR}/game/app/main.cpp)

@@ -140,7 +140,7 @@ add_custom_target(site_version ALL
 
 # The same program under Node, with the real file system (the tests' folders).
 add_executable(farrowick_node game/app/main.cpp)
-target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game farrowick_window)
+target_link_libraries(farrowick_node PRIVATE farrowick_program farrowick_game farrowick_web_window)
 set(FARROWICK_NODE_LINK ${FARROWICK_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/hosts/web/node_files.js")
 target_link_options(farrowick_node PRIVATE ${FARROWICK_NODE_LINK})
