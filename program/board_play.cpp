@@ -17,7 +17,7 @@ void BoardPlay::Notice(const MachineEvent& event) {
         // stops as its clock reaches the end, before what happens then), and
         // before its end screen waits for a key.
         std::string fragment, error;
-        if (RunLinkFragment(recording_.ScriptUpTo(event.atNs + runEndAfterRoundNs), fragment, error)) {
+        if (RunLinkFragment(keptRun_.ScriptUpTo(event.atNs + runEndAfterRoundNs), fragment, error)) {
             if (fragment.starts_with(runLinkMarker)) fragment.erase(0, runLinkMarker.size());
             client_.RoundEnded({event.round.simulation, event.round.score, fragment});
         }

@@ -5,16 +5,16 @@
 
 #include "board_client/board_client.h"
 #include "host_interface/host.h"
-#include "program/run_recording.h"
+#include "program/kept_run.h"
 
 class BoardPlay : public ObserverWrapper {
 public:
-    BoardPlay(MachineObserver& inner, BoardClient& client, const RunRecording& recording)
-        : ObserverWrapper(inner), client_(client), recording_(recording) {}
+    BoardPlay(MachineObserver& inner, BoardClient& client, const KeptRun& keptRun)
+        : ObserverWrapper(inner), client_(client), keptRun_(keptRun) {}
 
     void Notice(const MachineEvent& event) override;
 
 private:
     BoardClient& client_;
-    const RunRecording& recording_;
+    const KeptRun& keptRun_;
 };

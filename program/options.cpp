@@ -27,7 +27,8 @@ bool setValue(Options& o, const std::string& name, const std::string& value, std
         return true;
     };
     if (name == "--keys") return needText(o.keysFile);
-    if (name == "--record") return needText(o.recordFile);
+    // "record" is the players' word for the option; in the code a run is a run.
+    if (name == "--record") return needText(o.runOutFile);
     if (name == "--log") return needText(o.logFile);
     if (name == "--trace") return needText(o.traceFile);
     if (name == "--dir") return needText(o.dir);
@@ -184,7 +185,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     // A verification writes nothing: no output, no records.
     if (!options.verifyRun.empty()) {
         const std::pair<bool, const char*> outputs[] = {
-            {!options.recordFile.empty(), "--record"}, {!options.logFile.empty(), "--log"},
+            {!options.runOutFile.empty(), "--record"}, {!options.logFile.empty(), "--log"},
             {!options.traceFile.empty(), "--trace"},   {!options.shots.empty(), "--shot"},
             {!options.clipFile.empty(), "--clip"},     {!options.dir.empty(), "--dir"},
             {!options.keysFile.empty(), "--keys"},     {!options.linkFile.empty(), "--link"}};

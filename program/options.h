@@ -21,7 +21,7 @@ struct Options {
     bool integerScale = false;
     int scale = 0;
     std::string keysFile;
-    std::string recordFile;
+    std::string runOutFile;
     std::string logFile;
     std::string traceFile;
     std::string dir;

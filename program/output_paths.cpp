@@ -86,7 +86,7 @@ bool OutputsStandApart(const Options& options, std::string& error) {
     std::vector<NamedFile> files;
     // The key script first: it is read, and every other file is written.
     const std::pair<const std::string*, const char*> named[] = {{&options.keysFile, "--keys"},
-                                                                {&options.recordFile, "--record"},
+                                                                {&options.runOutFile, "--record"},
                                                                 {&options.logFile, "--log"},
                                                                 {&options.traceFile, "--trace"},
                                                                 {&options.clipFile, "--clip"}};
@@ -113,7 +113,7 @@ bool OutputsSpareTheRecords(const Options& options, const std::string& recordsFi
     // A save takes the lock beside the file it replaces: the link's target.
     const std::string lock = WrittenPath(LockPathOf(records));
     std::vector<std::pair<std::string, const char*>> outputs = {{options.logFile, "--log"},
-                                                                {options.recordFile, "--record"},
+                                                                {options.runOutFile, "--record"},
                                                                 {options.traceFile, "--trace"},
                                                                 {options.clipFile, "--clip"}};
     for (const ShotRequest& shot : options.shots) outputs.emplace_back(shot.path, "--shot");
@@ -130,11 +130,11 @@ bool OutputsSpareTheRecords(const Options& options, const std::string& recordsFi
     return true;
 }
 
-bool RecordingIsNew(const Options& options, std::string& error) {
+bool RunOutIsNew(const Options& options, std::string& error) {
     struct stat status {};
-    if (options.recordFile.empty() || ::stat(options.recordFile.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (options.runOutFile.empty() || ::stat(options.runOutFile.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return true;
-    error = "farrowick: option '--record' names '" + absoluteNormal(options.recordFile).string() +
+    error = "farrowick: option '--record' names '" + absoluteNormal(options.runOutFile).string() +
             "', which is there already: a recording is never written over, as the run it holds cannot be made "
             "again; give a new file name, or move or remove that file first";
     return false;

@@ -30,4 +30,4 @@ bool OutputsSpareTheRecords(const Options& options, const std::string& recordsFi
 
 // False, with the message saying what to do, when --record names a plain file
 // that is there already (a pipe or a device takes a recording).
-bool RecordingIsNew(const Options& options, std::string& error);
+bool RunOutIsNew(const Options& options, std::string& error);

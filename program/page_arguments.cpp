@@ -142,11 +142,11 @@ PageRun PageRunOf(std::vector<std::string> args, std::string_view fragment) {
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(optionsEnd(args)), args.end());
         args = WithOption(std::move(args), "--keys", *run.sharedRun);
     }
-    if (const std::optional<std::string> recording = optionValue(args, "--record")) {
-        run.recording = *recording;
+    if (const std::optional<std::string> runOut = optionValue(args, "--record")) {
+        run.runOutFile = *runOut;
     } else {
-        run.recording = pageOwnRecording;
-        args = WithOption(std::move(args), "--record", run.recording);
+        run.runOutFile = pageOwnRun;
+        args = WithOption(std::move(args), "--record", run.runOutFile);
     }
     run.args = std::move(args);
     return run;

@@ -17,7 +17,7 @@ inline constexpr std::string_view pageRecordsFolder = "/records";
 inline constexpr std::string_view pageKeysFile = "/input/keys.txt";
 inline constexpr std::string_view pageOutputFolder = "/output";
 // Where a run is recorded when the address asks for no recording of its own.
-inline constexpr std::string_view pageOwnRecording = "/share/run.keys";
+inline constexpr std::string_view pageOwnRun = "/share/run.keys";
 
 struct PageOptions {
     std::vector<std::string> args;
@@ -33,14 +33,14 @@ PageOptions PageOptionsOf(std::string_view query);
 
 struct PageRun {
     std::vector<std::string> args;
-    std::string recording;                // the file the run is recorded into
+    std::string runOutFile;               // the file the run is written into (the page's "recording")
     std::optional<std::string> sharedRun; // "#run=...", the run the page replays
 };
 
 // The arguments of one start of the page's program: a fragment that shares
 // a run replays it (its link as the keys, in place of the page's keys, clock
 // and the game's words, which the run carries; the records folder stays);
-// and every run is recorded, into pageOwnRecording unless the page's own
+// and every run is recorded, into pageOwnRun unless the page's own
 // arguments name a recording.
 PageRun PageRunOf(std::vector<std::string> args, std::string_view fragment);
 

@@ -7,19 +7,19 @@
 #include "pc/clock.h"
 #include "pc/machine.h"
 #include "program/page_arguments.h"
-#include "program/run_recording.h"
+#include "program/kept_run.h"
 #include "run_format/key_script.h"
 
 namespace {
 
 // The page's run, and the answer's text, are those of the machine the thread
 // runs (the page's program runs one, on its one thread).
-thread_local const RunRecording* openRun = nullptr;
+thread_local const KeptRun* openRun = nullptr;
 thread_local std::string runSoFar;
 
 } // namespace
 
-void ShowRunToPage(const RunRecording* recording) { openRun = recording; }
+void ShowRunToPage(const KeptRun* keptRun) { openRun = keptRun; }
 
 namespace {
 
@@ -70,7 +70,7 @@ const char* farrowick_page_options(const char* query) {
 
 const char* farrowick_page_run(const char* argsJson, const char* fragment) {
     const PageRun run = PageRunOf(argumentsOf(argsJson), fragment != nullptr ? fragment : "");
-    return answer({{"args", run.args}, {"recording", run.recording}, {"shared", orNull(run.sharedRun)}});
+    return answer({{"args", run.args}, {"recording", run.runOutFile}, {"shared", orNull(run.sharedRun)}});
 }
 
 double farrowick_run_end_ms(const char* path) {

@@ -4,10 +4,10 @@
 // before the run is over. Unused elsewhere.
 #pragma once
 
-class RunRecording;
+class KeptRun;
 
-// The recording the page's calls read: the open run's, or nullptr between runs.
-void ShowRunToPage(const RunRecording* recording);
+// The kept run the page's calls read: the open run's, or nullptr between runs.
+void ShowRunToPage(const KeptRun* keptRun);
 
 extern "C" {
 // The run so far as --record writes it, its end line at the emulated time

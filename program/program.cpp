@@ -36,7 +36,7 @@
 #include "program/program_outputs.h"
 #include "program/round_end_watch.h"
 #include "run_format/run_link.h"
-#include "program/run_recording.h"
+#include "program/kept_run.h"
 #include "program/run_source.h"
 #include "program/run_verifier.h"
 #include "program/scripted_keys.h"
@@ -100,7 +100,7 @@ struct Run {
     OutputFiles files;
     HeadlessHost headless;
     std::unique_ptr<HostServices> window;
-    std::unique_ptr<RunRecording> recording; // a window's, for its clips
+    std::unique_ptr<KeptRun> keptRun; // a window's, for its clips
     std::unique_ptr<BoardServices> boardServices; // the host's way to a board, when it has one
     std::unique_ptr<BoardClient> board;           // a game played with the player's own keys, for the board
     std::unique_ptr<BoardPlay> boardPlay;
@@ -127,7 +127,7 @@ struct Run {
         verifier.reset();
         boardPlay.reset();
         ShowRunToPage(nullptr);
-        recording.reset();
+        keptRun.reset();
         window.reset();
         board.reset();
         boardServices.reset();
@@ -136,13 +136,13 @@ struct Run {
     bool closeFiles(const Options& o) {
         closeHosts();
         bool written = closeOutput(files.log, o.logFile, "--log");
-        written = closeOutput(files.record, o.recordFile, "--record", files.recordFailure) && written;
+        written = closeOutput(files.runOut, o.runOutFile, "--record", files.runOutFailure) && written;
         written = closeOutput(files.trace, o.traceFile, "--trace") && written;
         return written;
     }
     ~Run() {
         closeHosts();
-        for (std::FILE* file : {files.log, files.record, files.trace})
+        for (std::FILE* file : {files.log, files.runOut, files.trace})
             if (file) std::fclose(file);
     }
 };
@@ -241,7 +241,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         const std::string planned = !o.dir.empty() || headless ? o.dir : PlayersDataFolder();
         const std::string records = (fs::path(absolute(planned.empty() ? "." : planned)) / game.recordsFile).string();
         if ((realFolder && !OutputsSpareTheRecords(o, records, error)) || !OutputsStandApart(o, error) ||
-            !RecordingIsNew(o, error) || !ChooseGameFolder(request, setup.folder, error)) {
+            !RunOutIsNew(o, error) || !ChooseGameFolder(request, setup.folder, error)) {
             std::cerr << error << "\n";
             return false;
         }
@@ -249,7 +249,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         savingProblem = RecordsSaveProblem(setup.folder, game.recordsFile);
         if (!savingProblem.empty() && !verify)
             std::cerr << "farrowick: " << savingProblem << " (the game stops with its error report at a save)\n";
-    } else if (!OutputsStandApart(o, error) || !RecordingIsNew(o, error)) {
+    } else if (!OutputsStandApart(o, error) || !RunOutIsNew(o, error)) {
         std::cerr << error << "\n";
         return false;
     }
@@ -268,7 +268,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
     std::vector<PendingShot> shots;
     for (const ShotRequest& shot : o.shots) shots.push_back({RefreshAtOrBefore(msToNs(shot.ms)), absolute(shot.path)});
     if (!openOutput(o.logFile, "--log", run.files.log) ||
-        !openOutput(o.recordFile, "--record", run.files.record, ExistingFile::kept) ||
+        !openOutput(o.runOutFile, "--record", run.files.runOut, ExistingFile::kept) ||
         !openOutput(o.traceFile, "--trace", run.files.trace))
         return false;
     const std::optional<std::string> recordsAtStart =
@@ -281,8 +281,8 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                         o.integerScale,
                                         window.clock,
                                         [&run, game](int64_t fromNs, int64_t endNs, std::string& why) {
-                                            if (!run.recording) return ClipJob{};
-                                            return clipJob(run.recording->ClipFor(fromNs, endNs, why), game);
+                                            if (!run.keptRun) return ClipJob{};
+                                            return clipJob(run.keptRun->ClipFor(fromNs, endNs, why), game);
                                         },
                                         !o.dir.empty() ? absolute(o.dir) : PlayersDataFolder()};
         windowOptions.stopAsked = [&signals] { return signals.Caught() != 0; };
@@ -329,18 +329,18 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
         observer = run.watch.get();
     }
     if (run.window) {
-        run.recording = std::make_unique<RunRecording>(*observer, setup.clockAtStart, setup.commandLine,
+        run.keptRun = std::make_unique<KeptRun>(*observer, setup.clockAtStart, setup.commandLine,
                                                        game.recordsFile, recordsAtStart);
-        observer = run.recording.get();
-        ShowRunToPage(run.recording.get());
+        observer = run.keptRun.get();
+        ShowRunToPage(run.keptRun.get());
         if (run.board) {
-            run.boardPlay = std::make_unique<BoardPlay>(*observer, *run.board, *run.recording);
+            run.boardPlay = std::make_unique<BoardPlay>(*observer, *run.board, *run.keptRun);
             observer = run.boardPlay.get();
         }
     }
     run.outputs = std::make_unique<ProgramOutputs>(*observer, run.files, std::move(shots));
     if (clip) run.outputs->SetClip(std::move(clip));
-    RecordLines(run.files, RunHeadLines(setup.clockAtStart, setup.commandLine, recordsAtStart));
+    WriteRunLines(run.files, RunHeadLines(setup.clockAtStart, setup.commandLine, recordsAtStart));
     return true;
 }
 
@@ -397,7 +397,7 @@ int runProgram(const std::vector<std::string>& args, const GameProgram& game, co
         return 0;
     }
     if (!options.linkFile.empty()) return printLink(options);
-    for (std::string* path : {&options.keysFile, &options.recordFile, &options.logFile, &options.traceFile, &options.clipFile})
+    for (std::string* path : {&options.keysFile, &options.runOutFile, &options.logFile, &options.traceFile, &options.clipFile})
         if (!path->empty() && !IsRunLink(*path)) *path = absolute(*path);
 
     int status = 0;
@@ -424,7 +424,7 @@ int runProgram(const std::vector<std::string>& args, const GameProgram& game, co
             }
             if (run.outputs->ShotFailed() && status == 0) status = 1;
             run.outputs->Log(NowNs(), "end " + std::to_string(status));
-            RecordLines(run.files, KeyScriptEndLine(NowNs()));
+            WriteRunLines(run.files, KeyScriptEndLine(NowNs()));
             if (run.verifier && signals.Caught() == 0) {
                 if (const int refused = answerVerification(*run.verifier, script, setup, game)) status = refused;
             }

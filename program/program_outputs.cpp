@@ -8,8 +8,8 @@
 #include "program/event_log.h"
 #include "run_format/key_script.h"
 
-void RecordLines(OutputFiles& files, std::string_view lines) {
-    if (files.record != nullptr) WriteWholeLines(files.record, lines, files.recordFailure);
+void WriteRunLines(OutputFiles& files, std::string_view lines) {
+    if (files.runOut != nullptr) WriteWholeLines(files.runOut, lines, files.runOutFailure);
 }
 
 ProgramOutputs::ProgramOutputs(MachineObserver& inner, OutputFiles& files, std::vector<PendingShot> shots)
@@ -28,7 +28,7 @@ void ProgramOutputs::Notice(const MachineEvent& event) {
     if (IsLogged(event)) Log(event.atNs, EventText(event));
     // Each key reaches the disk as it comes: a run killed at any moment
     // leaves its recording whole up to its last key.
-    if (event.kind == MachineEvent::Kind::keyEntered) RecordLines(files_, KeyScriptEntryLine(event.atNs, event.key));
+    if (event.kind == MachineEvent::Kind::keyEntered) WriteRunLines(files_, KeyScriptEntryLine(event.atNs, event.key));
     inner().Notice(event);
 }
 

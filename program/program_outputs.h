@@ -19,14 +19,14 @@ struct PendingShot {
 
 struct OutputFiles {
     std::FILE* log = nullptr;
-    std::FILE* record = nullptr; // written whole lines at a time (WriteWholeLines)
+    std::FILE* runOut = nullptr; // written whole lines at a time (WriteWholeLines)
     std::FILE* trace = nullptr;
-    int recordFailure = 0; // the errno of the recording's first failed write
+    int runOutFailure = 0; // the errno of the recording's first failed write
 };
 
 // A line of the recording (the head, a key, the end): written at once, and
 // after a failed write, no more (files/output_stream.h).
-void RecordLines(OutputFiles& files, std::string_view lines);
+void WriteRunLines(OutputFiles& files, std::string_view lines);
 
 class ProgramOutputs : public ObserverWrapper {
 public:

@@ -34,7 +34,7 @@ export function spoken(lines) {
 export function createShare({ view }) {
   let module = null,
     runAside = null,
-    recordingFile = null,
+    keptRunFile = null,
     calls = null; // the program's calls for its command line (options.js)
   let programEnded = false,
     watchingNow = false;
@@ -68,7 +68,7 @@ export function createShare({ view }) {
     calls = setup.calls;
     const run = calls.run(setup.args, share.shared === false ? '' : location.hash);
     setup.args = run.args;
-    recordingFile = run.recording;
+    keptRunFile = run.recording;
     if (run.shared !== null) {
       share.shared = run.shared;
       watchingNow = true;
@@ -82,7 +82,7 @@ export function createShare({ view }) {
   function attach(programModule, aside) {
     module = programModule;
     runAside = aside;
-    const folder = recordingFile.slice(0, recordingFile.lastIndexOf('/'));
+    const folder = keptRunFile.slice(0, keptRunFile.lastIndexOf('/'));
     module.preRun = [].concat(module.preRun || [], [() => module.FS.mkdirTree(folder)]);
   }
 
@@ -91,7 +91,7 @@ export function createShare({ view }) {
   // from inside the program's calls to the page); at its end, its recording,
   // ended by the program. null before it has started.
   function currentRun() {
-    if (!module || !module.FS || !recordingFile) return null;
+    if (!module || !module.FS || !keptRunFile) return null;
     if (!programEnded) {
       if (!module._farrowick_run_so_far) return null;
       const memory = module.HEAPU8;
@@ -100,7 +100,7 @@ export function createShare({ view }) {
       return end > at ? memory.slice(at, end) : null;
     }
     try {
-      const bytes = module.FS.readFile(recordingFile);
+      const bytes = module.FS.readFile(keptRunFile);
       return bytes.length > 0 ? bytes : null; // empty when the program never ran
     } catch {
       return null;

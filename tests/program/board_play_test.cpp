@@ -26,8 +26,8 @@ TEST(BoardPlay, EachRoundGoesWithTheRunSoFarEndingJustAfterIt) {
     client.Pump();
 
     MachineObserver nobody;
-    RunRecording recording(nobody, 4321, "", nullptr, std::nullopt);
-    BoardPlay play(recording, client, recording);
+    KeptRun keptRun(nobody, 4321, "", nullptr, std::nullopt);
+    BoardPlay play(keptRun, client, keptRun);
     MachineEvent key = eventAt(MachineEvent::Kind::keyEntered, 300'000'000);
     key.key = "\r";
     play.Notice(key);

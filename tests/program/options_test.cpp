@@ -29,7 +29,7 @@ TEST(Options, EveryOptionSetsItsField) {
                              "d", "--fullscreen", "--scale", "3", "--mute", "--integer-scale"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.keysFile, "k.txt");
-    EXPECT_EQ(o.recordFile, "r.txt");
+    EXPECT_EQ(o.runOutFile, "r.txt");
     EXPECT_EQ(o.clockSeconds, 3600.25);
     ASSERT_EQ(o.shots.size(), 2u);
     EXPECT_EQ(o.shots[0].ms, 1000);

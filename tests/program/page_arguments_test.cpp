@@ -59,13 +59,13 @@ TEST(PageRun, EveryRunIsRecordedIntoThePagesFileOrTheOneAskedFor) {
     const PageRun own = PageRunOf({"--dir", "/records", "--", "--record", "x"}, "");
     EXPECT_EQ(own.args, (Args{"--dir", "/records", "--record", "/share/run.keys", "--", "--record", "x"}))
         << "a game word is no option";
-    EXPECT_EQ(own.recording, "/share/run.keys");
+    EXPECT_EQ(own.runOutFile, "/share/run.keys");
     EXPECT_FALSE(own.sharedRun);
     for (const Args& asked : {Args{"--dir", "/records", "--record", "/output/record.keys"},
                               Args{"--record=/output/record.keys", "--dir", "/records"}}) {
         const PageRun run = PageRunOf(asked, "#help");
         EXPECT_EQ(run.args, asked);
-        EXPECT_EQ(run.recording, "/output/record.keys");
+        EXPECT_EQ(run.runOutFile, "/output/record.keys");
     }
 }
 

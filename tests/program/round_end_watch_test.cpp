@@ -15,7 +15,7 @@
 #include "hosts/headless/headless_host.h"
 #include "pc/pc.h"
 #include "program/program.h"
-#include "program/run_recording.h"
+#include "program/kept_run.h"
 #include "program/scripted_keys.h"
 #include "support/png_pixels.h"
 #include "support/scoped_env.h"
@@ -28,17 +28,17 @@ namespace {
 // send it to the board: the keys and an end line at the crash.
 class CutAtRoundEnd : public ObserverWrapper {
 public:
-    // (As a MachineObserver: a RunRecording is an ObserverWrapper, which would be copied.)
-    explicit CutAtRoundEnd(RunRecording& recording)
-        : ObserverWrapper(static_cast<MachineObserver&>(recording)), recording_(recording) {}
+    // (As a MachineObserver: a KeptRun is an ObserverWrapper, which would be copied.)
+    explicit CutAtRoundEnd(KeptRun& keptRun)
+        : ObserverWrapper(static_cast<MachineObserver&>(keptRun)), keptRun_(keptRun) {}
     void Notice(const MachineEvent& event) override {
         inner().Notice(event);
-        if (event.kind == MachineEvent::Kind::roundEnded && run.empty()) run = recording_.ScriptUpTo(event.atNs);
+        if (event.kind == MachineEvent::Kind::roundEnded && run.empty()) run = keptRun_.ScriptUpTo(event.atNs);
     }
     std::string run;
 
 private:
-    RunRecording& recording_;
+    KeptRun& keptRun_;
 };
 
 // The arcade ride of the golden run (40 points), cut at its crash.
@@ -47,8 +47,8 @@ std::string rideCutAtItsCrash() {
     HeadlessHost host;
     ScriptedKeys keys(host, {{300'000'000, KeyText("\r")}, {6'520'000'000, KeyText(" ")}});
     MachineObserver nobody;
-    RunRecording recording(nobody, 1000, "", scoreFileName, records);
-    CutAtRoundEnd cut(recording);
+    KeptRun keptRun(nobody, 1000, "", scoreFileName, records);
+    CutAtRoundEnd cut(keptRun);
     PcSetup setup;
     setup.clockAtStart = 1000;
     setup.untilNs = 30'000'000'000;

@@ -1,4 +1,4 @@
-#include "program/run_recording.h"
+#include "program/kept_run.h"
 
 #include <cstdio>
 
@@ -16,20 +16,20 @@ std::string msText(int64_t ns) {
 
 } // namespace
 
-RunRecording::RunRecording(MachineObserver& inner, double clockAtStart, const std::string& commandLine,
-                           const char* recordsFile, const std::optional<std::string>& recordsAtStart)
+KeptRun::KeptRun(MachineObserver& inner, double clockAtStart, const std::string& commandLine, const char* recordsFile,
+                 const std::optional<std::string>& recordsAtStart)
     : ObserverWrapper(inner), headLines_(RunHeadLines(clockAtStart, commandLine, recordsAtStart)),
       // A game whose records did not read has none to replay from: its clip is refused.
       hasRecords_(recordsFile == nullptr || recordsAtStart.has_value()) {}
 
-void RunRecording::Notice(const MachineEvent& event) {
+void KeptRun::Notice(const MachineEvent& event) {
     if (event.kind == MachineEvent::Kind::keyEntered) keyLines_ += KeyScriptEntryLine(event.atNs, event.key);
     ObserverWrapper::Notice(event);
 }
 
-std::string RunRecording::ScriptUpTo(int64_t endNs) const { return headLines_ + keyLines_ + KeyScriptEndLine(endNs); }
+std::string KeptRun::ScriptUpTo(int64_t endNs) const { return headLines_ + keyLines_ + KeyScriptEndLine(endNs); }
 
-std::optional<ClipOfRun> RunRecording::ClipFor(int64_t fromNs, int64_t endNs, std::string& error) const {
+std::optional<ClipOfRun> KeptRun::ClipFor(int64_t fromNs, int64_t endNs, std::string& error) const {
     if (!hasRecords_) {
         error = "the records the run started with could not be read";
         return std::nullopt;

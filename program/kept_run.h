@@ -1,4 +1,4 @@
-// The recording a window keeps of its run, as --record would write it, so
+// The run a window keeps as it goes, as --record would write it, so
 // that a clip of the run so far can be rendered headless by a second machine
 // in the same process: the keys with their times, the clock that seeded the
 // ramps, the game's command line and the records as the run found them. The
@@ -19,12 +19,12 @@ struct ClipOfRun {
     std::string run;
 };
 
-class RunRecording : public ObserverWrapper {
+class KeptRun : public ObserverWrapper {
 public:
     // Taken at the start of the run; recordsAtStart are the bytes of the
     // game's records file (recordsFile, nullptr: none) as the run found them.
-    RunRecording(MachineObserver& inner, double clockAtStart, const std::string& commandLine, const char* recordsFile,
-                 const std::optional<std::string>& recordsAtStart);
+    KeptRun(MachineObserver& inner, double clockAtStart, const std::string& commandLine, const char* recordsFile,
+            const std::optional<std::string>& recordsAtStart);
 
     void Notice(const MachineEvent& event) override;
 
