@@ -187,7 +187,7 @@ ChildResult ForkServer::Verify(const VerifierSettings& settings, const std::stri
         program_.clear();
         return result;
     }
-    if (perRun_) return RunVerifier(settings, run, budgetEmulatedMs);
+    if (perRun_) return VerifyInSandbox(settings, run, budgetEmulatedMs);
     VerifyRequest request;
     request.cpuSeconds = static_cast<uint64_t>(std::ceil(CpuSecondsFor(settings, budgetEmulatedMs)));
     request.memoryBytes = settings.memoryBytes;
@@ -199,7 +199,7 @@ ChildResult ForkServer::Verify(const VerifierSettings& settings, const std::stri
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         if (!running() && !start(result.detail)) {
-            return perRun_ ? RunVerifier(settings, run, budgetEmulatedMs) : result;
+            return perRun_ ? VerifyInSandbox(settings, run, budgetEmulatedMs) : result;
         }
         drainErrors();
         sent = SendAll(socket_, head.data(), head.size()) && SendAll(socket_, run.data(), run.size());

@@ -3,7 +3,7 @@
 // sandbox at the worker's first run and started again whenever it has died,
 // so that a verification costs a fork, not a program's start. A program
 // that does not speak the server's protocol (an older verifier) is run once
-// for each run instead, as RunVerifier does.
+// for each run instead, as VerifyInSandbox does.
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +20,7 @@ public:
     ForkServer& operator=(const ForkServer&) = delete;
     ~ForkServer();
 
-    // As RunVerifier, through the server.
+    // As VerifyInSandbox, through the server.
     ChildResult Verify(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs);
     // The running server's process, 0 when there is none (for the tests).
     pid_t ServerPid() const { return pid_ > 0 ? pid_ : 0; }

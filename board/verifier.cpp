@@ -38,7 +38,7 @@ int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulated
         (CpuSecondsFor(settings, emulatedMs) * settings.wallSecondsPerCpuSecond + settings.wallSecondsSlack) * 1000.0));
 }
 
-ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs) {
+ChildResult VerifyInSandbox(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs) {
     ChildResult result;
     const std::shared_ptr<const VerifierSandbox> sandbox =
         settings.sandbox ? settings.sandbox : PrepareVerifierSandbox(settings.program, settings.namespacesRefused);

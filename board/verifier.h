@@ -59,6 +59,6 @@ double CpuSecondsFor(const VerifierSettings& settings, int64_t emulatedMs);
 // The wall-clock time a job may take at most, for its lease.
 int64_t LongestVerificationMs(const VerifierSettings& settings, int64_t emulatedMs);
 
-// Runs the verifier on the run's text with the limits of a run of
-// budgetEmulatedMs.
-ChildResult RunVerifier(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs);
+// Runs the verifier, in its sandbox, on the run's text with the limits of a
+// run of budgetEmulatedMs.
+ChildResult VerifyInSandbox(const VerifierSettings& settings, const std::string& run, int64_t budgetEmulatedMs);

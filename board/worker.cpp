@@ -78,7 +78,7 @@ bool VerifyOnePending(Store& store, const WorkerSettings& settings, const BoardC
         LeaseKeeper keeper(store, *job, clock, settings.leaseMs,
                            settings.renewEveryMs > 0 ? settings.renewEveryMs : settings.leaseMs / 3);
         result = server != nullptr ? server->Verify(settings.verifier, job->run, budget)
-                                   : RunVerifier(settings.verifier, job->run, budget);
+                                   : VerifyInSandbox(settings.verifier, job->run, budget);
         held = keeper.Stop();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

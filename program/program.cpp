@@ -38,7 +38,7 @@
 #include "run_format/run_link.h"
 #include "program/kept_run.h"
 #include "program/run_source.h"
-#include "program/run_verifier.h"
+#include "program/verifying_observer.h"
 #include "program/scripted_keys.h"
 #include "program/stop_signals.h"
 
@@ -107,7 +107,7 @@ struct Run {
     MachineObserver nobody; // the end of the watchers, when the host watches nothing
     MachineObserver* alsoWatching = nullptr; // or a test's, last
     std::unique_ptr<MissingRecordsHint> hint;
-    std::unique_ptr<RunVerifier> verifier;
+    std::unique_ptr<VerifyingObserver> verifier;
     std::unique_ptr<ScriptedKeys> scripted;
     std::unique_ptr<RoundEndWatch> watch;
     std::unique_ptr<StopOnSignal> stoppable;
@@ -319,7 +319,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
                                              game.recordsFile != nullptr ? game.recordsFile : "", setup.folder.path);
     MachineObserver* observer = run.hint.get();
     if (verify) {
-        run.verifier = std::make_unique<RunVerifier>(*observer);
+        run.verifier = std::make_unique<VerifyingObserver>(*observer);
         observer = run.verifier.get();
     }
     // A replay watched in a window, to the end line its run gives.
@@ -347,7 +347,7 @@ bool setUp(const Options& o, const GameProgram& game, const WindowRunSeams& wind
 // --verify's answer: the run's facts as the game reported them, or the
 // game's own error (a refusal, status 2: the same run fails the same way),
 // or no answer when the machine itself failed (status 1: worth another try).
-int answerVerification(const RunVerifier& verifier, const KeyScript& script, const PcSetup& setup,
+int answerVerification(const VerifyingObserver& verifier, const KeyScript& script, const PcSetup& setup,
                        const GameProgram& game) {
     if (verifier.MachineFailure()) {
         std::cerr << "farrowick: the verification failed: " << *verifier.MachineFailure() << "\n";

@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
     std::vector<double> plain, filter, sandbox, served;
     for (int i = 0; i < n; ++i) {
         plain.push_back(MsOf([&] { return Plain(program, std::string(runLinkMarker) + run); }));
-        filter.push_back(MsOf([&] { return RunVerifier(filtered, run, 600000).end == ChildEnd::finished; }));
-        sandbox.push_back(MsOf([&] { return RunVerifier(contained, run, 600000).end == ChildEnd::finished; }));
+        filter.push_back(MsOf([&] { return VerifyInSandbox(filtered, run, 600000).end == ChildEnd::finished; }));
+        sandbox.push_back(MsOf([&] { return VerifyInSandbox(contained, run, 600000).end == ChildEnd::finished; }));
         served.push_back(MsOf([&] { return server.Verify(contained, run, 600000).end == ChildEnd::finished; }));
     }
     Report("plain", plain);

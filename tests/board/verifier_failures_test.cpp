@@ -161,7 +161,7 @@ protected:
         if (sanitized) settings.memoryBytes = 0;
     }
     ChildResult verify(const std::string& run) {
-        return GetParam() ? server.Verify(settings, run, 60000) : RunVerifier(settings, run, 60000);
+        return GetParam() ? server.Verify(settings, run, 60000) : VerifyInSandbox(settings, run, 60000);
     }
     VerifierSettings settings;
     ForkServer server;

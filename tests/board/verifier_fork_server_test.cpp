@@ -82,7 +82,7 @@ TEST_F(ForkServerTest, AServerThatDiedIsStartedAgainForTheNextRun) {
 
 TEST_F(ForkServerTest, ARunsLimitsAreThoseOfAVerifierStartedForIt) {
     settings.cpuSecondsPerEmulatedHour = 3600; // 60 s of CPU for the minute's run, 62 with the base
-    const ChildResult alone = RunVerifier(settings, RunOf("limits"), 60000);
+    const ChildResult alone = VerifyInSandbox(settings, RunOf("limits"), 60000);
     const ChildResult served = verify("limits");
     ASSERT_EQ(alone.end, ChildEnd::refused) << alone.detail;
     EXPECT_EQ(served.errorLine, alone.errorLine);
@@ -95,7 +95,7 @@ TEST_F(ForkServerTest, AVerifierThatDoesNotSpeakTheProtocolRunsOnceARun) {
     settings.program = FARROWICK_BINARY;
     settings.cpuSecondsBase = 60;
     const std::string run = RunOf("arcade:100");
-    const ChildResult alone = RunVerifier(settings, run, 60000);
+    const ChildResult alone = VerifyInSandbox(settings, run, 60000);
     const ChildResult served = server.Verify(settings, run, 60000);
     EXPECT_TRUE(server.RunsEachRunAlone());
     EXPECT_EQ(served.end, alone.end) << served.detail;

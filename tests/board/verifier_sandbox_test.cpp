@@ -69,7 +69,8 @@ class VerifierSandboxTest : public ::testing::TestWithParam<std::tuple<Mode, boo
 protected:
     Mode mode() const { return std::get<0>(GetParam()); }
     ChildResult verify(const std::string& run, int64_t budgetMs) {
-        return std::get<1>(GetParam()) ? server.Verify(settings, run, budgetMs) : RunVerifier(settings, run, budgetMs);
+        return std::get<1>(GetParam()) ? server.Verify(settings, run, budgetMs)
+                                       : VerifyInSandbox(settings, run, budgetMs);
     }
     void SetUp() override {
         settings.program = FARROWICK_FAKE_VERIFIER;
@@ -184,7 +185,8 @@ TEST(VerifierSandbox, WithoutNamespacesTheChildHoldsNoCapability) {
     settings.namespacesRefused = true;
     ForkServer server;
     for (const ChildResult& result :
-         {RunVerifier(settings, RunOf("capabilities"), 60000), server.Verify(settings, RunOf("capabilities"), 60000)}) {
+         {VerifyInSandbox(settings, RunOf("capabilities"), 60000),
+          server.Verify(settings, RunOf("capabilities"), 60000)}) {
         EXPECT_EQ(result.end, ChildEnd::refused) << result.detail;
         EXPECT_EQ(result.errorLine, "farrowick: CapEff:\t0000000000000000");
     }

@@ -14,9 +14,9 @@
 #include "program/ride_hash.h"
 #include "run_format/verified_run.h"
 
-class RunVerifier : public ObserverWrapper {
+class VerifyingObserver : public ObserverWrapper {
 public:
-    explicit RunVerifier(MachineObserver& inner) : ObserverWrapper(inner) {}
+    explicit VerifyingObserver(MachineObserver& inner) : ObserverWrapper(inner) {}
 
     void Notice(const MachineEvent& event) override;
     bool Tracing() override { return true; }

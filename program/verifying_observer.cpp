@@ -1,6 +1,6 @@
-#include "program/run_verifier.h"
+#include "program/verifying_observer.h"
 
-void RunVerifier::Notice(const MachineEvent& event) {
+void VerifyingObserver::Notice(const MachineEvent& event) {
     switch (event.kind) {
     case MachineEvent::Kind::roundStarted:
         inRide_ = true;
@@ -31,7 +31,7 @@ void RunVerifier::Notice(const MachineEvent& event) {
     ObserverWrapper::Notice(event);
 }
 
-void RunVerifier::TraceLine(std::string_view line) {
+void VerifyingObserver::TraceLine(std::string_view line) {
     // The header (once in a run, at its first ride frame) is not the ride's.
     if (inRide_ && line.rfind("run,", 0) != 0) {
         ride_.AddTraceLine(line);
