@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         last = key.ns;
     }
     // Written as a recording writes a run, it reads back the same.
-    const std::string recording = RunText(script);
+    const std::string runText = RunText(script);
     KeyScript again;
-    if (!ParseKeyScript(recording, "again", again, error)) fuzz::fail("a recording is refused", error);
-    if (again.clockSeconds != script.clockSeconds) fuzz::fail("the clock changes", recording);
-    if (again.commandLine != script.commandLine) fuzz::fail("the command line changes", recording);
-    if (again.records != script.records) fuzz::fail("the records change", recording);
-    if (again.endNs != script.endNs) fuzz::fail("the end changes", recording);
-    if (again.keys.size() != script.keys.size()) fuzz::fail("keys lost", recording);
+    if (!ParseKeyScript(runText, "again", again, error)) fuzz::fail("a recording is refused", error);
+    if (again.clockSeconds != script.clockSeconds) fuzz::fail("the clock changes", runText);
+    if (again.commandLine != script.commandLine) fuzz::fail("the command line changes", runText);
+    if (again.records != script.records) fuzz::fail("the records change", runText);
+    if (again.endNs != script.endNs) fuzz::fail("the end changes", runText);
+    if (again.keys.size() != script.keys.size()) fuzz::fail("keys lost", runText);
     for (size_t i = 0; i < again.keys.size(); ++i)
         if (again.keys[i].ns != script.keys[i].ns || again.keys[i].key != script.keys[i].key)
-            fuzz::fail("a key changes", recording);
+            fuzz::fail("a key changes", runText);
     return 0;
 }

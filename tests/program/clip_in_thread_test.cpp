@@ -34,8 +34,8 @@ TEST_F(ClipInAThread, IsTheClipMadeAloneWhileAnotherMachineRuns) {
                           (folder / "rec.keys").string()},
                          game),
               0);
-    const std::string recording = readBytes(folder / "rec.keys");
-    ASSERT_NE(recording.find("\nrecords "), std::string::npos);
+    const std::string runText = readBytes(folder / "rec.keys");
+    ASSERT_NE(runText.find("\nrecords "), std::string::npos);
     const std::vector<std::string> span = {"--clip-from", "3000.5", "--clip-to", "9000"};
 
     std::vector<std::string> alone = {"--headless", "--keys", (folder / "rec.keys").string(), "--clip",
@@ -46,7 +46,7 @@ TEST_F(ClipInAThread, IsTheClipMadeAloneWhileAnotherMachineRuns) {
     int clipStatus = -1;
     std::vector<std::string> inThread = {"--clip", (folder / "thread.gif").string(), "--headless"};
     inThread.insert(inThread.end(), span.begin(), span.end());
-    std::thread clip([&] { clipStatus = RunProgramOnRun(inThread, recording, game); });
+    std::thread clip([&] { clipStatus = RunProgramOnRun(inThread, runText, game); });
     const int rideStatus = RunProgram(goldenRunArgs(ride, folder / "ride"), game);
     clip.join();
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(RecordingForClips, HandsTheClipTheRunWithItsRecords) {
+TEST(KeptRunForClips, HandsTheClipTheRunWithItsRecords) {
     MachineObserver nobody;
     KeptRun keptRun(nobody, 1000, "4", "bikehigh.sco", std::string("as found"));
     MachineEvent key;
@@ -39,7 +39,7 @@ TEST(RecordingForClips, HandsTheClipTheRunWithItsRecords) {
     EXPECT_EQ(back.commandLine, "4");
 }
 
-TEST(RecordingForClips, WithoutRecordsThatReadThereIsNoClip) {
+TEST(KeptRunForClips, WithoutRecordsThatReadThereIsNoClip) {
     MachineObserver nobody;
     KeptRun keptRun(nobody, 0, "", "bikehigh.sco", std::nullopt);
     std::string error;

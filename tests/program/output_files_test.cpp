@@ -252,13 +252,13 @@ TEST_F(OutputFiles, PastTheFileSizeLimitTheClipFailsWholeAndIsNamed) {
 // (inside the head's records line, inside a key's line): the write fails,
 // the message names the file, and the file is cut back to its last whole
 // line, the lines before it as they would have been.
-rlimit recordingLimit{};
-void limitRecordingSize() {
+rlimit runOutLimit{};
+void limitRunOutSize() {
     ::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &recordingLimit);
+    ::setrlimit(RLIMIT_FSIZE, &runOutLimit);
 }
 
-TEST_F(OutputFiles, PastTheFileSizeLimitTheRecordingKeepsItsWholeLines) {
+TEST_F(OutputFiles, PastTheFileSizeLimitTheWrittenRunKeepsItsWholeLines) {
     const std::string keys = std::string(FARROWICK_SOURCE_DIR) + "/tests/golden/arcade/run.keys";
     const std::vector<std::string> args = {"--headless", "--dir", "game", "--keys", keys, "--record", "run.keys"};
     ASSERT_EQ(ExitStatusOf(StartGameProcess(args)), 0);
@@ -270,10 +270,10 @@ TEST_F(OutputFiles, PastTheFileSizeLimitTheRecordingKeepsItsWholeLines) {
     for (const size_t limit : {recordsLine + 5, thirdKey + 7}) {
         fs::remove("run.keys");
         writeBytes("game/bikehigh.sco", records);
-        recordingLimit = {limit, limit};
+        runOutLimit = {limit, limit};
         int said[2];
         ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0); // a pipe: no limit on the messages
-        const pid_t child = StartGameProcess(args, said[1], limitRecordingSize);
+        const pid_t child = StartGameProcess(args, said[1], limitRunOutSize);
         ::close(said[1]);
         const std::string errors = readToEnd(said[0]);
         ::close(said[0]);
@@ -322,11 +322,11 @@ TEST_F(StoppedRun, BySighupOrSigtermClosesItsOutputsWholeAndWritesNoClip) {
         const pid_t child = startAndWaitForKeys(20);
         ::kill(child, signal);
         EXPECT_EQ(ExitStatusOf(child), 128 + signal) << readBytes("errors");
-        const std::string recording = readBytes("run.keys");
-        const size_t end = recording.rfind("\nend ");
+        const std::string runText = readBytes("run.keys");
+        const size_t end = runText.rfind("\nend ");
         ASSERT_NE(end, std::string::npos)
-            << recording.substr(recording.size() - std::min<size_t>(200, recording.size()));
-        EXPECT_EQ(recording.find('\n', end + 1), recording.size() - 1) << "the end is the last line";
+            << runText.substr(runText.size() - std::min<size_t>(200, runText.size()));
+        EXPECT_EQ(runText.find('\n', end + 1), runText.size() - 1) << "the end is the last line";
         EXPECT_NE(readBytes("run.log").find(" end " + std::to_string(128 + signal)), std::string::npos) << signal;
         EXPECT_NE(readBytes("errors").find(signal == SIGHUP ? "stopped by SIGHUP; the clip is not written"
                                                             : "stopped by SIGTERM; the clip is not written"),
@@ -337,16 +337,16 @@ TEST_F(StoppedRun, BySighupOrSigtermClosesItsOutputsWholeAndWritesNoClip) {
     }
 }
 
-TEST_F(StoppedRun, BySigkillKeepsItsRecordingUpToItsLastKey) {
+TEST_F(StoppedRun, BySigkillKeepsItsWrittenRunUpToItsLastKey) {
     const pid_t child = startAndWaitForKeys(50);
     ::kill(child, SIGKILL);
     EXPECT_EQ(ExitStatusOf(child), 128 + SIGKILL);
-    const std::string recording = readBytes("run.keys");
-    ASSERT_FALSE(recording.empty());
-    EXPECT_EQ(recording.back(), '\n') << "whole lines only";
-    EXPECT_EQ(recording.substr(0, 20), "version 1\nclock 100\n");
+    const std::string runText = readBytes("run.keys");
+    ASSERT_FALSE(runText.empty());
+    EXPECT_EQ(runText.back(), '\n') << "whole lines only";
+    EXPECT_EQ(runText.substr(0, 20), "version 1\nclock 100\n");
     EXPECT_GE(recordedLines(), 50u);
-    EXPECT_NE(recording.find("\n100.000000 down\n200.000000 up\n"), std::string::npos);
+    EXPECT_NE(runText.find("\n100.000000 down\n200.000000 up\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("clip.gif"));
 }
 

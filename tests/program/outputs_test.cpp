@@ -75,7 +75,7 @@ TEST_F(Outputs, ThatWouldOverwriteTheRecordsAreRefusedAndTheRecordsKept) {
 // A recording is the one output that cannot be made again: a plain file
 // already at its path, through a link too, is refused before anything is
 // written; a device still takes it.
-TEST_F(Outputs, ARecordingNeverReplacesAFileThatIsThere) {
+TEST_F(Outputs, AWrittenRunNeverReplacesAFileThatIsThere) {
     std::string said;
     ASSERT_EQ(run({"--dir", "game", "--record", "run.keys"}, said), 0) << said;
     const std::string first = readBytes(folder / "run.keys");
@@ -108,13 +108,13 @@ TEST_F(Outputs, ThatCannotBeWrittenEndTheRunWithStatusOneAndSaySo) {
     }
 }
 
-TEST_F(Outputs, ARecordingEndsWithItsEndAndItsReplayEndsThere) {
+TEST_F(Outputs, AWrittenRunEndsWithItsEndAndItsReplayEndsThere) {
     writeBytes(folder / "keys", "clock 100\n300 enter\n900 space\n");
     std::string said;
     ASSERT_EQ(run({"--dir", "game", "--keys", "keys", "--record", "rec", "--log", "first.log"}, said), 0) << said;
-    const std::string recording = readBytes(folder / "rec");
-    EXPECT_NE(recording.find("\nend 2000.000000\n"), std::string::npos) << recording;
-    EXPECT_EQ(recording.substr(recording.size() - 16), "end 2000.000000\n");
+    const std::string runText = readBytes(folder / "rec");
+    EXPECT_NE(runText.find("\nend 2000.000000\n"), std::string::npos) << runText;
+    EXPECT_EQ(runText.substr(runText.size() - 16), "end 2000.000000\n");
 
     // The replay, with no --until of its own, stops where the recording did.
     ::testing::internal::CaptureStderr();

@@ -249,7 +249,7 @@ TEST(PlayersFolders, PlayFindsTheFolderTheProgramFinds) {
     }
 }
 
-TEST_F(Program, ARecordingReplaysTheSameRun) {
+TEST_F(Program, AWrittenRunReplaysTheSameRun) {
     writeBytes(at("keys.txt"), "# down the menu, ride, spin\n400 down\n800 up\n1200 enter\n"
                                "3000 space\n3100 space\n3200 space\n5000 b\n9000 ~\n");
     auto run = [&](std::vector<std::string> extra) {
@@ -263,9 +263,9 @@ TEST_F(Program, ARecordingReplaysTheSameRun) {
                            at("rec.txt"), "--log", at("log1.txt")});
     const int second = run({"--keys", at("rec.txt"), "--log", at("log2.txt")});
     EXPECT_EQ(first, second);
-    const std::string recording = readBytes(at("rec.txt"));
-    EXPECT_EQ(recording.rfind("version 1\nclock 4321.5\nargs \"\"\nrecords ", 0), 0u) << recording;
-    EXPECT_NE(recording.find(" down\n"), std::string::npos) << recording;
+    const std::string runText = readBytes(at("rec.txt"));
+    EXPECT_EQ(runText.rfind("version 1\nclock 4321.5\nargs \"\"\nrecords ", 0), 0u) << runText;
+    EXPECT_NE(runText.find(" down\n"), std::string::npos) << runText;
     EXPECT_EQ(readBytes(at("log1.txt")), readBytes(at("log2.txt")));
     EXPECT_NE(readBytes(at("log1.txt")).find("key down"), std::string::npos);
 }

@@ -68,7 +68,7 @@ RealClock fakeClock() {
     return {[] { return fakeNs; }, [](int64_t ns) { fakeNs += ns; }};
 }
 
-TEST_F(RunReplay, ARecordingReplaysFromItsOwnRecordsAnywhere) {
+TEST_F(RunReplay, AWrittenRunReplaysFromItsOwnRecordsAnywhere) {
     // Recorded natively in A (fresh records: the ride sets a high score).
     const std::string keys = readBytes((golden / "arcade/run.keys").string()) + "20000 x\n";
     writeBytes(at("keys.txt"), keys);
@@ -76,9 +76,9 @@ TEST_F(RunReplay, ARecordingReplaysFromItsOwnRecordsAnywhere) {
         run({"--headless", "--dir", at("A"), "--keys", at("keys.txt"), "--until", "20000", "--record", at("run.txt")},
             outputs("first")),
         0);
-    const std::string recording = readBytes(at("run.txt"));
-    ASSERT_NE(recording.find("\nrecords "), std::string::npos) << recording;
-    ASSERT_NE(recording.find("\nend 20000."), std::string::npos) << recording;
+    const std::string runText = readBytes(at("run.txt"));
+    ASSERT_NE(runText.find("\nrecords "), std::string::npos) << runText;
+    ASSERT_NE(runText.find("\nend 20000."), std::string::npos) << runText;
 
     makeB();
     ASSERT_EQ(run({"--headless", "--dir", at("B"), "--keys", at("run.txt")}, outputs("headless")), 0);

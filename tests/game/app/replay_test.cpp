@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
+TEST_F(Replay, HeadlessWrittenRunReplaysToTheSameTraceLogAndRecords) {
     const Outcome played = run("played", folder / "script.keys", "16500", true, folder / "run.keys");
     ASSERT_EQ(played.status, 0);
     ASSERT_NE(played.trace.find(",crash,"), std::string::npos);
@@ -76,7 +76,7 @@ TEST_F(Replay, HeadlessRecordingReplaysToTheSameTraceLogAndRecords) {
     EXPECT_FALSE(fs::exists(folder / "replayed")) << "the replay's records are in memory: no folder is made";
 }
 
-TEST_F(Replay, WindowRecordingReplaysHeadlessToTheSameTraceAndLog) {
+TEST_F(Replay, WindowWrittenRunReplaysHeadlessToTheSameTraceAndLog) {
     // The window needs a video driver; SDL's dummy one needs no display. Its
     // settings are the test's own, not those of whoever runs the tests.
     const ScopedEnv video("SDL_VIDEODRIVER", "dummy"), audio("SDL_AUDIODRIVER", "dummy");

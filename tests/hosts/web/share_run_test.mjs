@@ -25,14 +25,14 @@ const ids = [
   'save-clip',
   'view',
 ];
-const recording = '/runs/run.keys';
+const runFile = '/runs/run.keys';
 
 // The program's calls for its command line: a fragment "#run=..." is a shared run.
 const calls = {
   run: (args, fragment) =>
     fragment.startsWith('#run=')
-      ? { args: ['--keys', '/shared.keys', '--record', recording], recording, shared: fragment }
-      : { args: [...args, '--record', recording], recording, shared: null },
+      ? { args: ['--keys', '/shared.keys', '--record', runFile], recording: runFile, shared: fragment }
+      : { args: [...args, '--record', runFile], recording: runFile, shared: null },
 };
 
 // A program whose memory holds text at 64, and whose files are files.
@@ -81,12 +81,12 @@ const settle = () => new Promise((done) => setTimeout(done, 0));
 
 test("a shared run takes the page's arguments and plays its own keys until it ends", async () => {
   const own = await startShare();
-  assert.deepEqual(own.setup.args, ['--clock', '1000', '--record', recording]);
+  assert.deepEqual(own.setup.args, ['--clock', '1000', '--record', runFile]);
   assert.equal(own.share.watching(), false);
   assert.equal(own.share.shared, null);
 
   const { page, share, setup, note } = await startShare({ hash: '#run=abc' });
-  assert.deepEqual(setup.args, ['--keys', '/shared.keys', '--record', recording]);
+  assert.deepEqual(setup.args, ['--keys', '/shared.keys', '--record', runFile]);
   assert.equal(share.shared, '#run=abc');
   assert.equal(share.watching(), true);
   assert.match(note(), /shared with you/);
@@ -97,7 +97,7 @@ test("a shared run takes the page's arguments and plays its own keys until it en
 
 test('the run so far comes from the program, and at its end from its recording', async () => {
   const bytes = new TextEncoder().encode('farrowick run 1\nend 5000\n');
-  const { share, program } = await startShare({ files: { [recording]: bytes } });
+  const { share, program } = await startShare({ files: { [runFile]: bytes } });
   program.soFar('');
   assert.equal(share.currentRun(), null, 'nothing before it has started');
   program.soFar('farrowick run 1\nend 120\n');
@@ -105,7 +105,7 @@ test('the run so far comes from the program, and at its end from its recording',
   share.ended(0, []);
   assert.deepEqual(share.currentRun(), bytes);
 
-  const empty = await startShare({ files: { [recording]: new Uint8Array(0) } });
+  const empty = await startShare({ files: { [runFile]: new Uint8Array(0) } });
   empty.share.ended(1, ['farrowick: no such option']);
   assert.equal(empty.share.currentRun(), null, 'a program that never ran recorded nothing');
 });
