@@ -306,12 +306,12 @@ protected:
                                              errors);
         ::close(errors);
         // The child's progress is what the test waits for, bounded.
-        for (int tries = 0; tries < 6000 && recordedLines() < lines; ++tries)
+        for (int tries = 0; tries < 6000 && writtenRunLines() < lines; ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_GE(recordedLines(), lines) << "the recording never grew: " << readBytes("errors");
+        EXPECT_GE(writtenRunLines(), lines) << "the recording never grew: " << readBytes("errors");
         return child;
     }
-    static size_t recordedLines() {
+    static size_t writtenRunLines() {
         const std::string text = readBytes("run.keys");
         return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     }
@@ -345,7 +345,7 @@ TEST_F(StoppedRun, BySigkillKeepsItsWrittenRunUpToItsLastKey) {
     ASSERT_FALSE(runText.empty());
     EXPECT_EQ(runText.back(), '\n') << "whole lines only";
     EXPECT_EQ(runText.substr(0, 20), "version 1\nclock 100\n");
-    EXPECT_GE(recordedLines(), 50u);
+    EXPECT_GE(writtenRunLines(), 50u);
     EXPECT_NE(runText.find("\n100.000000 down\n200.000000 up\n"), std::string::npos);
     EXPECT_FALSE(fs::exists("clip.gif"));
 }

@@ -27,7 +27,7 @@ namespace {
 
 // A round recorded with --record: a 500-pixel ramp comes at 3.9 s, with
 // its two tones, while the rider rides on.
-constexpr const char* recordedRound = R"(clock 59
+constexpr const char* writtenRound = R"(clock 59
 300.000000 enter
 6533.333333 space
 15000.000000 x
@@ -78,7 +78,7 @@ public:
     std::vector<Sound> sounds;
 };
 
-class RecordedRound : public ScratchFolder {
+class WrittenRound : public ScratchFolder {
 protected:
     void SetUp() override {
         ScratchFolder::SetUp();
@@ -88,7 +88,7 @@ protected:
     static std::vector<PlayedTone> tonesOfTheRound() {
         KeyScript script;
         std::string error;
-        EXPECT_TRUE(ParseKeyScript(recordedRound, "round", script, error)) << error;
+        EXPECT_TRUE(ParseKeyScript(writtenRound, "round", script, error)) << error;
         ResetMachineForTest();
         restartProgram();
         SetTimeOfDayForTest(*script.clockSeconds);
@@ -102,7 +102,7 @@ protected:
     const SteppedRealClock realTime;
 };
 
-TEST_F(RecordedRound, TonesStartAtTheSameEmulatedTimesAndLastAsLongInTheWindowAndTheBrowser) {
+TEST_F(WrittenRound, TonesStartAtTheSameEmulatedTimesAndLastAsLongInTheWindowAndTheBrowser) {
     const std::vector<PlayedTone> tones = tonesOfTheRound();
     ASSERT_EQ(tones.size(), 2u) << "the 500-pixel ramp's two tones";
     EXPECT_EQ(tones[0].startNs + tones[0].lengthNs, tones[1].startNs) << "back to back";
@@ -135,7 +135,7 @@ TEST_F(RecordedRound, TonesStartAtTheSameEmulatedTimesAndLastAsLongInTheWindowAn
     EXPECT_EQ(window.Sound().Timeline().givenUpTo, browser.Timeline().givenUpTo);
 }
 
-TEST_F(RecordedRound, GapsStallsAndRunsAheadArePlacedAlikeToo) {
+TEST_F(WrittenRound, GapsStallsAndRunsAheadArePlacedAlikeToo) {
     // Tones 20 ms apart, one far ahead (the timeline starts again), one
     // behind what is given (a stall), back to back again.
     const std::vector<PlayedTone> tones = {{600, 0, 10'000'000},           {600, 30'000'000, 10'000'000},
