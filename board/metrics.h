@@ -15,7 +15,7 @@ public:
     static constexpr std::array<double, 12> verifySecondsBounds = {0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 300, 1800};
 
     void CountAnswer(int status);
-    void CountVerdict(bool listedOrVerified);
+    void CountVerdict(bool verified);
     void ObserveVerification(double seconds);
     void CountStoreError();
     void CountVerifierFailure();

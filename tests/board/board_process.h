@@ -63,17 +63,22 @@ inline HttpAnswer Http(int port, const std::string& method, const std::string& p
 // it is dropped.
 class BoardProcess {
 public:
-    explicit BoardProcess(const std::vector<std::string>& options) {
-        std::vector<std::string> words{FARROWICK_BOARD_BINARY};
-        words.insert(words.end(), options.begin(), options.end());
+    explicit BoardProcess(const std::vector<std::string>& options) : BoardProcess(WithBoard(options), "") {}
+    // The whole command (the board under another program, say), its
+    // standard error into errorsFile when one is given.
+    BoardProcess(std::vector<std::string> command, const std::string& errorsFile) {
         std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
+        for (std::string& w : command) argv.push_back(w.data());
         argv.push_back(nullptr);
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
+            if (!errorsFile.empty()) {
+                const int err = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                ::dup2(err, 2);
+            }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -104,6 +109,12 @@ public:
     }
 
 private:
+    static std::vector<std::string> WithBoard(const std::vector<std::string>& options) {
+        std::vector<std::string> words{FARROWICK_BOARD_BINARY};
+        words.insert(words.end(), options.begin(), options.end());
+        return words;
+    }
+
     pid_t pid_ = -1;
     int port_ = 0;
     bool ready_ = false;

@@ -98,48 +98,6 @@ TEST_F(UnitRestrictions, TheUnitsSettingsBite) {
     }
 }
 
-// The board started under the sandbox; its standard error is kept in a file.
-class SandboxedBoard {
-public:
-    SandboxedBoard(const std::vector<std::string>& words, const std::string& errors) {
-        std::vector<std::string> copy = words;
-        std::vector<char*> argv;
-        for (std::string& w : copy) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            ::dup2(err, 2);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
-        if (const size_t colon = line.rfind(':'); line.find("listening") != std::string::npos) {
-            port_ = std::atoi(line.c_str() + colon + 1);
-        }
-    }
-    SandboxedBoard(const SandboxedBoard&) = delete;
-    SandboxedBoard& operator=(const SandboxedBoard&) = delete;
-    ~SandboxedBoard() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 std::string OutputOf(const std::string& command) {
     std::string text;
     FILE* child = ::popen(command.c_str(), "r");
@@ -177,7 +135,8 @@ TEST_F(UnitRestrictions, TheVerifiersSandboxVerifiesARealRunUnderTheUnit) {
         options.insert(options.end(), {"--verifier-memory", "0"});
         options.insert(options.begin(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
     }
-    SandboxedBoard board(under(options), errors);
+    // The board started under the sandbox; its standard error is kept in a file.
+    BoardProcess board(under(options), errors);
     ASSERT_GT(board.port(), 0) << OutputOf("cat " + errors);
     const HttpAnswer sent = Http(board.port(), "POST", "/api/runs",
                                  json{{"name", "Unit"},
